@@ -1,0 +1,39 @@
+# Every target installs what it needs first, so a fresh Debian 12 machine needs nothing else.
+PYTHON   ?= /usr/bin/python3
+BUILD    ?= build
+SANITIZE ?= 0
+JOBS     ?= $(shell nproc)
+PYTEST_ENV ?=
+
+ifeq ($(SANITIZE),1)
+ASAN_LIB := $(shell gcc -print-file-name=libasan.so)
+PYTEST_ENV := LD_PRELOAD=$(ASAN_LIB) ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+              UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 PYTHONMALLOC=malloc
+endif
+
+.PHONY: deps configure build test test-cpp test-py demo bench clean
+
+deps:
+	@tools/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(if $(filter 1,$(SANITIZE)),Debug,Release) \
+	  -DQARN_SANITIZE=$(SANITIZE) -DPython3_EXECUTABLE=$(PYTHON) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@status=0; \
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) || status=1; \
+	$(PYTEST_ENV) QARN_BUILD=$(BUILD) PYTHONPATH=$(CURDIR)/$(BUILD)/qarn $(PYTHON) -m pytest -q -p no:cacheprovider qarn/tests || status=1; \
+	exit $$status
+
+demo: build
+	@PYTHONPATH=$(CURDIR)/$(BUILD)/qarn $(PYTHON) examples/demo.py
+
+bench: build
+	@PYTHONPATH=$(CURDIR)/$(BUILD)/qarn $(PYTHON) bench/bench.py
+
+clean:
+	rm -rf build build-*
