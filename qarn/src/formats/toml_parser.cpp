@@ -12,10 +12,6 @@ namespace qarn::toml {
 
 namespace {
 
-// Arrays and inline tables nested deeper than this are refused, so that hostile input
-// cannot exhaust the stack of the recursive descent.
-constexpr std::size_t kMaxDepth = 128;
-
 // How a table came to be; it decides what may later add to it.
 enum Origin : std::uint8_t {
   kRoot,
@@ -849,7 +845,7 @@ bool Parser::skip_array_space() {
 
 NodeId Parser::parse_array() {
   const std::size_t start = pos_;
-  if (depth_ >= kMaxDepth) {
+  if (depth_ >= kNestingLimit) {
     fail(start, "recursion limit exceeded");
     return kNoNode;
   }
@@ -894,7 +890,7 @@ NodeId Parser::parse_array() {
 
 NodeId Parser::parse_inline_table() {
   const std::size_t start = pos_;
-  if (depth_ >= kMaxDepth) {
+  if (depth_ >= kNestingLimit) {
     fail(start, "recursion limit exceeded");
     return kNoNode;
   }
@@ -1173,9 +1169,11 @@ NodeId Parser::parse_date_time(bool has_date) {
   DateTime value;
   if (has_date) {
     value.has_date = true;
-    value.year = static_cast<std::uint16_t>((text_[start] - '0') * 1000 +
-                                            (text_[start + 1] - '0') * 100 +
-                                            (text_[start + 2] - '0') * 10 + (text_[start + 3] - '0'));
+    unsigned year = 0;
+    for (std::size_t i = start; i < start + 4; ++i) {
+      year = year * 10 + static_cast<unsigned>(text_[i] - '0');
+    }
+    value.year = static_cast<std::uint16_t>(year);
     pos_ += 5;
     const std::size_t month_at = pos_;
     if (!two_digits(value.month, "date-time")) {
@@ -1194,7 +1192,6 @@ NodeId Parser::parse_date_time(bool has_date) {
       fail(month_at, "value is out of range");
       return kNoNode;
     }
-    const unsigned year = value.year;
     const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
     static constexpr std::uint8_t kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const unsigned days = kDays[value.month - 1] + (value.month == 2 && leap ? 1 : 0);
@@ -1332,7 +1329,8 @@ bool Parser::escape(bool multiline) {
     case 'u':
     case 'U': {
       const int count = c == 'u' ? 4 : 8;
-      const std::string_view label = c == 'u' ? "unicode 4-digit hex code" : "unicode 8-digit hex code";
+      const std::string_view label =
+          c == 'u' ? "unicode 4-digit hex code" : "unicode 8-digit hex code";
       const std::size_t first = at_char + 1;
       std::uint32_t code = 0;
       for (int i = 0; i < count; ++i) {
@@ -1608,7 +1606,8 @@ std::string render_error(std::string_view text, Span span, std::string_view mess
   if (!text.empty()) {
     // A position past the end is shown on the last byte's line, past its end.
     const std::size_t clamped = std::min(start, text.size() - 1);
-    const std::size_t newline = clamped == 0 ? std::string_view::npos : text.rfind('\n', clamped - 1);
+    const std::size_t newline =
+        clamped == 0 ? std::string_view::npos : text.rfind('\n', clamped - 1);
     line_start = newline == std::string_view::npos ? 0 : newline + 1;
     line_index = static_cast<std::size_t>(
         std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(line_start), '\n'));

@@ -59,6 +59,10 @@ struct DateTime {
 // trailing zeros when it is not zero, then "Z" or a sign and HH:MM.
 void append_date_time(std::string& out, const DateTime& value);
 
+// Arrays and inline tables nested deeper than this fail with "recursion limit exceeded", so
+// that hostile input cannot exhaust the stack.
+inline constexpr std::size_t kNestingLimit = 128;
+
 using NodeId = std::uint32_t;
 inline constexpr NodeId kNoNode = 0xFFFFFFFFu;
 

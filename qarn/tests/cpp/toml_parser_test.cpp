@@ -253,9 +253,10 @@ std::string compare_scalar(const Node& node, const std::string& type, const std:
     return "expected " + type + " " + value + ", got " + got;
   };
   if (type == "string") {
-    return node.kind() == Kind::string && node.string() == value
-               ? ""
-               : mismatch(node.kind() == Kind::string ? std::string(node.string()) : "another kind");
+    if (node.kind() != Kind::string) {
+      return mismatch("another kind");
+    }
+    return node.string() == value ? "" : mismatch(std::string(node.string()));
   }
   if (type == "integer") {
     std::int64_t expected = 0;
@@ -270,16 +271,16 @@ std::string compare_scalar(const Node& node, const std::string& type, const std:
       return mismatch("another kind");
     }
     const double got = node.floating_point();
+    bool agrees = false;
     if (value == "nan" || value == "+nan" || value == "-nan") {
-      return std::isnan(got) ? "" : mismatch(std::to_string(got));
+      agrees = std::isnan(got);
+    } else if (value == "inf" || value == "+inf" || value == "-inf") {
+      agrees = std::isinf(got) && std::signbit(got) == (value[0] == '-');
+    } else {
+      const double expected = std::strtod(value.c_str(), nullptr);
+      agrees = got == expected && std::signbit(got) == std::signbit(expected);
     }
-    if (value == "inf" || value == "+inf" || value == "-inf") {
-      return std::isinf(got) && std::signbit(got) == (value[0] == '-') ? ""
-                                                                       : mismatch(std::to_string(got));
-    }
-    const double expected = std::strtod(value.c_str(), nullptr);
-    return got == expected && std::signbit(got) == std::signbit(expected) ? ""
-                                                                          : mismatch(std::to_string(got));
+    return agrees ? "" : mismatch(std::to_string(got));
   }
   if (type == "bool") {
     return node.kind() == Kind::boolean && node.boolean() == (value == "true") ? ""
@@ -289,11 +290,11 @@ std::string compare_scalar(const Node& node, const std::string& type, const std:
   if (!read_date_time(value, expected)) {
     return "cannot read the expected date-time " + value;
   }
-  const bool kind_agrees =
-      (type == "datetime" && expected.has_date && expected.has_time && expected.has_offset) ||
-      (type == "datetime-local" && expected.has_date && expected.has_time && !expected.has_offset) ||
-      (type == "date-local" && expected.has_date && !expected.has_time) ||
-      (type == "time-local" && !expected.has_date && expected.has_time);
+  const bool both = expected.has_date && expected.has_time;
+  const bool kind_agrees = (type == "datetime" && both && expected.has_offset) ||
+                           (type == "datetime-local" && both && !expected.has_offset) ||
+                           (type == "date-local" && expected.has_date && !expected.has_time) ||
+                           (type == "time-local" && !expected.has_date && expected.has_time);
   if (!kind_agrees) {
     return "unknown tag " + type + " for " + value;
   }
@@ -690,8 +691,8 @@ TEST(TomlFailure, RendersFiveLinesAtTheFailingByte) {
        "invalid hexadecimal integer\nexpected hexadecimal digit\n"},
       // after non-ASCII text the column counts characters ...
       {"name = \"h\xC3\xA9llo\" x\n",
-       "TOML parse error at line 1, column 16\n  |\n1 | name = \"h\xC3\xA9llo\" x\n  |                ^\n"
-       "expected newline, `#`\n"},
+       "TOML parse error at line 1, column 16\n  |\n1 | name = \"h\xC3\xA9llo\" x\n"
+       "  |                ^\nexpected newline, `#`\n"},
       // ... except at a character of several bytes, where it counts bytes
       {"k = '\xC3\xA9' \xC3\xA9\n",
        "TOML parse error at line 1, column 10\n  |\n1 | k = '\xC3\xA9' \xC3\xA9\n  |          ^\n"
@@ -749,9 +750,10 @@ TEST(TomlFailure, NestingBeyondTheLimitFailsCleanly) {
     ASSERT_FALSE(document);
     EXPECT_EQ(document.error().message, "recursion limit exceeded");
     const std::size_t step = open == '[' ? 1 : 5;
-    EXPECT_EQ(document.error().span.start, 4 + 128 * step);
+    EXPECT_EQ(document.error().span.start, 4 + kNestingLimit * step);
   }
-  std::string deepest = "a = " + std::string(128, '[') + std::string(128, ']');
+  const std::string deepest =
+      "a = " + std::string(kNestingLimit, '[') + std::string(kNestingLimit, ']');
   EXPECT_TRUE(parse(deepest));
 }
 
@@ -765,7 +767,8 @@ TEST(TomlFailure, SpansOfRecordFailuresRenderWithTheirCarets) {
   EXPECT_EQ(render_error("", {0, 0}, "missing field `name`"),
             "TOML parse error at line 1, column 1\n  |\n1 | \n  | ^\nmissing field `name`\n");
   EXPECT_EQ(render_error("[t]\nx = 'abc'\n", {8, 13}, "invalid type"),
-            "TOML parse error at line 2, column 5\n  |\n2 | x = 'abc'\n  |     ^^^^^\ninvalid type\n");
+            "TOML parse error at line 2, column 5\n  |\n2 | x = 'abc'\n  |     ^^^^^\n"
+            "invalid type\n");
 }
 
 TEST(TomlFailure, NoInputCrashesTheReader) {
