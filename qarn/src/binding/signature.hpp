@@ -28,16 +28,33 @@ struct Parameter {
 
 namespace detail {
 
+// Plain index loops: the sanitizer build's null checks keep the library's pointer-based
+// string_view searches out of constant evaluation.
+constexpr std::size_t find_char(std::string_view s, char c, std::size_t from = 0) {
+  for (std::size_t i = from; i < s.size(); ++i) {
+    if (s[i] == c) return i;
+  }
+  return std::string_view::npos;
+}
+
+constexpr bool same(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 constexpr std::string_view trim_blanks(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  while (!s.empty() && s[0] == ' ') s.remove_prefix(1);
+  while (!s.empty() && s[s.size() - 1] == ' ') s.remove_suffix(1);
   return s;
 }
 
 // The text between the parentheses; the whole signature must be "name(...)".
 constexpr std::string_view parameter_list(std::string_view sig) {
-  const auto open = sig.find('(');
-  if (open == std::string_view::npos || sig.back() != ')') throw "a text signature is name(...)";
+  const auto open = find_char(sig, '(');
+  if (open == std::string_view::npos || sig.empty() || sig[sig.size() - 1] != ')') throw "a text signature is name(...)";
   return sig.substr(open + 1, sig.size() - open - 2);
 }
 
@@ -47,7 +64,7 @@ constexpr void for_each_entry(std::string_view sig, F each) {
   std::string_view rest = parameter_list(sig);
   if (trim_blanks(rest).empty()) return;
   while (true) {
-    const auto comma = rest.find(',');
+    const auto comma = find_char(rest, ',');
     each(trim_blanks(rest.substr(0, comma)));
     if (comma == std::string_view::npos) return;
     rest.remove_prefix(comma + 1);
@@ -56,13 +73,13 @@ constexpr void for_each_entry(std::string_view sig, F each) {
 
 constexpr bool has_self(std::string_view sig) {
   bool found = false;
-  for_each_entry(sig, [&](std::string_view entry) { found = found || entry == "$self"; });
+  for_each_entry(sig, [&](std::string_view entry) { found = found || same(entry, "$self"); });
   return found;
 }
 
 constexpr std::size_t count_parameters(std::string_view sig) {
   std::size_t count = 0;
-  for_each_entry(sig, [&](std::string_view entry) { count += entry != "$self"; });
+  for_each_entry(sig, [&](std::string_view entry) { count += !same(entry, "$self"); });
   return count;
 }
 
@@ -72,7 +89,7 @@ constexpr std::size_t count_parameters(std::string_view sig) {
 template <Text Sig>
 struct Signature {
   static constexpr std::string_view text = Sig.view();
-  static constexpr std::string_view name = text.substr(0, text.find('('));
+  static constexpr std::string_view name = text.substr(0, detail::find_char(text, '('));
   static constexpr bool has_self = detail::has_self(text);
   static constexpr std::size_t count = detail::count_parameters(text);
 
@@ -82,13 +99,15 @@ struct Signature {
     bool first = true;
     bool seen_optional = false;
     detail::for_each_entry(text, [&](std::string_view entry) {
-      const bool self = entry == "$self";
+      const bool self = detail::same(entry, "$self");
       if (self && !first) throw "$self must come first";
       first = false;
       if (self) return;
-      if (entry.empty() || entry.front() == '*' || entry == "/") throw "only plain parameters are supported";
-      const auto end = entry.find_first_of(":=");
-      const bool optional = entry.find('=') != std::string_view::npos;
+      if (entry.empty() || entry[0] == '*' || entry[0] == '/') throw "only plain parameters are supported";
+      const auto colon = detail::find_char(entry, ':');
+      const auto equals = detail::find_char(entry, '=');
+      const auto end = colon < equals ? colon : equals;
+      const bool optional = equals != std::string_view::npos;
       if (seen_optional && !optional) throw "a required parameter follows an optional one";
       seen_optional = seen_optional || optional;
       out[i++] = {detail::trim_blanks(entry.substr(0, end)), optional};
