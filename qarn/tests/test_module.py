@@ -38,7 +38,7 @@ def test_a_second_interpreter_is_refused():
     where = os.path.dirname(qarn.__file__)
     interp = interpreters.create()
     try:
-        with pytest.raises(interpreters.RunFailedError, match="ImportError.*sub-interpreters"):
+        with pytest.raises(interpreters.RunFailedError, match="ImportError.*sub-?interpreters"):
             interpreters.run_string(interp, f"import sys; sys.path.insert(0, {where!r}); import qarn")
     finally:
         interpreters.destroy(interp)

@@ -91,7 +91,7 @@ auto convert_arguments(std::span<const Parameter> parameters, PyObject* const* s
     -> Result<std::tuple<ParameterType<Body, First + I>...>> {
   std::tuple<std::optional<ParameterType<Body, First + I>>...> held;
   std::optional<Error> error;
-  auto one = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
+  [[maybe_unused]] auto one = [&]<std::size_t K>(std::integral_constant<std::size_t, K>) {
     using T = ParameterType<Body, First + K>;
     auto value = extract_arg<T>(slots[K], parameters[K].name);
     if (!value) {
@@ -101,7 +101,7 @@ auto convert_arguments(std::span<const Parameter> parameters, PyObject* const* s
     std::get<K>(held).emplace(std::move(*value));
     return true;
   };
-  (one(std::integral_constant<std::size_t, I>{}) && ...);
+  static_cast<void>((one(std::integral_constant<std::size_t, I>{}) && ...));
   if (error) return Failure(std::move(*error));
   return std::tuple<ParameterType<Body, First + I>...>(std::move(*std::get<I>(held))...);
 }
