@@ -137,19 +137,21 @@ TEST(PoolStanza, NumbersThatDoNotReadLeaveTheField) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     const std::string v(c.value);
-    const auto p = parse_ltm_pool(pool("  min-active-members " + v + "\n"));
+    const std::string p_text = pool("  min-active-members " + v + "\n");
+    const auto p = parse_ltm_pool(p_text);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->value.min_active_members, c.expected < 0 ? 0 : c.expected);
 
-    const auto m = parse_ltm_pool(member("  priority-group " + v + "\n  ratio " + v + "\n"));
+    const std::string m_text = member("  priority-group " + v + "\n  ratio " + v + "\n");
+    const auto m = parse_ltm_pool(m_text);
     ASSERT_TRUE(m);
     ASSERT_EQ(m->value.members.size(), 1u);
     EXPECT_EQ(m->value.members[0].priority_group, c.expected < 0 ? 0 : c.expected);
     EXPECT_EQ(m->value.members[0].ratio, c.expected < 0 ? 1 : c.expected);
 
     // A line that does not read leaves the earlier valid value in place.
-    const auto later =
-        parse_ltm_pool(pool("  min-active-members 3\n  min-active-members " + v + "\n"));
+    const std::string later_text = pool("  min-active-members 3\n  min-active-members " + v + "\n");
+    const auto later = parse_ltm_pool(later_text);
     ASSERT_TRUE(later);
     EXPECT_EQ(later->value.min_active_members, c.expected < 0 ? 3 : c.expected);
   }
@@ -179,7 +181,8 @@ TEST(PoolStanza, MemberAttributes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
-    const auto r = parse_ltm_pool(member(c.body));
+    const std::string text = member(c.body);
+    const auto r = parse_ltm_pool(text);
     ASSERT_TRUE(r) << testing::describe_error(r.error());
     ASSERT_EQ(r->value.members.size(), 1u);
     EXPECT_EQ(show(r->value.members[0]), c.member);

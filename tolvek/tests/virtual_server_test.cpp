@@ -147,7 +147,8 @@ TEST(VirtualStanza, EveryAttributeOfADeviceStanza) {
 }
 
 TEST(VirtualStanza, AbsentAttributesKeepTheirEmptyValues) {
-  const auto r = parse_ltm_virtual(stanza("    mask 255.255.255.255\n"));
+  const std::string text = stanza("    mask 255.255.255.255\n");
+  const auto r = parse_ltm_virtual(text);
   ASSERT_TRUE(r);
   for (const std::string_view field :
        {"destination", "description", "partition", "ip_protocol", "pool", "translate_address",
@@ -222,7 +223,8 @@ TEST(VirtualStanza, FoldRules) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
-    const auto r = parse_ltm_virtual(stanza(c.body));
+    const std::string text = stanza(c.body);
+    const auto r = parse_ltm_virtual(text);
     ASSERT_TRUE(r) << testing::describe_error(r.error());
     EXPECT_EQ(r->rest, "");
     EXPECT_EQ(show_field(r->value, c.field), c.value);
@@ -275,17 +277,18 @@ TEST(VirtualStanza, AttributesInTextOrder) {
 // Decision: a block that holds further blocks is skipped whole, so it neither ends the stanza
 // early nor loses the attributes after it.
 TEST(VirtualDecisions, NestedUnknownBlockIsSkippedWhole) {
-  const auto r =
-      parse_ltm_virtual(stanza("    metadata {\n"
-                               "        key1 {\n"
-                               "            value x\n"
-                               "        }\n"
-                               "        key2 { persist true }\n"
-                               "    }\n"
-                               "    pool /Common/after\n"
-                               "    vlans {\n"
-                               "        /Common/v1\n"
-                               "    }\n"));
+  const std::string text = stanza(
+      "    metadata {\n"
+      "        key1 {\n"
+      "            value x\n"
+      "        }\n"
+      "        key2 { persist true }\n"
+      "    }\n"
+      "    pool /Common/after\n"
+      "    vlans {\n"
+      "        /Common/v1\n"
+      "    }\n");
+  const auto r = parse_ltm_virtual(text);
   ASSERT_TRUE(r) << testing::describe_error(r.error());
   EXPECT_EQ(r->rest, "");
   EXPECT_EQ(show_field(r->value, "pool"), "/Common/after");
@@ -295,15 +298,16 @@ TEST(VirtualDecisions, NestedUnknownBlockIsSkippedWhole) {
 
 // Decision: a line that a profile entry does not know is passed over.
 TEST(VirtualDecisions, UnknownLineInsideAProfileEntryIsSkipped) {
-  const auto r =
-      parse_ltm_virtual(stanza("    profiles {\n"
-                               "        /Common/tcp {\n"
-                               "            app-service none\n"
-                               "            context clientside\n"
-                               "            other\n"
-                               "        }\n"
-                               "    }\n"
-                               "    mask 1\n"));
+  const std::string text = stanza(
+      "    profiles {\n"
+      "        /Common/tcp {\n"
+      "            app-service none\n"
+      "            context clientside\n"
+      "            other\n"
+      "        }\n"
+      "    }\n"
+      "    mask 1\n");
+  const auto r = parse_ltm_virtual(text);
   ASSERT_TRUE(r) << testing::describe_error(r.error());
   EXPECT_EQ(show_field(r->value, "profiles"), "[/Common/tcp:clientside]");
   EXPECT_EQ(show_field(r->value, "mask"), "1");
@@ -311,11 +315,12 @@ TEST(VirtualDecisions, UnknownLineInsideAProfileEntryIsSkipped) {
 
 // Decision: a persist entry without a "default" line is that persistence, without a default.
 TEST(VirtualDecisions, PersistEntryWithoutDefault) {
-  const auto r =
-      parse_ltm_virtual(stanza("    persist {\n"
-                               "        /Common/source_addr { }\n"
-                               "    }\n"
-                               "    mask 1\n"));
+  const std::string text = stanza(
+      "    persist {\n"
+      "        /Common/source_addr { }\n"
+      "    }\n"
+      "    mask 1\n");
+  const auto r = parse_ltm_virtual(text);
   ASSERT_TRUE(r) << testing::describe_error(r.error());
   EXPECT_EQ(show_field(r->value, "persist"), "/Common/source_addr|<none>");
   EXPECT_EQ(show_field(r->value, "mask"), "1");
