@@ -294,6 +294,22 @@ TEST(VirtualDecisions, NestedUnknownBlockIsSkippedWhole) {
   EXPECT_EQ(show_field(r->value, "pool"), "/Common/after");
   EXPECT_EQ(show_field(r->value, "vlans"), "[/Common/v1]");
   EXPECT_EQ(show_field(r->value, "persist"), "<none>");
+
+  // A profiles block that does not read (an entry holds a block) is skipped the same way: its
+  // profiles are lost, the attributes after it are not.
+  const std::string broken = stanza(
+      "    profiles {\n"
+      "        /Common/http {\n"
+      "            options {\n"
+      "                a\n"
+      "            }\n"
+      "        }\n"
+      "    }\n"
+      "    mask 1\n");
+  const auto b = parse_ltm_virtual(broken);
+  ASSERT_TRUE(b) << testing::describe_error(b.error());
+  EXPECT_EQ(show_field(b->value, "profiles"), "");
+  EXPECT_EQ(show_field(b->value, "mask"), "1");
 }
 
 // Decision: a line that a profile entry does not know is passed over.
