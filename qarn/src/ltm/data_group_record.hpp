@@ -1,0 +1,68 @@
+// The internal data group record and the insertion-ordered map that holds its records.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ltm/ltm_path_record.hpp"
+
+namespace qarn {
+
+// A map from text to text that iterates in insertion order, so that every output of a data
+// group is reproducible and follows the text it was read from. Storing a key that is already
+// present keeps the entry where it is and replaces its value. Small maps are searched
+// linearly; past a few entries an open-addressing index of entry positions is kept beside
+// the entries, so the keys are stored once.
+class TextMap {
+ public:
+  using Entry = std::pair<std::string, std::string>;
+  using const_iterator = std::vector<Entry>::const_iterator;
+
+  TextMap() = default;
+
+  void reserve(std::size_t count);
+  void insert_or_assign(std::string key, std::string value);
+  const std::string* find(std::string_view key) const;
+
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+  void clear();
+
+  // Equal when the same entries stand in the same order: the order is part of what every
+  // output form writes.
+  friend bool operator==(const TextMap& a, const TextMap& b) { return a.entries_ == b.entries_; }
+
+ private:
+  std::size_t find_index(std::string_view key) const;
+  void rebuild_index(std::size_t slot_count);
+  void index_entry(std::size_t position);
+
+  std::vector<Entry> entries_;
+  // Empty while the map is small; otherwise a power-of-two table of entry position + 1,
+  // 0 marking a free slot.
+  std::vector<std::uint32_t> slots_;
+};
+
+struct DataGroup {
+  LtmPath name;
+  TextMap records;
+  std::string description;
+  std::string type;
+  friend bool operator==(const DataGroup&, const DataGroup&) = default;
+};
+
+inline constexpr std::string_view kDataGroupRecordName = "DataGroup";
+inline constexpr std::array<std::string_view, 4> data_group_keys{"name", "records", "description",
+                                                                 "type"};
+
+// What `DataGroup(name, type)` builds: the name trimmed, no records, no description.
+DataGroup make_data_group(std::string_view name, std::string_view type);
+
+}  // namespace qarn

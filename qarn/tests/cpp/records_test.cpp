@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ltm/ltm_record.hpp"
+
+namespace qarn {
+namespace {
+
+std::vector<std::string> keys_of(const TextMap& map) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : map) keys.push_back(key);
+  return keys;
+}
+
+std::string numbered_key(int i) {
+  std::string text = std::to_string(i);
+  text.insert(text.begin(), 'k');
+  return text;
+}
+
+TEST(TextMap, KeepsFirstPositionAndLastValue) {
+  TextMap map;
+  map.insert_or_assign("b", "1");
+  map.insert_or_assign("a", "2");
+  map.insert_or_assign("b", "3");
+  EXPECT_EQ(keys_of(map), (std::vector<std::string>{"b", "a"}));
+  ASSERT_NE(map.find("b"), nullptr);
+  EXPECT_EQ(*map.find("b"), "3");
+  EXPECT_EQ(map.find("c"), nullptr);
+}
+
+// Crosses the switch from linear search to the index and several index growths.
+TEST(TextMap, LargeMapKeepsOrderAndFindsEveryKey) {
+  TextMap map;
+  for (int i = 999; i >= 0; --i) map.insert_or_assign(numbered_key(i), std::to_string(i));
+  for (int i = 0; i < 1000; i += 2) map.insert_or_assign(numbered_key(i), "x");
+  ASSERT_EQ(map.size(), 1000u);
+  int expected = 999;
+  for (const auto& [key, value] : map) {
+    EXPECT_EQ(key, numbered_key(expected));
+    EXPECT_EQ(value, expected % 2 == 0 ? "x" : std::to_string(expected));
+    --expected;
+  }
+  TextMap copy = map;
+  EXPECT_EQ(copy, map);
+  copy.insert_or_assign("k5", "changed");
+  EXPECT_EQ(*copy.find("k5"), "changed");
+  EXPECT_EQ(*map.find("k5"), "5");
+  EXPECT_NE(copy, map);
+}
+
+TEST(Defaults, MatchTheClasses) {
+  const PoolMember member = make_default_pool_member();
+  EXPECT_EQ(member.monitor, "default");
+  EXPECT_EQ(member.ratio, 1);
+  EXPECT_EQ(member.fqdn, (MemberFqdn{"disabled", "none"}));
+  EXPECT_EQ(make_pool_member("  /Common/a:80 \t").name.text, "/Common/a:80");
+  EXPECT_EQ(make_member_fqdn(" a ").name, " a ");
+  const DataGroup group = make_data_group(" /Common/x ", "ip");
+  EXPECT_EQ(group.name.text, "/Common/x");
+  EXPECT_EQ(group.type, "ip");
+  EXPECT_TRUE(group.records.empty());
+  EXPECT_EQ(make_default_virtual(), Virtual{});
+  EXPECT_FALSE(make_default_virtual().persist.has_value());
+}
+
+}  // namespace
+}  // namespace qarn
