@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ltm/ltm_path_record.hpp"
+#include "ltm/record_keys.hpp"
 
 namespace qarn {
 
@@ -64,5 +65,14 @@ inline constexpr std::array<std::string_view, 4> data_group_keys{"name", "record
 
 // What `DataGroup(name, type)` builds: the name trimmed, no records, no description.
 DataGroup make_data_group(std::string_view name, std::string_view type);
+
+// Key matchers for the readers: the key's field number, or none for a key that names no
+// field. The TOML twin gives the same answers.
+inline FieldIndex identify_data_group_field(std::string_view key) {
+  return match_record_key(data_group_keys, key);
+}
+inline FieldIndex identify_data_group_field_toml(std::string_view key) {
+  return match_record_key(data_group_keys, key);
+}
 
 }  // namespace qarn

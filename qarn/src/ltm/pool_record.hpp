@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ltm/ltm_path_record.hpp"
+#include "ltm/record_keys.hpp"
 
 namespace qarn {
 
@@ -59,5 +60,26 @@ PoolMember make_default_pool_member();
 PoolMember make_pool_member(std::string_view name);
 // What `MemberFqdn(name)` builds: autopopulate "disabled" and the name as given.
 MemberFqdn make_member_fqdn(std::string_view name);
+
+// Key matchers for the readers: the key's field number, or none for a key that names no
+// field. The TOML twin gives the same answers.
+inline FieldIndex identify_member_fqdn_field(std::string_view key) {
+  return match_record_key(member_fqdn_keys, key);
+}
+inline FieldIndex identify_member_fqdn_field_toml(std::string_view key) {
+  return match_record_key(member_fqdn_keys, key);
+}
+inline FieldIndex identify_pool_member_field(std::string_view key) {
+  return match_record_key(pool_member_keys, key);
+}
+inline FieldIndex identify_pool_member_field_toml(std::string_view key) {
+  return match_record_key(pool_member_keys, key);
+}
+inline FieldIndex identify_pool_field(std::string_view key) {
+  return match_record_key(pool_keys, key);
+}
+inline FieldIndex identify_pool_field_toml(std::string_view key) {
+  return match_record_key(pool_keys, key);
+}
 
 }  // namespace qarn

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ltm/ltm_path_record.hpp"
+#include "ltm/record_keys.hpp"
 
 namespace qarn {
 
@@ -87,5 +88,32 @@ inline constexpr std::array<std::string_view, 23> virtual_keys{
 Profile make_default_profile();
 Snat make_default_snat();
 Virtual make_default_virtual();
+
+// Key matchers for the readers: the key's field number, or none for a key that names no
+// field. The TOML twin gives the same answers.
+inline FieldIndex identify_profile_field(std::string_view key) {
+  return match_record_key(profile_keys, key);
+}
+inline FieldIndex identify_profile_field_toml(std::string_view key) {
+  return match_record_key(profile_keys, key);
+}
+inline FieldIndex identify_persistence_field(std::string_view key) {
+  return match_record_key(persistence_keys, key);
+}
+inline FieldIndex identify_persistence_field_toml(std::string_view key) {
+  return match_record_key(persistence_keys, key);
+}
+inline FieldIndex identify_snat_field(std::string_view key) {
+  return match_record_key(snat_keys, key);
+}
+inline FieldIndex identify_snat_field_toml(std::string_view key) {
+  return match_record_key(snat_keys, key);
+}
+inline FieldIndex identify_virtual_field(std::string_view key) {
+  return match_record_key(virtual_keys, key);
+}
+inline FieldIndex identify_virtual_field_toml(std::string_view key) {
+  return match_record_key(virtual_keys, key);
+}
 
 }  // namespace qarn
