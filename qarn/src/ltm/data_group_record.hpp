@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/record_walk.hpp"
 #include "ltm/ltm_path_record.hpp"
 #include "ltm/record_keys.hpp"
 
@@ -73,6 +74,24 @@ inline FieldIndex identify_data_group_field(std::string_view key) {
 }
 inline FieldIndex identify_data_group_field_toml(std::string_view key) {
   return match_record_key(data_group_keys, key);
+}
+
+// Write rules: "name", "records" (even empty, in insertion order) and "type" always,
+// "description" unless empty (a length test).
+template <RecordSink S>
+bool walk_data_group(const DataGroup& group, S& sink) {
+  const auto records = [&] {
+    if (!sink.begin_map(group.records.size())) return false;
+    for (const auto& [key, value] : group.records)
+      if (!sink.map_entry(key, value)) return false;
+    return sink.end_map();
+  };
+  return sink.begin_record(kDataGroupRecordName) &&
+         walk::text_field(sink, data_group_keys[0], group.name.text) &&
+         walk::field(sink, data_group_keys[1], ValueKind::map, records) &&
+         (group.description.empty() ||
+          walk::text_field(sink, data_group_keys[2], group.description)) &&
+         walk::text_field(sink, data_group_keys[3], group.type) && sink.end_record();
 }
 
 }  // namespace qarn

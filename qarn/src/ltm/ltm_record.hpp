@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/record_walk.hpp"
 #include "ltm/data_group_record.hpp"
 #include "ltm/partition_record.hpp"
 #include "ltm/pool_record.hpp"
@@ -37,5 +38,31 @@ inline FieldIndex identify_ltm_field(std::string_view key) {
 inline FieldIndex identify_ltm_field_toml(std::string_view key) {
   return match_record_key(ltm_keys, key);
 }
+
+// Write rules: the five lists always, even empty, each element by its own record's rules.
+template <RecordSink S>
+bool walk_ltm(const Ltm& ltm, S& sink) {
+  const auto list = [&](std::size_t i, const auto& records, auto walk_one) {
+    return walk::field(sink, ltm_keys[i], ValueKind::list,
+                       [&] { return walk::record_list(sink, records, walk_one); });
+  };
+  return sink.begin_record(kLtmRecordName) && list(0, ltm.partitions, walk_partition<S>) &&
+         list(1, ltm.virtual_servers, walk_virtual<S>) && list(2, ltm.pools, walk_pool<S>) &&
+         list(3, ltm.snat_pools, walk_snat_pool<S>) &&
+         list(4, ltm.data_groups, walk_data_group<S>) && sink.end_record();
+}
+
+// One name for every record's walk, for writers that are templates over the record.
+template <RecordSink S> bool walk_record(const Ltm& r, S& s) { return walk_ltm(r, s); }
+template <RecordSink S> bool walk_record(const Partition& r, S& s) { return walk_partition(r, s); }
+template <RecordSink S> bool walk_record(const Virtual& r, S& s) { return walk_virtual(r, s); }
+template <RecordSink S> bool walk_record(const Profile& r, S& s) { return walk_profile(r, s); }
+template <RecordSink S> bool walk_record(const Persistence& r, S& s) { return walk_persistence(r, s); }
+template <RecordSink S> bool walk_record(const Snat& r, S& s) { return walk_snat(r, s); }
+template <RecordSink S> bool walk_record(const Pool& r, S& s) { return walk_pool(r, s); }
+template <RecordSink S> bool walk_record(const PoolMember& r, S& s) { return walk_pool_member(r, s); }
+template <RecordSink S> bool walk_record(const MemberFqdn& r, S& s) { return walk_member_fqdn(r, s); }
+template <RecordSink S> bool walk_record(const SnatPool& r, S& s) { return walk_snat_pool(r, s); }
+template <RecordSink S> bool walk_record(const DataGroup& r, S& s) { return walk_data_group(r, s); }
 
 }  // namespace qarn

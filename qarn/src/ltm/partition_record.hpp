@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/record_walk.hpp"
 #include "ltm/record_keys.hpp"
 namespace qarn {
 
@@ -28,6 +29,17 @@ inline FieldIndex identify_partition_field(std::string_view key) {
 }
 inline FieldIndex identify_partition_field_toml(std::string_view key) {
   return match_record_key(partition_keys, key);
+}
+
+// Write rules: "name" and "default-route-domain" always, "description" unless blank.
+template <RecordSink S>
+bool walk_partition(const Partition& partition, S& sink) {
+  return sink.begin_record(kPartitionRecordName) &&
+         walk::text_field(sink, partition_keys[0], partition.name) &&
+         walk::number_field(sink, partition_keys[1], partition.rd) &&
+         (is_blank_text(partition.description) ||
+          walk::text_field(sink, partition_keys[2], partition.description)) &&
+         sink.end_record();
 }
 
 }  // namespace qarn

@@ -21,3 +21,21 @@ PoolMember make_pool_member(std::string_view name) {
 MemberFqdn make_member_fqdn(std::string_view name) { return {"disabled", std::string(name)}; }
 
 }  // namespace qarn
+
+namespace qarn {
+
+bool lb_mode_is_round_robin(std::string_view text) {
+  return trimmed_equals_folded(text, "round-robin");
+}
+
+bool pool_partition_is_common(std::string_view text) { return trimmed_equals_folded(text, "common"); }
+
+bool monitor_is_default(std::string_view text) {
+  return is_blank_text(text) || trimmed_equals_folded(text, "default");
+}
+
+bool autopopulate_is_disabled(std::string_view text) {
+  return is_blank_text(text) || trimmed_equals_folded(text, "disabled");
+}
+
+}  // namespace qarn

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/record_walk.hpp"
 #include "ltm/ltm_path_record.hpp"
 #include "ltm/record_keys.hpp"
 
@@ -31,6 +32,17 @@ inline FieldIndex identify_snat_pool_field(std::string_view key) {
 }
 inline FieldIndex identify_snat_pool_field_toml(std::string_view key) {
   return match_record_key(snat_pool_keys, key);
+}
+
+// Write rules: "name" and "members" (even empty) always, "partition" unless empty: a length
+// test, so a blank partition is written.
+template <RecordSink S>
+bool walk_snat_pool(const SnatPool& pool, S& sink) {
+  return sink.begin_record(kSnatPoolRecordName) &&
+         walk::text_field(sink, snat_pool_keys[0], pool.name.text) &&
+         walk::text_list_field(sink, snat_pool_keys[1], pool.members) &&
+         (pool.partition.empty() || walk::text_field(sink, snat_pool_keys[2], pool.partition)) &&
+         sink.end_record();
 }
 
 }  // namespace qarn
