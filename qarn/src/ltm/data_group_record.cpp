@@ -4,6 +4,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "ltm/record_text.hpp"
+
 namespace qarn {
 
 namespace {
@@ -80,6 +82,19 @@ const std::string* TextMap::find(std::string_view key) const {
 
 DataGroup make_data_group(std::string_view name, std::string_view type) {
   return DataGroup{new_ltm_path(name), {}, {}, std::string(type)};
+}
+
+std::string data_group_str(const DataGroup& group) { return group.name.text; }
+
+std::string data_group_repr(const DataGroup& group) {
+  std::string out = "DataGroup(name=";
+  out += group.name.text;
+  out += ", type=";
+  out += group.type;
+  out += ", records=";
+  append_decimal(out, group.records.size());
+  out += ')';
+  return out;
 }
 
 }  // namespace qarn

@@ -94,4 +94,9 @@ bool walk_data_group(const DataGroup& group, S& sink) {
          walk::text_field(sink, data_group_keys[3], group.type) && sink.end_record();
 }
 
+// The name's path text.
+std::string data_group_str(const DataGroup& group);
+// "DataGroup(name=<name>, type=<type>, records=<count>)"; it shows no address.
+std::string data_group_repr(const DataGroup& group);
+
 }  // namespace qarn

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -64,5 +65,10 @@ template <RecordSink S> bool walk_record(const PoolMember& r, S& s) { return wal
 template <RecordSink S> bool walk_record(const MemberFqdn& r, S& s) { return walk_member_fqdn(r, s); }
 template <RecordSink S> bool walk_record(const SnatPool& r, S& s) { return walk_snat_pool(r, s); }
 template <RecordSink S> bool walk_record(const DataGroup& r, S& s) { return walk_data_group(r, s); }
+
+// "partitions: 1, virtual_servers: 0, ...": the length of each list.
+std::string ltm_str(const Ltm& ltm);
+// "LTM at <address>, " and the str text.
+std::string ltm_repr(const Ltm& ltm, std::uintptr_t address);
 
 }  // namespace qarn

@@ -42,4 +42,9 @@ bool walk_partition(const Partition& partition, S& sink) {
          sink.end_record();
 }
 
+// "name=<name>, rd=<rd>".
+std::string partition_str(const Partition& partition);
+// "Partition: <address> , " and the str text, closed by a lone ")".
+std::string partition_repr(const Partition& partition, std::uintptr_t address);
+
 }  // namespace qarn

@@ -1,5 +1,7 @@
 #include "ltm/pool_record.hpp"
 
+#include "ltm/record_text.hpp"
+
 namespace qarn {
 
 MemberFqdn make_default_member_fqdn() { return {"disabled", "none"}; }
@@ -20,10 +22,6 @@ PoolMember make_pool_member(std::string_view name) {
 
 MemberFqdn make_member_fqdn(std::string_view name) { return {"disabled", std::string(name)}; }
 
-}  // namespace qarn
-
-namespace qarn {
-
 bool lb_mode_is_round_robin(std::string_view text) {
   return trimmed_equals_folded(text, "round-robin");
 }
@@ -36,6 +34,31 @@ bool monitor_is_default(std::string_view text) {
 
 bool autopopulate_is_disabled(std::string_view text) {
   return is_blank_text(text) || trimmed_equals_folded(text, "disabled");
+}
+
+namespace {
+
+std::string address_text(std::string_view head, std::uintptr_t address, std::string_view tail) {
+  std::string out(head);
+  append_address(out, address);
+  out += ",  ";
+  out += tail;
+  return out;
+}
+
+}  // namespace
+
+std::string pool_str(const Pool& pool) { return pool.name.text; }
+std::string pool_repr(const Pool& pool, std::uintptr_t address) {
+  return address_text("Pool: ", address, pool.name.text);
+}
+std::string pool_member_str(const PoolMember& member) { return member.name.text; }
+std::string pool_member_repr(const PoolMember& member, std::uintptr_t address) {
+  return address_text("PoolMember: ", address, member.name.text);
+}
+std::string member_fqdn_str(const MemberFqdn& fqdn) { return fqdn.name; }
+std::string member_fqdn_repr(const MemberFqdn& fqdn, std::uintptr_t address) {
+  return address_text("MemberFqdn: ", address, fqdn.name);
 }
 
 }  // namespace qarn

@@ -144,4 +144,17 @@ bool walk_pool(const Pool& pool, S& sink) {
          sink.end_record();
 }
 
+// The name's path text.
+std::string pool_str(const Pool& pool);
+// "Pool: <address>,  " (a comma and two blanks) and the name's path text.
+std::string pool_repr(const Pool& pool, std::uintptr_t address);
+// The name's path text.
+std::string pool_member_str(const PoolMember& member);
+// "PoolMember: <address>,  " and the name's path text.
+std::string pool_member_repr(const PoolMember& member, std::uintptr_t address);
+// The fqdn name.
+std::string member_fqdn_str(const MemberFqdn& fqdn);
+// "MemberFqdn: <address>,  " and the fqdn name.
+std::string member_fqdn_repr(const MemberFqdn& fqdn, std::uintptr_t address);
+
 }  // namespace qarn

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,5 +45,10 @@ bool walk_snat_pool(const SnatPool& pool, S& sink) {
          (pool.partition.empty() || walk::text_field(sink, snat_pool_keys[2], pool.partition)) &&
          sink.end_record();
 }
+
+// The name's path text.
+std::string snat_pool_str(const SnatPool& pool);
+// "SnatPool <address>, " and the name's path text.
+std::string snat_pool_repr(const SnatPool& pool, std::uintptr_t address);
 
 }  // namespace qarn

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -205,5 +206,20 @@ bool walk_virtual(const Virtual& vs, S& sink) {
          optional_text(21, vs.fw_enforced_policy) &&
          list_unless_empty(22, vs.security_log_profiles) && sink.end_record();
 }
+
+// "name: <name>, context: " and None, or Some(...) around the context in its quoted debug
+// form.
+std::string profile_str(const Profile& profile);
+// "Profile: <address>, " and the str text.
+std::string profile_repr(const Profile& profile, std::uintptr_t address);
+// "type: <type>, pool: <pool>", both as stored.
+std::string snat_str(const Snat& snat);
+// The text of the `__repr_` method (the class has no repr of its own): "Snat <address>, " and
+// the str text.
+std::string snat_repr_(const Snat& snat, std::uintptr_t address);
+// "VS: <name> , destination: <destination>", with the blank before the comma.
+std::string virtual_str(const Virtual& vs);
+// "VS: <address>, name: <name> , destination: <destination>".
+std::string virtual_repr(const Virtual& vs, std::uintptr_t address);
 
 }  // namespace qarn
