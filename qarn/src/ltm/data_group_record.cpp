@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "entities/f5/ltm/entities.hpp"
 #include "ltm/record_text.hpp"
 
 namespace qarn {
@@ -95,6 +96,19 @@ std::string data_group_repr(const DataGroup& group) {
   append_decimal(out, group.records.size());
   out += ')';
   return out;
+}
+
+TextMap collect_data_group_records(const tolvek::DataGroupEntity& entity) {
+  TextMap records;
+  records.reserve(entity.records.size());
+  for (const auto& [key, value] : entity.records)
+    records.insert_or_assign(std::string(key), std::string(value));
+  return records;
+}
+
+DataGroup data_group_from_entity(const tolvek::DataGroupEntity& entity) {
+  return DataGroup{LtmPath{std::string(entity.name.text)}, collect_data_group_records(entity),
+                   std::string(entity.description), std::string(entity.type)};
 }
 
 }  // namespace qarn

@@ -1,5 +1,6 @@
 #include "ltm/partition_record.hpp"
 
+#include "entities/f5/ltm/entities.hpp"
 #include "ltm/record_text.hpp"
 
 namespace qarn {
@@ -19,6 +20,10 @@ std::string partition_repr(const Partition& partition, std::uintptr_t address) {
   out += partition_str(partition);
   out += ')';
   return out;
+}
+
+Partition partition_from_entity(const tolvek::PartitionEntity& entity) {
+  return Partition{std::string(entity.name), entity.route_domain, std::string(entity.description)};
 }
 
 }  // namespace qarn

@@ -8,6 +8,11 @@
 
 #include "formats/record_walk.hpp"
 #include "ltm/record_keys.hpp"
+
+namespace tolvek {
+struct PartitionEntity;
+}  // namespace tolvek
+
 namespace qarn {
 
 struct Partition {
@@ -46,5 +51,8 @@ bool walk_partition(const Partition& partition, S& sink) {
 std::string partition_str(const Partition& partition);
 // "Partition: <address> , " and the str text, closed by a lone ")".
 std::string partition_repr(const Partition& partition, std::uintptr_t address);
+
+// The entity's texts copied unchanged, and its route domain.
+Partition partition_from_entity(const tolvek::PartitionEntity& entity);
 
 }  // namespace qarn

@@ -11,6 +11,10 @@
 #include "ltm/ltm_path_record.hpp"
 #include "ltm/record_keys.hpp"
 
+namespace tolvek {
+struct SnatPoolEntity;
+}  // namespace tolvek
+
 namespace qarn {
 
 struct SnatPool {
@@ -50,5 +54,9 @@ bool walk_snat_pool(const SnatPool& pool, S& sink) {
 std::string snat_pool_str(const SnatPool& pool);
 // "SnatPool <address>, " and the name's path text.
 std::string snat_pool_repr(const SnatPool& pool, std::uintptr_t address);
+
+// The name as a path, the members copied in order, and the partition line whenever it is not
+// empty (the line states the partition even when the name has no partition part).
+SnatPool snat_pool_from_entity(const tolvek::SnatPoolEntity& entity);
 
 }  // namespace qarn
