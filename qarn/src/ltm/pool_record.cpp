@@ -1,5 +1,6 @@
 #include "ltm/pool_record.hpp"
 
+#include "entities/f5/ltm/destination.hpp"
 #include "ltm/record_text.hpp"
 
 namespace qarn {
@@ -59,6 +60,20 @@ std::string pool_member_repr(const PoolMember& member, std::uintptr_t address) {
 std::string member_fqdn_str(const MemberFqdn& fqdn) { return fqdn.name; }
 std::string member_fqdn_repr(const MemberFqdn& fqdn, std::uintptr_t address) {
   return address_text("MemberFqdn: ", address, fqdn.name);
+}
+
+std::string get_pool_partition(const Pool& pool, std::optional<std::string_view> fallback) {
+  return std::string(get_path_partition(pool.name, fallback).value_or("Common"));
+}
+
+std::expected<std::string, std::string_view> get_pool_full_path(
+    const Pool& pool, std::optional<std::string_view> fallback) {
+  return make_full_path(pool.name, fallback);
+}
+
+std::string get_pool_member_dest_ip(const PoolMember& member) {
+  const auto destination = tolvek::parse_member_destination(member.destination);
+  return destination ? std::string(destination->value.address) : std::string();
 }
 
 }  // namespace qarn

@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -156,5 +158,16 @@ std::string pool_member_repr(const PoolMember& member, std::uintptr_t address);
 std::string member_fqdn_str(const MemberFqdn& fqdn);
 // "MemberFqdn: <address>,  " and the fqdn name.
 std::string member_fqdn_repr(const MemberFqdn& fqdn, std::uintptr_t address);
+
+// `get_partition`: the partition part of the name, else `fallback`, else "Common". The
+// pool's own `partition` field plays no part.
+std::string get_pool_partition(const Pool& pool, std::optional<std::string_view> fallback);
+// `get_full_path`: the full path of the name; kInvalidPartitionName when neither the name nor
+// `fallback` gives a partition.
+std::expected<std::string, std::string_view> get_pool_full_path(
+    const Pool& pool, std::optional<std::string_view> fallback);
+// `get_dest_ip`: the dotted address of the destination, or the empty text when the
+// destination does not read as one.
+std::string get_pool_member_dest_ip(const PoolMember& member);
 
 }  // namespace qarn

@@ -67,4 +67,11 @@ std::string virtual_repr(const Virtual& vs, std::uintptr_t address) {
   return out;
 }
 
+void set_virtual_name(Virtual& vs, std::string_view text) {
+  LtmPath name = new_ltm_path(text);
+  std::string partition(get_path_partition(name, std::nullopt).value_or(std::string_view{}));
+  vs.name = std::move(name);
+  vs.partition = std::move(partition);
+}
+
 }  // namespace qarn

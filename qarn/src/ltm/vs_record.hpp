@@ -222,4 +222,8 @@ std::string virtual_str(const Virtual& vs);
 // "VS: <address>, name: <name> , destination: <destination>".
 std::string virtual_repr(const Virtual& vs, std::uintptr_t address);
 
+// Writing `name`: the text trimmed of Unicode white space, and `partition` set in the same
+// step to the new name's partition part, or to the empty text when it has none.
+void set_virtual_name(Virtual& vs, std::string_view text);
+
 }  // namespace qarn
