@@ -86,7 +86,7 @@ TEST(Walker, MixedConfiguration) {
   EXPECT_EQ(r->value.partitions[2].description, "");
   ASSERT_EQ(r->value.data_groups.size(), 1u);
   EXPECT_EQ(r->value.data_groups[0].type, "string");
-  EXPECT_TRUE(r->value.virtual_servers.empty() || TOLVEK_WALKER_READS_VIRTUAL);
+  EXPECT_TRUE(r->value.virtual_servers.empty());
 }
 
 TEST(Walker, DefaultPartitionAndEnds) {
