@@ -122,7 +122,8 @@ bool core_number(std::string_view s) {
     if (equals_folded(r, word)) return true;
   const std::size_t digits = span(r, 0, is_digit);
   if (digits > 0) {
-    if (digits < r.size() && r[digits] == '.') return exponent_tail(r, span(r, digits + 1, is_digit));
+    if (digits < r.size() && r[digits] == '.')
+      return exponent_tail(r, span(r, digits + 1, is_digit));
     return exponent_tail(r, digits);
   }
   if (r[0] != '.') return false;
@@ -177,8 +178,8 @@ bool printable_non_break(std::string_view s, std::size_t at, std::size_t& size) 
   if (b0 >= 0xE0 && b0 <= 0xEF) {
     size = 3;
     if (!continuation(1) || !continuation(2)) return false;
-    if (b0 == 0xE0 && byte(1) < 0xA0) return false;             // overlong
-    if (b0 == 0xED) return byte(1) < 0xA0;                       // surrogates
+    if (b0 == 0xE0 && byte(1) < 0xA0) return false;  // overlong
+    if (b0 == 0xED) return byte(1) < 0xA0;           // surrogates
     if (b0 == 0xE2 && byte(1) == 0x80 && (byte(2) == 0xA8 || byte(2) == 0xA9)) return false;
     if (b0 == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) return false;  // byte-order mark
     if (b0 == 0xEF && byte(1) == 0xBF && (byte(2) == 0xBE || byte(2) == 0xBF)) return false;
@@ -229,8 +230,7 @@ class YamlSink {
     yaml_emitter_set_break(&emitter_, YAML_LN_BREAK);
     yaml_event_t event;
     ok_ = yaml_stream_start_event_initialize(&event, YAML_UTF8_ENCODING) && emit(event) &&
-          yaml_document_start_event_initialize(&event, nullptr, nullptr, nullptr, 1) &&
-          emit(event);
+          yaml_document_start_event_initialize(&event, nullptr, nullptr, nullptr, 1) && emit(event);
   }
   YamlSink(const YamlSink&) = delete;
   YamlSink& operator=(const YamlSink&) = delete;
@@ -258,8 +258,8 @@ class YamlSink {
     return text(key) ? KeyStep::write : KeyStep::stop;
   }
   bool text(std::string_view text) {
-    return scalar(text, yaml_plain_allowed(text) ? YAML_PLAIN_SCALAR_STYLE
-                                                 : YAML_DOUBLE_QUOTED_SCALAR_STYLE);
+    return scalar(
+        text, yaml_plain_allowed(text) ? YAML_PLAIN_SCALAR_STYLE : YAML_DOUBLE_QUOTED_SCALAR_STYLE);
   }
   bool number(std::uint16_t n) {
     char digits[8];
@@ -294,8 +294,7 @@ class YamlSink {
   bool scalar(std::string_view text, yaml_scalar_style_t style) {
     yaml_event_t event;
     return initialised(yaml_scalar_event_initialize(&event, nullptr, nullptr, chars(text),
-                                                    static_cast<int>(text.size()), 1, 1,
-                                                    style)) &&
+                                                    static_cast<int>(text.size()), 1, 1, style)) &&
            emit(event);
   }
   bool begin_mapping(yaml_mapping_style_t style) {

@@ -1,6 +1,7 @@
 #include "ltm/pool_record.hpp"
 
 #include "entities/f5/ltm/destination.hpp"
+#include "entities/f5/ltm/pool.hpp"
 #include "ltm/record_text.hpp"
 
 namespace qarn {
@@ -27,7 +28,9 @@ bool lb_mode_is_round_robin(std::string_view text) {
   return trimmed_equals_folded(text, "round-robin");
 }
 
-bool pool_partition_is_common(std::string_view text) { return trimmed_equals_folded(text, "common"); }
+bool pool_partition_is_common(std::string_view text) {
+  return trimmed_equals_folded(text, "common");
+}
 
 bool monitor_is_default(std::string_view text) {
   return is_blank_text(text) || trimmed_equals_folded(text, "default");
@@ -74,6 +77,33 @@ std::expected<std::string, std::string_view> get_pool_full_path(
 std::string get_pool_member_dest_ip(const PoolMember& member) {
   const auto destination = tolvek::parse_member_destination(member.destination);
   return destination ? std::string(destination->value.address) : std::string();
+}
+
+PoolMember pool_member_from_entity(const tolvek::PoolMemberEntity& entity) {
+  PoolMember member;
+  member.name = new_ltm_path(entity.name.text);
+  member.destination = std::string(entity.address.empty() ? entity.fqdn.name : entity.address);
+  member.priority_group = entity.priority_group;
+  member.session = std::string(entity.session);
+  member.state = std::string(entity.state);
+  member.fqdn = MemberFqdn{std::string(entity.fqdn.autopopulate), std::string(entity.fqdn.name)};
+  member.monitor = std::string(entity.monitor);
+  member.ratio = entity.ratio;
+  return member;
+}
+
+Pool pool_from_entity(const tolvek::PoolEntity& entity) {
+  Pool pool;
+  pool.name = new_ltm_path(entity.name.text);
+  pool.members.reserve(entity.members.size());
+  for (const auto& member : entity.members) pool.members.push_back(pool_member_from_entity(member));
+  pool.monitor = std::string(entity.monitor);
+  pool.description = std::string(entity.description);
+  pool.min_active_members = entity.min_active_members;
+  pool.lb_mode = std::string(entity.load_balancing_mode);
+  pool.partition =
+      std::string(tolvek::get_pool_entity_partition(entity, std::nullopt).value_or("Common"));
+  return pool;
 }
 
 }  // namespace qarn

@@ -13,6 +13,11 @@
 #include "ltm/ltm_path_record.hpp"
 #include "ltm/record_keys.hpp"
 
+namespace tolvek {
+struct PoolEntity;
+struct PoolMemberEntity;
+}  // namespace tolvek
+
 namespace qarn {
 
 struct MemberFqdn {
@@ -52,8 +57,8 @@ inline constexpr std::array<std::string_view, 2> member_fqdn_keys{"autopopulate"
 inline constexpr std::array<std::string_view, 8> pool_member_keys{
     "name", "destination", "priority-group", "session", "state", "fqdn", "monitor", "ratio"};
 inline constexpr std::array<std::string_view, 7> pool_keys{
-    "name",        "members", "monitor", "description", "min-active-members",
-    "load-balancing-mode", "partition"};
+    "name",     "members", "monitor", "description", "min-active-members", "load-balancing-mode",
+    "partition"};
 
 // Autopopulate "disabled", name "none": also what a member read without "fqdn" holds.
 MemberFqdn make_default_member_fqdn();
@@ -135,8 +140,9 @@ bool walk_pool(const Pool& pool, S& sink) {
   };
   return sink.begin_record(kPoolRecordName) && walk::text_field(sink, k[0], pool.name.text) &&
          (pool.members.empty() ||
-          walk::field(sink, k[1], ValueKind::list,
-                      [&] { return walk::record_list(sink, pool.members, walk_pool_member<S>); })) &&
+          walk::field(
+              sink, k[1], ValueKind::list,
+              [&] { return walk::record_list(sink, pool.members, walk_pool_member<S>); })) &&
          text_unless_blank(2, pool.monitor) && text_unless_blank(3, pool.description) &&
          (pool.min_active_members == 0 ||
           walk::number_field(sink, k[4], pool.min_active_members)) &&
@@ -169,5 +175,14 @@ std::expected<std::string, std::string_view> get_pool_full_path(
 // `get_dest_ip`: the dotted address of the destination, or the empty text when the
 // destination does not read as one.
 std::string get_pool_member_dest_ip(const PoolMember& member);
+
+// The whole trimmed path of the member header as the name (partition, route domain and port
+// included, so members that differ only by port stay apart); the address as destination when
+// it is not empty, else the fqdn name; every other field copied.
+PoolMember pool_member_from_entity(const tolvek::PoolMemberEntity& entity);
+// The whole trimmed path of the stanza header as the name, the members converted in order,
+// the texts and the number copied, and as partition the partition part of the name, else
+// "Common" (the stanza's own "partition" line is not read).
+Pool pool_from_entity(const tolvek::PoolEntity& entity);
 
 }  // namespace qarn

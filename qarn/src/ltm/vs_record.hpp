@@ -13,6 +13,11 @@
 #include "ltm/ltm_path_record.hpp"
 #include "ltm/record_keys.hpp"
 
+namespace tolvek {
+struct ProfileEntity;
+struct VirtualEntity;
+}  // namespace tolvek
+
 namespace qarn {
 
 struct Profile {
@@ -72,18 +77,30 @@ inline constexpr std::array<std::string_view, 2> profile_keys{"name", "context"}
 inline constexpr std::array<std::string_view, 2> persistence_keys{"name", "default"};
 inline constexpr std::array<std::string_view, 2> snat_keys{"type", "pool"};
 inline constexpr std::array<std::string_view, 23> virtual_keys{
-    "name",          "destination",
-    "description",   "partition",
-    "ip-protocol",   "creation-time",
-    "last-modified-time", "profiles",
-    "persist",       "fallback-persistence",
-    "mask",          "pool",
-    "source-address-translation", "translate_address",
-    "translate_port", "vlans",
-    "vlans_enabled", "source",
-    "disabled",      "rules",
-    "policies",      "fw_enforced_policy",
-    "security_log_profiles"};
+    "name",
+    "destination",
+    "description",
+    "partition",
+    "ip-protocol",
+    "creation-time",
+    "last-modified-time",
+    "profiles",
+    "persist",
+    "fallback-persistence",
+    "mask",
+    "pool",
+    "source-address-translation",
+    "translate_address",
+    "translate_port",
+    "vlans",
+    "vlans_enabled",
+    "source",
+    "disabled",
+    "rules",
+    "policies",
+    "fw_enforced_policy",
+    "security_log_profiles",
+};
 
 // The default records: every text and path empty, optional values absent, lists empty,
 // flags false.
@@ -181,12 +198,11 @@ bool walk_virtual(const Virtual& vs, S& sink) {
   const auto flag_if_set = [&](std::size_t i, bool value) {
     return !value || walk::flag_field(sink, k[i], value);
   };
-  return sink.begin_record(kVirtualRecordName) &&
-         walk::text_field(sink, k[0], vs.name.text) &&
+  return sink.begin_record(kVirtualRecordName) && walk::text_field(sink, k[0], vs.name.text) &&
          walk::text_field(sink, k[1], vs.destination.text) &&
          text_unless_blank(2, vs.description) && text_unless_blank(3, vs.partition) &&
-         walk::text_field(sink, k[4], vs.ip_protocol) &&
-         optional_text(5, vs.creation_time) && optional_text(6, vs.last_modified_time) &&
+         walk::text_field(sink, k[4], vs.ip_protocol) && optional_text(5, vs.creation_time) &&
+         optional_text(6, vs.last_modified_time) &&
          (vs.profiles.empty() ||
           walk::field(sink, k[7], ValueKind::list,
                       [&] { return walk::record_list(sink, vs.profiles, walk_profile<S>); })) &&
@@ -225,5 +241,11 @@ std::string virtual_repr(const Virtual& vs, std::uintptr_t address);
 // Writing `name`: the text trimmed of Unicode white space, and `partition` set in the same
 // step to the new name's partition part, or to the empty text when it has none.
 void set_virtual_name(Virtual& vs, std::string_view text);
+
+// The name copied and the context copied when present; nothing trimmed.
+Profile profile_from_entity(const tolvek::ProfileEntity& entity);
+// Every field copied from the entity's field of the same name, lists in order; the name made a
+// path (trimmed), destination and pool their texts as the grammar kept them.
+Virtual virtual_from_entity(const tolvek::VirtualEntity& entity);
 
 }  // namespace qarn

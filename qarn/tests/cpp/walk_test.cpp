@@ -182,8 +182,7 @@ TEST(Walk, PoolRules) {
   EXPECT_EQ(trace_of(pool), "Pool{ name=\"web\" }");
   pool.lb_mode = "";
   pool.partition = "";
-  EXPECT_EQ(trace_of(pool),
-            "Pool{ name=\"web\" load-balancing-mode=\"\" partition=\"\" }");
+  EXPECT_EQ(trace_of(pool), "Pool{ name=\"web\" load-balancing-mode=\"\" partition=\"\" }");
   pool.members = {make_pool_member("a")};
   pool.monitor = " x ";
   pool.min_active_members = 1;

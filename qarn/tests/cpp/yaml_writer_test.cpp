@@ -1,8 +1,8 @@
+#include "formats/yaml_writer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "formats/yaml_writer.hpp"
 
 namespace qarn {
 namespace {
