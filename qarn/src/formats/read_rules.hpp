@@ -99,8 +99,7 @@ struct RecordRules<MemberFqdn> {
   static FieldIndex match(std::string_view key) { return identify_member_fqdn_field(key); }
   static FieldIndex match_toml(std::string_view key) { return identify_member_fqdn_field_toml(key); }
   static constexpr std::string_view kExpected = "struct MemberFqdn";
-  // No key is required, so the positional form never fails for length.
-  static constexpr std::string_view kPositionalExpected = "struct MemberFqdn with 2 elements";
+  // No key is required, so the positional form never fails for length and has no text.
   static constexpr const auto& kKeys = member_fqdn_keys;
   using Table = Fields<Field<&MemberFqdn::autopopulate, kind::Text>,
                        Field<&MemberFqdn::name, kind::Text>>;

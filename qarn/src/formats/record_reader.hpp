@@ -58,6 +58,10 @@ ReaderError invalid_length_error(std::size_t length, std::string_view expected);
 ReaderError invalid_type_error(std::string_view unexpected, std::string_view expected);
 ReaderError invalid_value_error(std::string_view unexpected, std::string_view expected);
 
+// What a message names when a format offers a key that is not text (a YAML mapping or
+// sequence used as a key): the same for every record.
+inline constexpr std::string_view kExpectedFieldIdentifier = "field identifier";
+
 // Read rules of each record: its expected texts, key list, key matching and field table
 // (read_rules.hpp).
 template <class R>
