@@ -11,7 +11,7 @@ PYTEST_ENV := LD_PRELOAD=$(ASAN_LIB) ASAN_OPTIONS=detect_leaks=0:abort_on_error=
               UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 PYTHONMALLOC=malloc
 endif
 
-.PHONY: deps configure build test test-cpp test-py demo bench clean
+.PHONY: deps configure build test test-cpp test-py demo bench check-install clean
 
 deps:
 	@tools/install-deps.sh
@@ -34,6 +34,11 @@ demo: build
 
 bench: build
 	@PYTHONPATH=$(CURDIR)/$(BUILD)/qarn $(PYTHON) bench/bench.py
+
+# pip install and pip wheel from this tree into a throwaway virtual environment; the build
+# goes to build-pip/.
+check-install: deps
+	@PYTHON=$(PYTHON) tools/check-install.sh
 
 clean:
 	rm -rf build build-*

@@ -1,6 +1,7 @@
 #include "ltm/ltm_path_record.hpp"
 
 #include "entities/f5/ltm/ltm_path.hpp"
+#include "entities/f5/ltm/service_port.hpp"
 #include "entities/f5/ltm/unicode.hpp"
 
 namespace qarn {
@@ -23,8 +24,9 @@ std::optional<std::string_view> get_path_name(const LtmPath& path) {
 std::optional<std::uint16_t> get_path_port(const LtmPath& path) {
   const auto groups = tolvek::match_ltm_path(path.text);
   if (!groups) return std::nullopt;
+  // Digits that do not read as a port (too large, or not ASCII) are no service name either.
   if (groups->port) return tolvek::parse_u16_ascii(*groups->port);
-  // Service names resolve through the service-name table once it is wired in.
+  if (groups->svc) return tolvek::lookup_service_port(*groups->svc);
   return std::nullopt;
 }
 

@@ -1,0 +1,66 @@
+"""Builds the extension module with the project's CMake build, so pip and the Makefile
+compile the same sources with the same flags."""
+
+import os
+import shutil
+import subprocess
+import sys
+import sysconfig
+from pathlib import Path
+
+from setuptools import Extension, setup
+from setuptools.command.build_ext import build_ext
+
+ROOT = Path(__file__).resolve().parent
+
+# Everything setuptools writes goes under build-pip/, apart from the CMake trees of the
+# Makefile (build/, build-asan/) and ignored by git like them.
+BUILD_BASE = "build-pip"
+
+
+class CMakeExtension(Extension):
+    def __init__(self, name):
+        super().__init__(name, sources=[])
+
+
+class CMakeBuild(build_ext):
+    def build_extension(self, ext):
+        # build_temp carries the interpreter version, so each Python keeps its own CMake tree,
+        # and a second pip run (install, then wheel) finds the module up to date.
+        build_dir = Path(self.build_temp).resolve() / "cmake"
+        build_dir.mkdir(parents=True, exist_ok=True)
+        # sys.executable, not a search: in a virtual environment it is the environment's
+        # interpreter, which reports the base installation's headers to FindPython.
+        configure = [
+            "cmake", "-S", str(ROOT), "-B", str(build_dir), "-G", "Ninja",
+            "-DCMAKE_BUILD_TYPE=Release",
+            "-DQARN_SANITIZE=OFF",
+            f"-DPython3_EXECUTABLE={sys.executable}",
+        ]
+        jobs = self.parallel or len(os.sched_getaffinity(0))
+        # Only the module: the tests and benchmarks are not part of an installation.
+        build = ["cmake", "--build", str(build_dir), "--target", "qarn", "-j", str(jobs)]
+        subprocess.run(configure, check=True)
+        subprocess.run(build, check=True)
+
+        # CMake names the module with the interpreter's own suffix, the one setuptools expects.
+        built = build_dir / "qarn" / ("qarn" + sysconfig.get_config_var("EXT_SUFFIX"))
+        if not built.is_file():
+            raise RuntimeError(f"the CMake build did not produce {built}")
+        target = Path(self.get_ext_fullpath(ext.name))
+        target.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(built, target)
+
+
+setup(
+    # The module is one compiled extension; the directories at the top are C++ sources, not
+    # Python packages, so package discovery must stay off.
+    packages=[],
+    py_modules=[],
+    ext_modules=[CMakeExtension("qarn")],
+    cmdclass={"build_ext": CMakeBuild},
+    options={
+        "build": {"build_base": BUILD_BASE},
+        "egg_info": {"egg_base": BUILD_BASE},
+    },
+)

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs qarn the way a Python user does, with only Debian's packages and no downloads:
+# pip install from the source tree into a fresh virtual environment (Debian's interpreter
+# refuses installs outside one), then import it from elsewhere; and pip wheel.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+python=${PYTHON:-/usr/bin/python3}
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+# Neither the caller's path nor pip's network may decide the outcome.
+unset PYTHONPATH PYTHONHOME PIP_INDEX_URL PIP_EXTRA_INDEX_URL PIP_FIND_LINKS
+export PIP_DISABLE_PIP_VERSION_CHECK=1 PIP_NO_CACHE_DIR=1 PIP_NO_INPUT=1
+
+tree_state() { git status --porcelain --untracked-files=all 2>/dev/null || true; }
+before=$(tree_state)
+
+"$python" -m venv --system-site-packages "$tmp/venv"
+venv_python=$tmp/venv/bin/python
+"$venv_python" -m pip install -q --no-build-isolation --no-index "$root"
+
+site=$("$venv_python" -c 'import sysconfig; print(sysconfig.get_path("platlib"))')
+imported=$(cd "$tmp" && "$venv_python" -c 'import qarn; print(qarn.__file__)')
+case "$(realpath "$imported")" in
+  "$(realpath "$site")"/*) echo "check-install: import qarn -> $imported" ;;
+  *) echo "check-install: qarn was imported from $imported, not from $site" >&2; exit 1 ;;
+esac
+
+"$venv_python" -m pip wheel -q --no-build-isolation --no-index "$root" -w "$tmp/wheels"
+wheels=("$tmp"/wheels/qarn-0.1.0-*.whl)
+if [ ! -f "${wheels[0]}" ]; then
+  echo "check-install: pip wheel produced no qarn wheel" >&2; exit 1
+fi
+if ! "$venv_python" -m zipfile -l "${wheels[0]}" | grep -q '^qarn\.cpython-.*\.so '; then
+  echo "check-install: $(basename "${wheels[0]}") holds no qarn module" >&2; exit 1
+fi
+echo "check-install: pip wheel -> $(basename "${wheels[0]}")"
+
+after=$(tree_state)
+if [ "$before" != "$after" ]; then
+  echo "check-install: the build left files in the source tree:" >&2
+  diff <(echo "$before") <(echo "$after") >&2 || true
+  exit 1
+fi
