@@ -4,6 +4,9 @@
 #include <limits>
 #include <stdexcept>
 
+#include "entities/f5/ltm/entities.hpp"
+#include "ltm/record_text.hpp"
+
 namespace qarn {
 
 namespace {
@@ -80,6 +83,32 @@ const std::string* TextMap::find(std::string_view key) const {
 
 DataGroup make_data_group(std::string_view name, std::string_view type) {
   return DataGroup{new_ltm_path(name), {}, {}, std::string(type)};
+}
+
+std::string data_group_str(const DataGroup& group) { return group.name.text; }
+
+std::string data_group_repr(const DataGroup& group) {
+  std::string out = "DataGroup(name=";
+  out += group.name.text;
+  out += ", type=";
+  out += group.type;
+  out += ", records=";
+  append_decimal(out, group.records.size());
+  out += ')';
+  return out;
+}
+
+TextMap collect_data_group_records(const tolvek::DataGroupEntity& entity) {
+  TextMap records;
+  records.reserve(entity.records.size());
+  for (const auto& [key, value] : entity.records)
+    records.insert_or_assign(std::string(key), std::string(value));
+  return records;
+}
+
+DataGroup data_group_from_entity(const tolvek::DataGroupEntity& entity) {
+  return DataGroup{LtmPath{std::string(entity.name.text)}, collect_data_group_records(entity),
+                   std::string(entity.description), std::string(entity.type)};
 }
 
 }  // namespace qarn

@@ -9,8 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "formats/record_walk.hpp"
 #include "ltm/ltm_path_record.hpp"
 #include "ltm/record_keys.hpp"
+
+namespace tolvek {
+struct DataGroupEntity;
+}  // namespace tolvek
 
 namespace qarn {
 
@@ -74,5 +79,34 @@ inline FieldIndex identify_data_group_field(std::string_view key) {
 inline FieldIndex identify_data_group_field_toml(std::string_view key) {
   return match_record_key(data_group_keys, key);
 }
+
+// Write rules: "name", "records" (even empty, in insertion order) and "type" always,
+// "description" unless empty (a length test).
+template <RecordSink S>
+bool walk_data_group(const DataGroup& group, S& sink) {
+  const auto records = [&] {
+    if (!sink.begin_map(group.records.size())) return false;
+    for (const auto& [key, value] : group.records)
+      if (!sink.map_entry(key, value)) return false;
+    return sink.end_map();
+  };
+  return sink.begin_record(kDataGroupRecordName) &&
+         walk::text_field(sink, data_group_keys[0], group.name.text) &&
+         walk::field(sink, data_group_keys[1], ValueKind::map, records) &&
+         (group.description.empty() ||
+          walk::text_field(sink, data_group_keys[2], group.description)) &&
+         walk::text_field(sink, data_group_keys[3], group.type) && sink.end_record();
+}
+
+// The name's path text.
+std::string data_group_str(const DataGroup& group);
+// "DataGroup(name=<name>, type=<type>, records=<count>)"; it shows no address.
+std::string data_group_repr(const DataGroup& group);
+
+// The entity's records copied into a new map in their text order.
+TextMap collect_data_group_records(const tolvek::DataGroupEntity& entity);
+// The name's text as a path (already trimmed by the grammar), the records, the description and
+// the type copied unchanged.
+DataGroup data_group_from_entity(const tolvek::DataGroupEntity& entity);
 
 }  // namespace qarn

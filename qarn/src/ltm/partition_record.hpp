@@ -6,7 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "formats/record_walk.hpp"
 #include "ltm/record_keys.hpp"
+
+namespace tolvek {
+struct PartitionEntity;
+}  // namespace tolvek
+
 namespace qarn {
 
 struct Partition {
@@ -29,5 +35,24 @@ inline FieldIndex identify_partition_field(std::string_view key) {
 inline FieldIndex identify_partition_field_toml(std::string_view key) {
   return match_record_key(partition_keys, key);
 }
+
+// Write rules: "name" and "default-route-domain" always, "description" unless blank.
+template <RecordSink S>
+bool walk_partition(const Partition& partition, S& sink) {
+  return sink.begin_record(kPartitionRecordName) &&
+         walk::text_field(sink, partition_keys[0], partition.name) &&
+         walk::number_field(sink, partition_keys[1], partition.rd) &&
+         (is_blank_text(partition.description) ||
+          walk::text_field(sink, partition_keys[2], partition.description)) &&
+         sink.end_record();
+}
+
+// "name=<name>, rd=<rd>".
+std::string partition_str(const Partition& partition);
+// "Partition: <address> , " and the str text, closed by a lone ")".
+std::string partition_repr(const Partition& partition, std::uintptr_t address);
+
+// The entity's texts copied unchanged, and its route domain.
+Partition partition_from_entity(const tolvek::PartitionEntity& entity);
 
 }  // namespace qarn

@@ -112,3 +112,65 @@ TEST(KeyMatchers, ExactCaseSensitiveWholeKey) {
 
 }  // namespace
 }  // namespace qarn
+
+namespace qarn {
+namespace {
+
+TEST(RecordOperations, VirtualNameSetsPartition) {
+  Virtual vs;
+  vs.partition = "old";
+  const struct {
+    std::string_view text;
+    std::string_view name;
+    std::string_view partition;
+  } cases[] = {
+      {" /Common/vs1 ", "/Common/vs1", "Common"},
+      {"vs1", "vs1", ""},
+      {"/Tenant/app/vs1", "/Tenant/app/vs1", "Tenant"},
+      {"/Common/v s", "/Common/v s", ""},
+  };
+  for (const auto& c : cases) {
+    set_virtual_name(vs, c.text);
+    EXPECT_EQ(vs.name.text, c.name);
+    EXPECT_EQ(vs.partition, c.partition) << c.text;
+  }
+}
+
+TEST(RecordOperations, PoolPathMethodsReadOnlyTheName) {
+  Pool pool;
+  pool.name = {"/Tenant/web"};
+  pool.partition = "Other";
+  EXPECT_EQ(get_pool_partition(pool, std::nullopt), "Tenant");
+  EXPECT_EQ(get_pool_full_path(pool, std::nullopt), "/Tenant/web");
+  pool.name = {"web"};
+  EXPECT_EQ(get_pool_partition(pool, std::nullopt), "Common");
+  EXPECT_EQ(get_pool_partition(pool, ""), "");
+  EXPECT_EQ(get_pool_partition(pool, "X"), "X");
+  EXPECT_EQ(get_pool_full_path(pool, std::nullopt),
+            std::unexpected(std::string_view(kInvalidPartitionName)));
+  EXPECT_EQ(get_pool_full_path(pool, "Tenant"), "/Tenant/web");
+}
+
+TEST(RecordOperations, DestIp) {
+  const struct {
+    std::string_view destination;
+    std::string_view ip;
+  } cases[] = {
+      {"/Common/10.0.0.1%2:80", "10.0.0.1"},
+      {"10.0.0.1:80", "10.0.0.1"},
+      {"Common/10.0.0.1:http", "10.0.0.1"},
+      {"999.1.1.1:80", "999.1.1.1"},
+      {"10.0.0.1", "10.0.0.1"},
+      {"2001:db8::1.80", ""},
+      {"node-a", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    PoolMember member = make_default_pool_member();
+    member.destination = c.destination;
+    EXPECT_EQ(get_pool_member_dest_ip(member), c.ip) << c.destination;
+  }
+}
+
+}  // namespace
+}  // namespace qarn

@@ -63,12 +63,8 @@ LtmEntity new_ltm_entity() { return {}; }
 ParseResult<StanzaItem> parse_stanza(std::string_view text) {
   // A stanza grammar's Incomplete or Failure ends the step at once; only an Error lets the
   // next alternative try.
-#if TOLVEK_WALKER_READS_VIRTUAL
   if (auto r = try_stanza(text, parse_ltm_virtual); r || !r.error().is_error()) return r;
-#endif
-#if TOLVEK_WALKER_READS_POOL
   if (auto r = try_stanza(text, parse_ltm_pool); r || !r.error().is_error()) return r;
-#endif
   if (auto r = try_stanza(text, parse_ltm_snatpool); r || !r.error().is_error()) return r;
   if (auto r = try_stanza(text, parse_ltm_data_group); r || !r.error().is_error()) return r;
   if (auto r = try_stanza(text, parse_auth_partition); r || !r.error().is_error()) return r;

@@ -11,14 +11,8 @@
 // skips white space before its stanza itself, and reports only the Error outcome except
 // parse_ltm_snatpool, whose Incomplete at the end of the text ends the walk.
 //
-// Extension point. The virtual-server and pool grammars live in their own units: a unit
-// virtual_server.hpp defining `VirtualEntity` and declaring `parse_ltm_virtual`, and a unit
-// pool.hpp defining `PoolEntity` (with `PoolMemberEntity`, `MemberFqdnEntity`) and declaring
-// `parse_ltm_pool`, both in namespace tolvek. Until a unit exists, its record is an empty
-// placeholder here and the walker does not try its grammar (TOLVEK_WALKER_READS_VIRTUAL and
-// TOLVEK_WALKER_READS_POOL say which are tried). Once both units exist, the __has_include
-// tests, the two macros and the placeholders below go away and the two headers are included
-// plainly.
+// The virtual-server and pool grammars live in their own units (virtual_server.hpp, pool.hpp),
+// beside their entity records.
 #pragma once
 
 #include <string_view>
@@ -27,26 +21,8 @@
 
 #include "entities/f5/ltm/entities.hpp"
 #include "entities/f5/ltm/grammar.hpp"
-
-#if __has_include("entities/f5/ltm/virtual_server.hpp")
-#include "entities/f5/ltm/virtual_server.hpp"
-#define TOLVEK_WALKER_READS_VIRTUAL 1
-#else
-#define TOLVEK_WALKER_READS_VIRTUAL 0
-namespace tolvek {
-struct VirtualEntity {};  // placeholder until virtual_server.hpp exists
-}  // namespace tolvek
-#endif
-
-#if __has_include("entities/f5/ltm/pool.hpp")
 #include "entities/f5/ltm/pool.hpp"
-#define TOLVEK_WALKER_READS_POOL 1
-#else
-#define TOLVEK_WALKER_READS_POOL 0
-namespace tolvek {
-struct PoolEntity {};  // placeholder until pool.hpp exists
-}  // namespace tolvek
-#endif
+#include "entities/f5/ltm/virtual_server.hpp"
 
 namespace tolvek {
 
