@@ -2,6 +2,7 @@
 #include "binding/binding.hpp"
 #include "ltm/ltm_path_class.hpp"
 #include "ltm/partition_class.hpp"
+#include "ltm/snat_class.hpp"
 
 namespace qarn {
 
@@ -13,6 +14,7 @@ namespace {
 // never registered: they are made on first use.
 constexpr binding::ModuleClass kModuleClasses[] = {
     binding::module_class<Partition>(),
+    binding::module_class<SnatPool>(),
     binding::module_class<LtmPath>(),
 };
 
