@@ -16,6 +16,7 @@
 // `refusing_text_method` (one whose failure is the user's answer, as for CSV).
 #pragma once
 
+#include <expected>
 #include <string>
 #include <string_view>
 
