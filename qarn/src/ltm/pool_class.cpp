@@ -6,6 +6,7 @@
 #include "entities/f5/ltm/pool.hpp"
 #include "ltm/class_helpers.hpp"
 #include "ltm/ltm_path_class.hpp"
+#include "ltm/output_methods.hpp"
 
 namespace qarn {
 
@@ -58,12 +59,18 @@ std::string pool_repr_hook(const Pool& self) {
 
 PyTypeObject* binding::Class<MemberFqdn>::create() {
   using B = binding::Bind<MemberFqdn>;
+  static PyMethodDef methods[] = {
+      output::to_yaml_method<MemberFqdn>(),
+      output::to_dict_method<MemberFqdn>(),
+      {},
+  };
   static PyGetSetDef attributes[] = {
       B::attribute<"autopopulate", field_get<&MemberFqdn::autopopulate>(), field_set<&MemberFqdn::autopopulate>()>(),
       B::attribute<"name", field_get<&MemberFqdn::name>(), field_set<&MemberFqdn::name>()>(),
       {},
   };
   return B::create<"(name)", member_fqdn_new>({
+      B::methods(methods),
       B::attributes(attributes),
       B::str<member_fqdn_str_hook>(),
       B::repr<member_fqdn_repr_hook>(),
@@ -75,6 +82,8 @@ PyTypeObject* binding::Class<PoolMember>::create() {
   static PyMethodDef methods[] = {
       B::method<"new_default()", pool_member_new_default>(),
       B::method<"get_dest_ip($self)", pool_member_get_dest_ip>(),
+      output::to_yaml_method<PoolMember>(),
+      output::to_dict_method<PoolMember>(),
       {},
   };
   // `name` is written as an LtmPath object, its text kept as it is; `fqdn` as a MemberFqdn.
@@ -103,6 +112,8 @@ PyTypeObject* binding::Class<Pool>::create() {
   static PyMethodDef methods[] = {
       B::method<"get_full_path($self, default_partition=None)", pool_get_full_path>(),
       B::method<"get_partition($self, default_partition=None)", pool_get_partition>(),
+      output::to_yaml_method<Pool>(),
+      output::to_dict_method<Pool>(),
       {},
   };
   // `partition` is write-only: it shows only in the written forms.

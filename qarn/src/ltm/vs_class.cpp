@@ -6,6 +6,7 @@
 #include "entities/f5/ltm/virtual_server.hpp"
 #include "ltm/class_helpers.hpp"
 #include "ltm/ltm_path_class.hpp"
+#include "ltm/output_methods.hpp"
 
 namespace qarn {
 
@@ -60,6 +61,8 @@ PyTypeObject* binding::Class<Profile>::create() {
   using B = binding::Bind<Profile>;
   static PyMethodDef methods[] = {
       B::method<"new_default()", profile_new>(),
+      output::to_yaml_method<Profile>(),
+      output::to_dict_method<Profile>(),
       {},
   };
   static PyGetSetDef attributes[] = {
@@ -90,6 +93,8 @@ PyTypeObject* binding::Class<Snat>::create() {
   static PyMethodDef methods[] = {
       B::method<"new_default()", snat_new>(),
       B::method<"__repr_($self)", snat_repr_method>(),
+      output::to_yaml_method<Snat>(),
+      output::to_dict_method<Snat>(),
       {},
   };
   static PyGetSetDef attributes[] = {
@@ -108,6 +113,8 @@ PyTypeObject* binding::Class<Virtual>::create() {
   using B = binding::Bind<Virtual>;
   static PyMethodDef methods[] = {
       B::method<"new_default()", virtual_new_default>(),
+      output::to_yaml_method<Virtual>(),
+      output::to_dict_method<Virtual>(),
       {},
   };
   static PyGetSetDef attributes[] = {
