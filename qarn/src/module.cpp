@@ -3,6 +3,7 @@
 #include "ltm/ltm_path_class.hpp"
 #include "ltm/partition_class.hpp"
 #include "ltm/pool_class.hpp"
+#include "ltm/snat_class.hpp"
 #include "ltm/vs_class.hpp"
 
 namespace qarn {
@@ -20,6 +21,7 @@ constexpr binding::ModuleClass kModuleClasses[] = {
     binding::module_class<Pool>(),
     binding::module_class<Virtual>(),
     binding::module_class<Snat>(),
+    binding::module_class<SnatPool>(),
     binding::module_class<LtmPath>(),
 };
 
