@@ -1,5 +1,6 @@
 // The module's entry point and its registration table.
 #include "binding/binding.hpp"
+#include "ltm/ltm_class.hpp"
 #include "ltm/ltm_path_class.hpp"
 #include "ltm/partition_class.hpp"
 #include "ltm/pool_class.hpp"
@@ -15,6 +16,7 @@ namespace {
 // Pool, Virtual, Snat, SnatPool, then LtmPath last. DataGroup, Profile and Persistence are
 // never registered: they are made on first use.
 constexpr binding::ModuleClass kModuleClasses[] = {
+    binding::module_class<Ltm>(),
     binding::module_class<Partition>(),
     binding::module_class<PoolMember>(),
     binding::module_class<MemberFqdn>(),
