@@ -11,7 +11,7 @@ PYTEST_ENV := LD_PRELOAD=$(ASAN_LIB) ASAN_OPTIONS=detect_leaks=0:abort_on_error=
               UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 PYTHONMALLOC=malloc
 endif
 
-.PHONY: deps configure build test test-cpp test-py demo bench check-install clean
+.PHONY: deps configure build test test-cpp test-py demo bench bench-smoke check-install clean
 
 deps:
 	@tools/install-deps.sh
@@ -32,8 +32,14 @@ test: build
 demo: build
 	@PYTHONPATH=$(CURDIR)/$(BUILD)/qarn $(PYTHON) examples/demo.py
 
+# Throughput, peak memory and scaling against the Python baselines (configurations are
+# generated into bench/data/ on first use); BENCH_ARGS passes options, e.g. --sizes 1,10.
 bench: build
-	@PYTHONPATH=$(CURDIR)/$(BUILD)/qarn $(PYTHON) bench/bench.py
+	@PYTHONPATH=$(CURDIR)/$(BUILD)/qarn $(PYTHON) bench/bench.py $(BENCH_ARGS)
+
+# The smallest size once, as CI runs it: checks that every operation runs, asserts no timing.
+bench-smoke: build
+	@PYTHONPATH=$(CURDIR)/$(BUILD)/qarn $(PYTHON) bench/bench.py --smoke
 
 # pip install and pip wheel from this tree into a throwaway virtual environment; the build
 # goes to build-pip/.

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes a large, deterministic LTM configuration for the core benchmark.
+"""Writes a large, deterministic LTM configuration for the benchmarks.
 
 The same seed and size always give the same bytes, so figures from different runs and machines
 measure the same input. The text mixes every stanza kind the parser reads with the kinds it
@@ -7,6 +7,9 @@ skips, in proportions close to a busy device's configuration: virtual servers wi
 persistence, address translation, vlans, rules and nested metadata; pools with members, fqdn
 blocks and attributes the grammar ignores; snat pools; data groups with and without record
 data; partitions; monitors, nodes, profiles, vlans and iRules full of braces.
+
+Sizes are in megabytes of 10^6 bytes. A smaller configuration is a prefix (to a whole stanza) of
+a larger one of the same seed, so the sizes of a scaling run differ in length only.
 """
 
 import argparse
@@ -303,27 +306,51 @@ def generate(size, seed, out):
     makers = [m for m, _ in kinds]
     weights = [w for _, w in kinds]
     while written < size:
-        lines = []
+        # The kinds of a chunk are drawn at once; the text stops after the stanza that reaches
+        # the size, so that small sizes come out close to what was asked for.
+        parts = []
         for maker in r.choices(makers, weights, k=200):
-            lines += maker()
-        chunk = "\n".join(lines) + "\n"
-        out.write(chunk)
-        written += len(chunk.encode())
+            stanza = "\n".join(maker()) + "\n"
+            parts.append(stanza)
+            written += len(stanza.encode())
+            if written >= size:
+                break
+        out.write("".join(parts))
     return written
+
+
+DEFAULT_SEED = 20240601
+DATA_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data")
+
+
+def write_config(path, size_mb, seed=DEFAULT_SEED):
+    """Writes the configuration of `size_mb` megabytes to `path`; returns its length in bytes."""
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    # Written aside and renamed, so an interrupted run never leaves a short file behind that a
+    # later run would take for a finished one.
+    tmp = path + ".tmp"
+    with open(tmp, "w", encoding="utf-8", newline="\n") as f:
+        n = generate(int(size_mb * 1_000_000), seed, f)
+    os.replace(tmp, path)
+    return n
+
+
+def cached_config(size_mb, seed=DEFAULT_SEED, data_dir=DATA_DIR):
+    """The path of the configuration of this size and seed, generated only when it is missing
+    or older than this generator."""
+    path = os.path.join(data_dir, f"ltm_config_{size_mb:g}mb_seed{seed}.txt")
+    if not os.path.exists(path) or os.path.getmtime(path) < os.path.getmtime(__file__):
+        write_config(path, size_mb, seed)
+    return path
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--seed", type=int, default=20240601)
-    ap.add_argument("--size-mb", type=float, default=50.0)
-    ap.add_argument("--out", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                   "data", "ltm_config.txt"))
+    ap.add_argument("--seed", type=int, default=DEFAULT_SEED)
+    ap.add_argument("--size-mb", type=float, default=50.0, help="megabytes of 10^6 bytes")
+    ap.add_argument("--out", default=os.path.join(DATA_DIR, "ltm_config.txt"))
     args = ap.parse_args()
-    os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
-    tmp = args.out + ".tmp"
-    with open(tmp, "w", encoding="utf-8", newline="\n") as f:
-        n = generate(int(args.size_mb * 1024 * 1024), args.seed, f)
-    os.replace(tmp, args.out)
+    n = write_config(args.out, args.size_mb, args.seed)
     print(f"{args.out}: {n} bytes", file=sys.stderr)
 
 

@@ -1,0 +1,401 @@
+#!/usr/bin/env python3
+"""Throughput, peak memory and scaling of qarn, side by side with plain-Python baselines.
+
+Every operation runs on a generated configuration (bench/gen_config.py, cached in bench/data/)
+and on texts made from it: the JSON, YAML and TOML that the module itself writes. Each figure is
+the best of a few runs (time.perf_counter, garbage collector off while timing, the result kept
+alive until the clock stops). A ratio is the baseline's time over ours on the same configuration,
+so 2.0x means twice as fast as the baseline. Targets are printed beside the figures and never
+asserted: the exit status only says whether every operation ran and read back what it wrote.
+
+    make bench                                      # 0.5, 5 and 50 MB
+    PYTHONPATH=build/qarn python3 bench/bench.py --sizes 1,10
+    make bench-smoke                                # the smallest size once, as CI does
+
+A method that the loaded build does not have yet is printed as "not built".
+"""
+
+import argparse
+import gc
+import json
+import os
+import platform
+import subprocess
+import sys
+import time
+import tomllib
+
+import yaml
+
+import qarn
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gen_config  # noqa: E402
+
+MB = 1_000_000
+LISTS = ("partitions", "virtual_servers", "pools", "snat_pools", "data_groups")
+NOT_BUILT = "not built"
+
+
+# --- timing ---------------------------------------------------------------------------------
+
+class Failed(Exception):
+    pass
+
+
+def best_time(fn, repeat, min_total):
+    """Best of at least `repeat` runs, repeating fast operations until `min_total` seconds have
+    been spent so that a few milliseconds are not one scheduler tick's worth of noise."""
+    times = []
+    while len(times) < repeat or (sum(times) < min_total and len(times) < 50):
+        gc.collect()
+        gc.disable()
+        try:
+            start = time.perf_counter()
+            result = fn()
+            stop = time.perf_counter()
+        finally:
+            gc.enable()
+        del result
+        times.append(stop - start)
+    return min(times)
+
+
+def has(owner, name):
+    return hasattr(owner, name)
+
+
+# --- the operations -------------------------------------------------------------------------
+
+class Case:
+    """One configuration size with the texts that the operations read."""
+
+    def __init__(self, size_mb):
+        self.size_mb = size_mb
+        self.path = gen_config.cached_config(size_mb)
+        with open(self.path, encoding="utf-8") as f:
+            self.text = f.read()
+        self.config = qarn.LTM(self.text)
+        self.objects = sum(len(getattr(self.config, name)) for name in LISTS)
+        self.as_dict = self.config.to_dict()
+        self.json = self.config.to_json() if has(qarn.LTM, "to_json") else json.dumps(self.as_dict)
+        self.yaml = self.config.to_yaml()
+        self.toml = self.config.to_toml() if has(qarn.LTM, "to_toml") else None
+        self.csv_records = self._csv_records()
+
+    def _csv_records(self):
+        # CSV is flat, so only records without lists can be written; the benchmark writes every
+        # record of the configuration that can, and leaves the refusals out of the timing.
+        if not has(qarn.PoolMember, "try_to_csv"):
+            return None
+        records = list(self.config.partitions)
+        for pool in self.config.pools:
+            records += pool.members
+        writable = []
+        for record in records:
+            try:
+                record.try_to_csv()
+            except ValueError:
+                continue
+            writable.append(record)
+        return writable
+
+    def check_round_trips(self):
+        """Reads each written text back and compares; a mismatch fails the run, since a reader
+        that drops data would otherwise be timed as a fast one."""
+        for name, text in (("from_json", self.json), ("from_yaml", self.yaml),
+                           ("from_toml", self.toml)):
+            if text is None or not has(qarn.LTM, name):
+                continue
+            back = getattr(qarn.LTM, name)(text)
+            if back.to_dict() != self.as_dict:
+                raise Failed(f"LTM.{name} of the module's own text gives another configuration")
+
+
+def rows_for(case):
+    """(operation, input, our call, our bytes, baseline, baseline call, baseline bytes, target).
+
+    Bytes are the text read (readers) or written (writers); a target is ("MB/s", n) or
+    ("x", n) for a ratio against the baseline."""
+    LTM, cfg = qarn.LTM, case.config
+    text, js, ym, tm = case.text, case.json, case.yaml, case.toml
+    json_source = "to_json" if has(LTM, "to_json") else "json.dumps(to_dict())"
+    rows = [
+        ("LTM(text)", "configuration", lambda: LTM(text), len(text),
+         'text.count("\\n")', lambda: text.count("\n"), len(text), ("MB/s", 100)),
+        ("LTM(text)", "configuration", lambda: LTM(text), len(text),
+         f"json.loads ({json_source} text)", lambda: json.loads(js), len(js), None),
+        ("LTM.from_json", "to_json text" if has(LTM, "to_json") else "json.dumps text",
+         (lambda: LTM.from_json(js)) if has(LTM, "from_json") else NOT_BUILT, len(js),
+         "json.loads", lambda: json.loads(js), len(js), ("x", 1.5)),
+        ("LTM.from_yaml", "to_yaml text",
+         (lambda: LTM.from_yaml(ym)) if has(LTM, "from_yaml") else NOT_BUILT, len(ym),
+         "yaml.load CSafeLoader", lambda: yaml.load(ym, Loader=yaml.CSafeLoader), len(ym),
+         ("x", 3)),
+    ]
+    if tm is None:
+        rows.append(("LTM.from_toml", "to_toml text", NOT_BUILT if not has(LTM, "from_toml")
+                     else "not built (needs to_toml)", 0, "tomllib.loads", None, 0, ("x", 5)))
+    else:
+        rows.append(("LTM.from_toml", "to_toml text",
+                     (lambda: LTM.from_toml(tm)) if has(LTM, "from_toml") else NOT_BUILT,
+                     len(tm), "tomllib.loads", lambda: tomllib.loads(tm), len(tm), ("x", 5)))
+    dumped_json = len(json.dumps(case.as_dict))
+    dumped_yaml = len(yaml.dump(case.as_dict, Dumper=yaml.CDumper))
+    rows += [
+        ("to_json", "written", (lambda: cfg.to_json()) if has(cfg, "to_json") else NOT_BUILT,
+         len(js) if has(cfg, "to_json") else 0,
+         "json.dumps(to_dict())", lambda: json.dumps(cfg.to_dict()), dumped_json, ("x", 3)),
+        ("to_yaml", "written", lambda: cfg.to_yaml(), len(ym),
+         "yaml.dump(to_dict()) CDumper",
+         lambda: yaml.dump(cfg.to_dict(), Dumper=yaml.CDumper), dumped_yaml, ("x", 3)),
+        ("to_toml", "written", (lambda: cfg.to_toml()) if tm is not None else NOT_BUILT,
+         len(tm) if tm is not None else 0, None, None, 0, None),
+        ("to_dict", "configuration", lambda: cfg.to_dict(), len(text), None, None, 0, None),
+    ]
+    if case.csv_records is None:
+        rows.append(("try_to_csv", "written", NOT_BUILT, 0, None, None, 0, None))
+    else:
+        records = case.csv_records
+        rows.append(("try_to_csv", f"written, {len(records):,} flat records",
+                     lambda: [r.try_to_csv() for r in records],
+                     sum(len(r.try_to_csv()) for r in records), None, None, 0, None))
+    return rows
+
+
+# --- the parsing core, through its Google Benchmark binary ----------------------------------
+
+def core_benchmark(path, smoke):
+    """Bytes per second and stanzas of `parse_ltm_config` (bench/parse_ltm_config_bench.cpp) on
+    the same file, or None when the binary was not built beside the module."""
+    build = os.path.dirname(os.path.dirname(os.path.abspath(qarn.__file__)))
+    binary = os.path.join(build, "bench", "tolvek_bench")
+    if not os.access(binary, os.X_OK):
+        return None
+    args = [binary, "--benchmark_format=json", "--benchmark_filter=BM_ParseLtmConfig"]
+    args += (["--benchmark_min_time=0.01"] if smoke else
+             ["--benchmark_min_time=0.5", "--benchmark_repetitions=3"])
+    out = subprocess.run(args, env={**os.environ, "QARN_BENCH_CONFIG": path}, check=True,
+                         capture_output=True, text=True).stdout
+    runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+    if not runs or any(b.get("error_occurred") for b in runs):
+        raise Failed("the core benchmark reported an error")
+    best = max(runs, key=lambda b: b["bytes_per_second"])
+    return best["bytes_per_second"], best.get("stanzas", 0)
+
+
+# --- peak memory, in a fresh interpreter ----------------------------------------------------
+
+MEMORY_PROBE = r"""
+import json, resource, sys
+import qarn
+
+def status(field):
+    with open("/proc/self/status") as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1]) * 1024
+    return None
+
+with open(sys.argv[1], encoding="utf-8") as f:
+    text = f.read()
+# Reading the file held its bytes and its str at once, a peak that would hide the parse's. The
+# kernel's high-water mark is reset when it lets us (clear_refs 5); ru_maxrss cannot be reset,
+# and after a vfork it may even start from the parent's peak, so it is the fallback only.
+try:
+    with open("/proc/self/clear_refs", "w") as f:
+        f.write("5")
+    how = "VmHWM"
+except OSError:
+    how = "ru_maxrss"
+def peak():
+    if how == "VmHWM":
+        return status("VmHWM")
+    return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
+before_rss, before_peak = status("VmRSS"), peak()
+config = qarn.LTM(text)
+print(json.dumps({"how": how, "text": len(text.encode()), "before_rss": before_rss,
+                  "before_peak": before_peak, "after_peak": peak(), "after_rss": status("VmRSS")}))
+"""
+
+
+def peak_memory(path):
+    out = subprocess.run([sys.executable, "-c", MEMORY_PROBE, path], check=True,
+                         capture_output=True, text=True).stdout
+    m = json.loads(out)
+    base = m["before_rss"] if m["how"] == "VmHWM" else m["before_peak"]
+    return {"how": m["how"], "text": m["text"],
+            "peak": (m["after_peak"] - base) / m["text"],
+            "retained": (m["after_rss"] - m["before_rss"]) / m["text"]}
+
+
+# --- report ---------------------------------------------------------------------------------
+
+def table(header, rows):
+    cells = [[str(c) for c in header]] + [[str(c) for c in r] for r in rows]
+    widths = [max(len(r[i]) for r in cells) for i in range(len(header))]
+    line = lambda r: "| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |"
+    print(line(cells[0]))
+    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+    for r in cells[1:]:
+        print(line(r))
+    print()
+
+
+def fmt_rate(x):
+    return f"{x:,.0f}" if x >= 100 else f"{x:.1f}"
+
+
+def target_text(target):
+    if target is None:
+        return ""
+    kind, n = target
+    return f">= {n:g} MB/s" if kind == "MB/s" else f">= {n:g}x"
+
+
+def verdict(target, mbps, ratio):
+    if target is None:
+        return ""
+    kind, n = target
+    value = mbps if kind == "MB/s" else ratio
+    if value is None:
+        return ""
+    return "met" if value >= n else "short"
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--sizes", default="0.5,5,50",
+                    help="comma-separated configuration sizes in MB (10^6 bytes)")
+    ap.add_argument("--repeat", type=int, default=3, help="runs per figure; the best counts")
+    ap.add_argument("--smoke", action="store_true",
+                    help="the smallest size only, one run each (checks that everything runs)")
+    args = ap.parse_args()
+    sizes = sorted(float(s) for s in args.sizes.split(","))
+    if args.smoke:
+        sizes, args.repeat = sizes[:1], 1
+    min_total = 0 if args.smoke else 0.5
+
+    cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo")
+                if l.startswith("model name")), platform.processor())
+    print(f"qarn benchmark: {cpu}, {os.cpu_count()} CPUs, Python {platform.python_version()}, "
+          f"PyYAML {yaml.__version__} (libyaml {'yes' if yaml.__with_libyaml__ else 'no'}); "
+          f"load average {os.getloadavg()[0]:.1f}")
+    print(f"best of {args.repeat} run(s); MB = 10^6 bytes; objects = the configuration's "
+          "partitions, virtual servers, pools, snat pools and data groups\n")
+
+    failures = []
+    results = {}   # size -> list of per-row figures
+    memory = {}
+    core = {}
+    for size in sizes:
+        started = time.perf_counter()
+        case = Case(size)
+        toml_size = f"{len(case.toml):,}" if case.toml is not None else NOT_BUILT
+        print(f"{size:g} MB: {len(case.text):,} bytes, {case.objects:,} objects; JSON "
+              f"{len(case.json):,}, YAML {len(case.yaml):,}, TOML {toml_size}", file=sys.stderr)
+        try:
+            case.check_round_trips()
+        except Exception as e:  # noqa: BLE001 - any failure is reported and fails the run
+            failures.append(f"{size:g} MB: {e}")
+        measured = {}
+        figures = []
+        for op, what, fn, nbytes, base, base_fn, base_bytes, target in rows_for(case):
+            ours = base_time = None
+            note = ""
+            try:
+                if isinstance(fn, str):
+                    note = fn
+                else:
+                    key = (op, what)
+                    if key not in measured:
+                        measured[key] = best_time(fn, args.repeat, min_total)
+                    ours = measured[key]
+                if base_fn is not None:
+                    if base not in measured:
+                        measured[base] = best_time(base_fn, args.repeat, min_total)
+                    base_time = measured[base]
+            except Exception as e:  # noqa: BLE001
+                note = f"failed: {type(e).__name__}: {e}"
+                failures.append(f"{size:g} MB {op}: {note}")
+            figures.append(dict(op=op, what=what, ours=ours, nbytes=nbytes, base=base,
+                                base_time=base_time, base_bytes=base_bytes, target=target,
+                                note=note, objects=case.objects))
+        results[size] = figures
+        try:
+            core[size] = core_benchmark(case.path, args.smoke)
+        except Exception as e:  # noqa: BLE001
+            core[size] = None
+            failures.append(f"{size:g} MB parse_ltm_config: {e}")
+        try:
+            memory[size] = peak_memory(case.path)
+        except Exception as e:  # noqa: BLE001
+            failures.append(f"{size:g} MB peak memory: {e}")
+        print(f"{size:g} MB done in {time.perf_counter() - started:.1f} s", file=sys.stderr)
+        del case
+
+    largest = sizes[-1]
+    print(f"## Throughput at {largest:g} MB\n")
+    rows = []
+    c = core.get(largest)
+    rows.append(["parse_ltm_config (C++ core)", "configuration", "",
+                 fmt_rate(c[0] / MB) if c else NOT_BUILT,
+                 fmt_rate(c[1] * c[0] / results[largest][0]["nbytes"]) if c and c[1] else "",
+                 "", "", "", ">= 200 MB/s", verdict(("MB/s", 200), c[0] / MB if c else None, None)])
+    for f in results[largest]:
+        ours, bt = f["ours"], f["base_time"]
+        mbps = f["nbytes"] / MB / ours if ours else None
+        ratio = bt / ours if ours and bt else None
+        rows.append([
+            f["op"], f["what"],
+            f"{ours * 1e3:,.1f}" if ours else "",
+            fmt_rate(mbps) if mbps else f["note"],
+            fmt_rate(f["objects"] / ours) if ours else "",
+            f["base"] or "",
+            fmt_rate(f["base_bytes"] / MB / bt) if bt else "",
+            f"{ratio:.2f}x" if ratio else "",
+            target_text(f["target"]),
+            verdict(f["target"], mbps, ratio),
+        ])
+    table(["operation", "text", "ms", "MB/s", "objects/s", "baseline", "baseline MB/s", "ratio",
+           "target", ""], rows)
+
+    print("## Peak memory of LTM(text), in a fresh interpreter\n")
+    table(["size", "text MB", "peak above the text", "kept after", "target", ""],
+          [[f"{s:g} MB", f"{m['text'] / MB:.1f}", f"{m['peak']:.2f}x", f"{m['retained']:.2f}x",
+            "<= 3x", "met" if m["peak"] <= 3 else "short"] for s, m in memory.items()])
+    if any(m["how"] != "VmHWM" for m in memory.values()):
+        print("(peak from ru_maxrss: the kernel's high-water mark could not be reset here, so "
+              "the figure may understate)\n")
+
+    if len(sizes) > 1:
+        print("## Scaling: milliseconds per MB of text (flat = linear)\n")
+        header = ["operation"] + [f"{s:g} MB" for s in sizes] + [f"{sizes[-1]:g} / {sizes[0]:g}"]
+        srows = []
+
+        def add(name, per_size):
+            if all(v is not None for v in per_size):
+                srows.append([name] + [f"{v:.2f}" for v in per_size]
+                             + [f"{per_size[-1] / per_size[0]:.2f}"])
+
+        add("parse_ltm_config", [1e3 * MB / core[s][0] if core.get(s) else None for s in sizes])
+        seen = set()
+        for i, f in enumerate(results[sizes[0]]):
+            if f["op"] not in seen:
+                seen.add(f["op"])
+                add(f["op"], [results[s][i]["ours"] * 1e3 / (results[s][i]["nbytes"] / MB)
+                              if results[s][i]["ours"] else None for s in sizes])
+            if f["base"] and f["base"] not in seen:
+                seen.add(f["base"])
+                add(f["base"], [results[s][i]["base_time"] * 1e3 / (results[s][i]["base_bytes"] / MB)
+                                if results[s][i]["base_time"] else None for s in sizes])
+        table(header, srows)
+
+    if failures:
+        print("FAILED:\n  " + "\n  ".join(failures))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
