@@ -119,12 +119,11 @@ def rows_for(case):
     ("x", n) for a ratio against the baseline."""
     LTM, cfg = qarn.LTM, case.config
     text, js, ym, tm = case.text, case.json, case.yaml, case.toml
-    json_source = "to_json" if has(LTM, "to_json") else "json.dumps(to_dict())"
     rows = [
         ("LTM(text)", "configuration", lambda: LTM(text), len(text),
          'text.count("\\n")', lambda: text.count("\n"), len(text), ("MB/s", 100)),
         ("LTM(text)", "configuration", lambda: LTM(text), len(text),
-         f"json.loads ({json_source} text)", lambda: json.loads(js), len(js), None),
+         "json.loads", lambda: json.loads(js), len(js), None),
         ("LTM.from_json", "to_json text" if has(LTM, "to_json") else "json.dumps text",
          (lambda: LTM.from_json(js)) if has(LTM, "from_json") else NOT_BUILT, len(js),
          "json.loads", lambda: json.loads(js), len(js), ("x", 1.5)),
@@ -199,6 +198,9 @@ def status(field):
 
 with open(sys.argv[1], encoding="utf-8") as f:
     text = f.read()
+# The first configuration read sets up what every later one shares (tables, allocator arenas);
+# that costs the same for any size, so a small one is read before measuring.
+qarn.LTM(text[:text.rfind("\n}\n", 0, 65536) + 3])
 # Reading the file held its bytes and its str at once, a peak that would hide the parse's. The
 # kernel's high-water mark is reset when it lets us (clear_refs 5); ru_maxrss cannot be reset,
 # and after a vfork it may even start from the parent's peak, so it is the fallback only.
@@ -281,8 +283,10 @@ def main():
     print(f"qarn benchmark: {cpu}, {os.cpu_count()} CPUs, Python {platform.python_version()}, "
           f"PyYAML {yaml.__version__} (libyaml {'yes' if yaml.__with_libyaml__ else 'no'}); "
           f"load average {os.getloadavg()[0]:.1f}")
+    json_source = "to_json" if has(qarn.LTM, "to_json") else "json.dumps(to_dict())"
     print(f"best of {args.repeat} run(s); MB = 10^6 bytes; objects = the configuration's "
-          "partitions, virtual servers, pools, snat pools and data groups\n")
+          "partitions, virtual servers, pools, snat pools and data groups; the JSON text is "
+          f"{json_source}'s\n")
 
     failures = []
     results = {}   # size -> list of per-row figures
