@@ -5,7 +5,6 @@ import pathlib
 
 import pytest
 
-import qarn
 from qarn import LTM, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual, partition
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
