@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/yaml_reader.hpp"
+#include "formats/yaml_writer.hpp"
 
 namespace qarn {
 namespace {
@@ -533,6 +534,99 @@ TEST(YamlSkip, ValuesOfAnyDepthUnderUnknownKeys) {
       {mappings, "(read)"},
       {"name: a\nx: {a: [b, {c: d}], e: !!int f, ? [g]: h}", "(read)"},
   });
+}
+
+// Texts that a YAML reader could take for something else, or not read as they are.
+const std::vector<std::string> kTrickyTexts{
+    "~", "null", "NULL", "true", "False", "yes", "off", "y", "80", "-1", "+5", "0x10", "0o17",
+    "0b11", "1_000", "1:20", "1e3", "1.", ".5", ".inf", "-.INF", ".NaN", "007", "2024-01-05",
+    "<<", "=", "a: b", "c:", "- x", "? x", "#c", "a #b", " x", "x ", "a\n", "\na", "a\n\nb",
+    "a\rb", "a\xE2\x80\xA8" "b", "\xEF\xBB\xBFx", "\x01", "a\tb", "---", "...", "'x'", "\"x\"",
+    "a\\b", "&a", "*a", "!x", "%x", "@x", "`x", "{x}", "[x]", "x,y", "|", ">", "10.0.0.1:80",
+    "/Common/x y", "\xC3\xA9 \xC3\xBC \xE6\x97\xA5\xE6\x9C\xAC", "e\xCC\x81", std::string(500, 'a'),
+    std::string(300, ' ') + "x",
+};
+
+template <class R>
+std::string yaml_of(const R& record) {
+  std::string out;
+  const auto written = write_record_yaml(record, out);
+  EXPECT_TRUE(written.has_value());
+  return out;
+}
+
+// The record read back from its written text is the record; written again, the same text.
+template <class R>
+void expect_round_trip(Reader<R> read, const R& record) {
+  const std::string text = yaml_of(record);
+  auto back = read(text);
+  ASSERT_TRUE(back) << text << "\n" << back.error().message;
+  EXPECT_EQ(*back, record) << text;
+  EXPECT_EQ(yaml_of(*back), text);
+}
+
+Virtual virtual_of(const std::string& t) {
+  Virtual vs;
+  vs.name.text = vs.destination.text = vs.pool.text = t;
+  vs.description = vs.partition = vs.ip_protocol = vs.mask = t;
+  vs.translate_address = vs.translate_port = vs.source = t;
+  vs.creation_time = vs.last_modified_time = vs.fallback_persistance = vs.fw_enforced_policy = t;
+  vs.profiles = {{t, t}, {t, std::nullopt}};
+  vs.persist = Persistence{t, t};
+  vs.snat = {t, t};
+  vs.vlans = vs.rules = vs.security_log_profiles = {t, t};
+  vs.vlans_enabled = vs.disabled = true;
+  vs.policies = {{t, {t, t}}, {t, {}}};
+  return vs;
+}
+
+Pool pool_of(const std::string& t) {
+  PoolMember member{{t}, t, 7, t, t, {"enabled", t}, t, 0};
+  return Pool{{t}, {member, member}, t, t, 3, t, t};
+}
+
+TEST(YamlRoundTrip, EveryWrittenTextReadsBackUnchanged) {
+  for (const std::string& t : kTrickyTexts) {
+    SCOPED_TRACE(t);
+    expect_round_trip(&read_partition_yaml, Partition{t, 65535, t});
+    expect_round_trip(&read_profile_yaml, Profile{t, t});
+    expect_round_trip(&read_snat_yaml, Snat{t, t});
+    expect_round_trip(&read_member_fqdn_yaml, MemberFqdn{t, t});
+    expect_round_trip(&read_pool_member_yaml, pool_of(t).members[0]);
+    expect_round_trip(&read_pool_yaml, pool_of(t));
+    expect_round_trip(&read_snat_pool_yaml, SnatPool{{t}, {t, t}, t});
+    expect_round_trip(&read_virtual_yaml, virtual_of(t));
+    DataGroup group{{t}, {}, t, t};
+    group.records.insert_or_assign(t, t);
+    group.records.insert_or_assign("k", t);
+    expect_round_trip(&read_data_group_yaml, group);
+    expect_round_trip(&read_ltm_yaml, Ltm{{{t, 1, t}}, {virtual_of(t)}, {pool_of(t)}, {{{t}, {t}, t}}, {group}});
+  }
+  // Defaults and values the writers leave out come back as they were.
+  expect_round_trip(&read_ltm_yaml, make_default_ltm());
+  expect_round_trip(&read_virtual_yaml, make_default_virtual());
+  expect_round_trip(&read_snat_pool_yaml, make_default_snat_pool());
+  expect_round_trip(&read_pool_member_yaml, make_pool_member("m"));
+  expect_round_trip(&read_snat_yaml, make_default_snat());
+  expect_round_trip(&read_data_group_yaml, make_data_group("", ""));
+  // Blank texts are left out and come back as their key's default text, the same text again
+  // when written.
+  for (const std::string blank : {"", " ", "\t"}) {
+    const std::string pool_text = yaml_of(pool_of(blank));
+    auto pool = read_pool_yaml(pool_text);
+    ASSERT_TRUE(pool) << pool_text;
+    EXPECT_EQ(yaml_of(*pool), pool_text);
+    EXPECT_EQ(pool->members[0].monitor, "default");
+    const std::string virtual_text = yaml_of(virtual_of(blank));
+    auto vs = read_virtual_yaml(virtual_text);
+    ASSERT_TRUE(vs) << virtual_text;
+    EXPECT_EQ(yaml_of(*vs), virtual_text);
+  }
+  DataGroup keys = make_data_group("g", "t");
+  keys.records.insert_or_assign(std::string(200, 'k'), "");
+  keys.records.insert_or_assign("a\nb", " ");
+  keys.records.insert_or_assign("", "~");
+  expect_round_trip(&read_data_group_yaml, keys);
 }
 
 }  // namespace
