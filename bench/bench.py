@@ -2,9 +2,10 @@
 """Throughput of the module against plain-Python baselines, side by side in one run.
 
 Each comparison runs the module's call and its baseline on the same input, a few times each,
-and reports the best time of each and their ratio; `make bench` runs it. The input is the JSON
-form of the generated benchmark configuration (bench/data/ltm_config.txt, about 50 MB, made
-by gen_config.py on first use).
+and reports the best time of each and their ratio; `make bench` runs it. The inputs are the JSON
+and YAML forms of the generated benchmark configuration (bench/data/ltm_config.txt, about 50 MB,
+made by gen_config.py on first use). The YAML baseline builds Python objects for the whole text
+and takes a minute or more, so it runs once.
 
     PYTHONPATH=build/qarn python3 bench/bench.py [--repeat N] [--config PATH]
 """
@@ -16,6 +17,8 @@ import subprocess
 import sys
 import time
 
+import yaml
+
 import qarn
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -23,6 +26,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # (what is measured, the least ratio of baseline time to our time that we aim for)
 TARGETS = {
     "LTM.from_json against json.loads": 1.5,
+    "LTM.from_yaml against yaml.load with CSafeLoader": 3.0,
 }
 
 
@@ -49,13 +53,20 @@ def main():
     # record in compact JSON.
     text = json.dumps(ltm.to_dict(), separators=(",", ":"), ensure_ascii=False)
     print(f"input: {len(text.encode()) / 1e6:.1f} MB of JSON")
+    # The YAML form as to_yaml writes it; the same libyaml parses it on both sides.
+    yaml_text = ltm.to_yaml()
+    print(f"input: {len(yaml_text.encode()) / 1e6:.1f} MB of YAML")
 
+    # name: (our call, the baseline, how often the baseline runs)
     comparisons = {
-        "LTM.from_json against json.loads": (lambda: qarn.LTM.from_json(text), lambda: json.loads(text)),
+        "LTM.from_json against json.loads": (lambda: qarn.LTM.from_json(text), lambda: json.loads(text),
+                                             args.repeat),
+        "LTM.from_yaml against yaml.load with CSafeLoader": (
+            lambda: qarn.LTM.from_yaml(yaml_text), lambda: yaml.load(yaml_text, Loader=yaml.CSafeLoader), 1),
     }
     missed = 0
-    for name, (ours, baseline) in comparisons.items():
-        ours_time, base_time = best_of(args.repeat, ours), best_of(args.repeat, baseline)
+    for name, (ours, baseline, baseline_repeat) in comparisons.items():
+        ours_time, base_time = best_of(args.repeat, ours), best_of(baseline_repeat, baseline)
         ratio = base_time / ours_time
         verdict = "ok" if ratio >= TARGETS[name] else "BELOW TARGET"
         print(f"{name}: {ours_time * 1e3:.0f} ms against {base_time * 1e3:.0f} ms, "
