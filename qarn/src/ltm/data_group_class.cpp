@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "ltm/ltm_path_class.hpp"
+#include "ltm/input_methods.hpp"
 #include "ltm/output_methods.hpp"
 
 // The records map crosses the boundary as a dict of str to str, in the map's own order both
@@ -63,6 +64,7 @@ std::string data_group_repr_hook(const DataGroup& self) { return data_group_repr
 PyTypeObject* binding::Class<DataGroup>::create() {
   using B = binding::Bind<DataGroup>;
   static PyMethodDef methods[] = {
+      input::from_toml_method<read_data_group_toml>(),
       output::to_yaml_method<DataGroup>(),
       output::to_dict_method<DataGroup>(),
       {},

@@ -6,6 +6,7 @@
 #include "entities/f5/ltm/pool.hpp"
 #include "ltm/class_helpers.hpp"
 #include "ltm/ltm_path_class.hpp"
+#include "ltm/input_methods.hpp"
 #include "ltm/output_methods.hpp"
 
 namespace qarn {
@@ -60,6 +61,7 @@ std::string pool_repr_hook(const Pool& self) {
 PyTypeObject* binding::Class<MemberFqdn>::create() {
   using B = binding::Bind<MemberFqdn>;
   static PyMethodDef methods[] = {
+      input::from_toml_method<read_member_fqdn_toml>(),
       output::to_yaml_method<MemberFqdn>(),
       output::to_dict_method<MemberFqdn>(),
       {},
@@ -80,6 +82,7 @@ PyTypeObject* binding::Class<MemberFqdn>::create() {
 PyTypeObject* binding::Class<PoolMember>::create() {
   using B = binding::Bind<PoolMember>;
   static PyMethodDef methods[] = {
+      input::from_toml_method<read_pool_member_toml>(),
       B::method<"new_default()", pool_member_new_default>(),
       B::method<"get_dest_ip($self)", pool_member_get_dest_ip>(),
       output::to_yaml_method<PoolMember>(),
@@ -110,6 +113,7 @@ PyTypeObject* binding::Class<PoolMember>::create() {
 PyTypeObject* binding::Class<Pool>::create() {
   using B = binding::Bind<Pool>;
   static PyMethodDef methods[] = {
+      input::from_toml_method<read_pool_toml>(),
       B::method<"get_full_path($self, default_partition=None)", pool_get_full_path>(),
       B::method<"get_partition($self, default_partition=None)", pool_get_partition>(),
       output::to_yaml_method<Pool>(),
