@@ -115,7 +115,7 @@ def test_methods_in_table_order():
     order = ["new_default", "from_json", "from_yaml", "from_toml", "to_json", "to_yaml", "to_toml", "try_to_csv",
              "to_dict"]
     assert own == [n for n in order if n in own]
-    assert {"new_default", "from_toml", "to_yaml", "to_dict"} <= set(own)
+    assert {"new_default", "from_json", "from_toml", "to_yaml", "to_dict"} <= set(own)
     assert SnatPool.new_default.__text_signature__ == "()"
 
 

@@ -8,8 +8,8 @@
 #include "entities/f5/ltm/error_text.hpp"
 #include "entities/f5/ltm/snat_pool.hpp"
 #include "ltm/ltm_path_class.hpp"
-#include "ltm/input_methods.hpp"
 #include "ltm/output_methods.hpp"
+#include "ltm/reading_methods.hpp"
 
 namespace qarn {
 
@@ -43,7 +43,8 @@ PyTypeObject* binding::Class<SnatPool>::create() {
   using B = binding::Bind<SnatPool>;
   static PyMethodDef methods[] = {
       B::method<"new_default()", snat_pool_new_default>(),
-      input::from_toml_method<read_snat_pool_toml>(),
+      reading::from_json_method<read_snat_pool_json>(),
+      reading::from_toml_method<read_snat_pool_toml>(),
       output::to_yaml_method<SnatPool>(),
       output::to_dict_method<SnatPool>(),
       {},

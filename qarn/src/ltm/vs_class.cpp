@@ -6,8 +6,8 @@
 #include "entities/f5/ltm/virtual_server.hpp"
 #include "ltm/class_helpers.hpp"
 #include "ltm/ltm_path_class.hpp"
-#include "ltm/input_methods.hpp"
 #include "ltm/output_methods.hpp"
+#include "ltm/reading_methods.hpp"
 
 namespace qarn {
 
@@ -62,7 +62,8 @@ PyTypeObject* binding::Class<Profile>::create() {
   using B = binding::Bind<Profile>;
   static PyMethodDef methods[] = {
       B::method<"new_default()", profile_new>(),
-      input::from_toml_method<read_profile_toml>(),
+      reading::from_json_method<read_profile_json>(),
+      reading::from_toml_method<read_profile_toml>(),
       output::to_yaml_method<Profile>(),
       output::to_dict_method<Profile>(),
       {},
@@ -94,7 +95,8 @@ PyTypeObject* binding::Class<Snat>::create() {
   using B = binding::Bind<Snat>;
   static PyMethodDef methods[] = {
       B::method<"new_default()", snat_new>(),
-      input::from_toml_method<read_snat_toml>(),
+      reading::from_json_method<read_snat_json>(),
+      reading::from_toml_method<read_snat_toml>(),
       B::method<"__repr_($self)", snat_repr_method>(),
       output::to_yaml_method<Snat>(),
       output::to_dict_method<Snat>(),
@@ -116,7 +118,8 @@ PyTypeObject* binding::Class<Virtual>::create() {
   using B = binding::Bind<Virtual>;
   static PyMethodDef methods[] = {
       B::method<"new_default()", virtual_new_default>(),
-      input::from_toml_method<read_virtual_toml>(),
+      reading::from_json_method<read_virtual_json>(),
+      reading::from_toml_method<read_virtual_toml>(),
       output::to_yaml_method<Virtual>(),
       output::to_dict_method<Virtual>(),
       {},

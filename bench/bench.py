@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""Throughput of the module against plain-Python baselines, side by side in one run.
+
+Each comparison runs the module's call and its baseline on the same input, a few times each,
+and reports the best time of each and their ratio; `make bench` runs it. The input is the JSON
+form of the generated benchmark configuration (bench/data/ltm_config.txt, about 50 MB, made
+by gen_config.py on first use).
+
+    PYTHONPATH=build/qarn python3 bench/bench.py [--repeat N] [--config PATH]
+"""
+
+import argparse
+import json
+import os
+import subprocess
+import sys
+import time
+
+import qarn
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# (what is measured, the least ratio of baseline time to our time that we aim for)
+TARGETS = {
+    "LTM.from_json against json.loads": 1.5,
+}
+
+
+def best_of(repeat, call):
+    times = []
+    for _ in range(repeat):
+        start = time.perf_counter()
+        call()
+        times.append(time.perf_counter() - start)
+    return min(times)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--repeat", type=int, default=5)
+    ap.add_argument("--config", default=os.path.join(HERE, "data", "ltm_config.txt"))
+    args = ap.parse_args()
+
+    if not os.path.exists(args.config):
+        subprocess.run([sys.executable, os.path.join(HERE, "gen_config.py"), "--out", args.config], check=True)
+    with open(args.config, encoding="utf-8") as f:
+        ltm = qarn.LTM(f.read())
+    # The JSON form as the module reads it back; json.dumps of the dict form is the same
+    # record in compact JSON.
+    text = json.dumps(ltm.to_dict(), separators=(",", ":"), ensure_ascii=False)
+    print(f"input: {len(text.encode()) / 1e6:.1f} MB of JSON")
+
+    comparisons = {
+        "LTM.from_json against json.loads": (lambda: qarn.LTM.from_json(text), lambda: json.loads(text)),
+    }
+    missed = 0
+    for name, (ours, baseline) in comparisons.items():
+        ours_time, base_time = best_of(args.repeat, ours), best_of(args.repeat, baseline)
+        ratio = base_time / ours_time
+        verdict = "ok" if ratio >= TARGETS[name] else "BELOW TARGET"
+        print(f"{name}: {ours_time * 1e3:.0f} ms against {base_time * 1e3:.0f} ms, "
+              f"{ratio:.2f}x (target {TARGETS[name]}x) {verdict}")
+        missed += ratio < TARGETS[name]
+    return 1 if missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
