@@ -2,10 +2,10 @@
 """Throughput of the module against plain-Python baselines, side by side in one run.
 
 Each comparison runs the module's call and its baseline on the same input, a few times each,
-and reports the best time of each and their ratio; `make bench` runs it. The inputs are the JSON
-and YAML forms of the generated benchmark configuration (bench/data/ltm_config.txt, about 50 MB,
-made by gen_config.py on first use). The YAML baseline builds Python objects for the whole text
-and takes a minute or more, so it runs once.
+and reports the best time of each and their ratio; `make bench` runs it. The inputs are the JSON,
+YAML and TOML forms of the generated benchmark configuration (bench/data/ltm_config.txt, about
+50 MB, made by gen_config.py on first use). The YAML baseline builds Python objects for the whole
+text and takes half a minute or more, so it runs once.
 
     PYTHONPATH=build/qarn python3 bench/bench.py [--repeat N] [--config PATH]
 """
@@ -16,6 +16,7 @@ import os
 import subprocess
 import sys
 import time
+import tomllib
 
 import yaml
 
@@ -27,7 +28,43 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 TARGETS = {
     "LTM.from_json against json.loads": 1.5,
     "LTM.from_yaml against yaml.load with CSafeLoader": 3.0,
+    "LTM.from_toml against tomllib.loads": 5.0,
 }
+
+
+def toml_key(key):
+    return key if key and all(c.isascii() and (c.isalnum() or c in "-_") for c in key) else json.dumps(key)
+
+
+def toml_value(value):
+    if isinstance(value, bool):
+        return "true" if value else "false"
+    if isinstance(value, (int, str)):
+        return json.dumps(value, ensure_ascii=False)
+    if isinstance(value, (list, tuple)):
+        return "[" + ", ".join(toml_value(v) for v in value) + "]"
+    return "{" + ", ".join(f"{toml_key(k)} = {toml_value(v)}" for k, v in value.items()) + "}"
+
+
+def toml_text(record, path=(), out=None):
+    """The dict form as TOML in the layout that to_toml writes: plain values first, then a
+    section for each nested record and a run of [[...]] sections for each list of records.
+    It stands in for LTM.to_toml until the module writes TOML itself."""
+    out = [] if out is None else out
+    nested = []
+    for key, value in record.items():
+        if isinstance(value, dict) and key != "records":
+            nested.append((key, [value], "[{}]"))
+        elif isinstance(value, list) and value and all(isinstance(v, dict) for v in value):
+            nested.append((key, value, "[[{}]]"))
+        else:
+            out.append(f"{toml_key(key)} = {toml_value(value)}\n")
+    for key, values, header in nested:
+        inner = path + (toml_key(key),)
+        for value in values:
+            out.append("\n" + header.format(".".join(inner)) + "\n")
+            toml_text(value, inner, out)
+    return out
 
 
 def best_of(repeat, call):
@@ -56,6 +93,11 @@ def main():
     # The YAML form as to_yaml writes it; the same libyaml parses it on both sides.
     yaml_text = ltm.to_yaml()
     print(f"input: {len(yaml_text.encode()) / 1e6:.1f} MB of YAML")
+    if hasattr(ltm, "to_toml"):
+        toml = ltm.to_toml()
+    else:
+        toml = "".join(toml_text(ltm.to_dict()))
+    print(f"input: {len(toml.encode()) / 1e6:.1f} MB of TOML")
 
     # name: (our call, the baseline, how often the baseline runs)
     comparisons = {
@@ -63,6 +105,8 @@ def main():
                                              args.repeat),
         "LTM.from_yaml against yaml.load with CSafeLoader": (
             lambda: qarn.LTM.from_yaml(yaml_text), lambda: yaml.load(yaml_text, Loader=yaml.CSafeLoader), 1),
+        "LTM.from_toml against tomllib.loads": (lambda: qarn.LTM.from_toml(toml), lambda: tomllib.loads(toml),
+                                                args.repeat),
     }
     missed = 0
     for name, (ours, baseline, baseline_repeat) in comparisons.items():

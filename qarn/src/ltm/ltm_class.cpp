@@ -39,6 +39,7 @@ PyTypeObject* binding::Class<Ltm>::create() {
       B::method<"new_default()", ltm_new_default>(),
       reading::from_json_method<read_ltm_json>(),
       reading::from_yaml_method<read_ltm_yaml>(),
+      reading::from_toml_method<read_ltm_toml>(),
       output::to_yaml_method<Ltm>(),
       output::to_dict_method<Ltm>(),
       {},

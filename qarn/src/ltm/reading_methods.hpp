@@ -26,6 +26,7 @@
 
 #include "binding/binding.hpp"
 #include "formats/json_reader.hpp"
+#include "formats/toml_reader.hpp"
 #include "formats/yaml_reader.hpp"
 
 namespace qarn::reading {
@@ -56,6 +57,11 @@ PyMethodDef from_json_method() {
 template <auto Reader>
 PyMethodDef from_yaml_method() {
   return reading_method<"from_yaml(yaml)", Reader>();
+}
+
+template <auto Reader>
+PyMethodDef from_toml_method() {
+  return reading_method<"from_toml(toml)", Reader>();
 }
 
 }  // namespace qarn::reading
