@@ -65,6 +65,8 @@ PyTypeObject* binding::Class<DataGroup>::create() {
   using B = binding::Bind<DataGroup>;
   static PyMethodDef methods[] = {
       reading::from_json_method<read_data_group_json>(),
+      reading::from_yaml_method<read_data_group_yaml>(),
+      reading::from_toml_method<read_data_group_toml>(),
       output::to_yaml_method<DataGroup>(),
       output::to_dict_method<DataGroup>(),
       {},

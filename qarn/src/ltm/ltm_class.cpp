@@ -38,6 +38,8 @@ PyTypeObject* binding::Class<Ltm>::create() {
   static PyMethodDef methods[] = {
       B::method<"new_default()", ltm_new_default>(),
       reading::from_json_method<read_ltm_json>(),
+      reading::from_yaml_method<read_ltm_yaml>(),
+      reading::from_toml_method<read_ltm_toml>(),
       output::to_yaml_method<Ltm>(),
       output::to_dict_method<Ltm>(),
       {},

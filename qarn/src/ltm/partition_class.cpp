@@ -39,6 +39,8 @@ PyTypeObject* binding::Class<Partition>::create() {
   using B = binding::Bind<Partition>;
   static PyMethodDef methods[] = {
       reading::from_json_method<read_partition_json>(),
+      reading::from_yaml_method<read_partition_yaml>(),
+      reading::from_toml_method<read_partition_toml>(),
       output::to_yaml_method<Partition>(),
       output::to_dict_method<Partition>(),
       {},

@@ -62,6 +62,8 @@ PyTypeObject* binding::Class<MemberFqdn>::create() {
   using B = binding::Bind<MemberFqdn>;
   static PyMethodDef methods[] = {
       reading::from_json_method<read_member_fqdn_json>(),
+      reading::from_yaml_method<read_member_fqdn_yaml>(),
+      reading::from_toml_method<read_member_fqdn_toml>(),
       output::to_yaml_method<MemberFqdn>(),
       output::to_dict_method<MemberFqdn>(),
       {},
@@ -83,6 +85,8 @@ PyTypeObject* binding::Class<PoolMember>::create() {
   using B = binding::Bind<PoolMember>;
   static PyMethodDef methods[] = {
       reading::from_json_method<read_pool_member_json>(),
+      reading::from_yaml_method<read_pool_member_yaml>(),
+      reading::from_toml_method<read_pool_member_toml>(),
       B::method<"new_default()", pool_member_new_default>(),
       B::method<"get_dest_ip($self)", pool_member_get_dest_ip>(),
       output::to_yaml_method<PoolMember>(),
@@ -114,6 +118,8 @@ PyTypeObject* binding::Class<Pool>::create() {
   using B = binding::Bind<Pool>;
   static PyMethodDef methods[] = {
       reading::from_json_method<read_pool_json>(),
+      reading::from_yaml_method<read_pool_yaml>(),
+      reading::from_toml_method<read_pool_toml>(),
       B::method<"get_full_path($self, default_partition=None)", pool_get_full_path>(),
       B::method<"get_partition($self, default_partition=None)", pool_get_partition>(),
       output::to_yaml_method<Pool>(),

@@ -11,7 +11,7 @@
 // A reader is any function `std::expected<Rec, E> reader(std::string_view text)` that reads
 // one whole text, where E carries its finished message in `message` (ReaderError does); the
 // record type, and so the class, follows from the reader. Adding a format is one more entry
-// over `reading_method` with the format's signature, "from_yaml(yaml)" or "from_toml(toml)".
+// over `reading_method` with the format's signature, such as "from_toml(toml)".
 //
 // Binding and the str check are the binding layer's: the one parameter by position or keyword,
 // TypeError "argument 'json': ... 'PyString'" for a value that is not a str, and the
@@ -26,6 +26,8 @@
 
 #include "binding/binding.hpp"
 #include "formats/json_reader.hpp"
+#include "formats/toml_reader.hpp"
+#include "formats/yaml_reader.hpp"
 
 namespace qarn::reading {
 
@@ -50,6 +52,16 @@ PyMethodDef reading_method() {
 template <auto Reader>
 PyMethodDef from_json_method() {
   return reading_method<"from_json(json)", Reader>();
+}
+
+template <auto Reader>
+PyMethodDef from_yaml_method() {
+  return reading_method<"from_yaml(yaml)", Reader>();
+}
+
+template <auto Reader>
+PyMethodDef from_toml_method() {
+  return reading_method<"from_toml(toml)", Reader>();
 }
 
 }  // namespace qarn::reading

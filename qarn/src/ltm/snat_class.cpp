@@ -44,6 +44,8 @@ PyTypeObject* binding::Class<SnatPool>::create() {
   static PyMethodDef methods[] = {
       B::method<"new_default()", snat_pool_new_default>(),
       reading::from_json_method<read_snat_pool_json>(),
+      reading::from_yaml_method<read_snat_pool_yaml>(),
+      reading::from_toml_method<read_snat_pool_toml>(),
       output::to_yaml_method<SnatPool>(),
       output::to_dict_method<SnatPool>(),
       {},

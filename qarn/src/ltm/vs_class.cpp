@@ -63,6 +63,8 @@ PyTypeObject* binding::Class<Profile>::create() {
   static PyMethodDef methods[] = {
       B::method<"new_default()", profile_new>(),
       reading::from_json_method<read_profile_json>(),
+      reading::from_yaml_method<read_profile_yaml>(),
+      reading::from_toml_method<read_profile_toml>(),
       output::to_yaml_method<Profile>(),
       output::to_dict_method<Profile>(),
       {},
@@ -95,6 +97,8 @@ PyTypeObject* binding::Class<Snat>::create() {
   static PyMethodDef methods[] = {
       B::method<"new_default()", snat_new>(),
       reading::from_json_method<read_snat_json>(),
+      reading::from_yaml_method<read_snat_yaml>(),
+      reading::from_toml_method<read_snat_toml>(),
       B::method<"__repr_($self)", snat_repr_method>(),
       output::to_yaml_method<Snat>(),
       output::to_dict_method<Snat>(),
@@ -117,6 +121,8 @@ PyTypeObject* binding::Class<Virtual>::create() {
   static PyMethodDef methods[] = {
       B::method<"new_default()", virtual_new_default>(),
       reading::from_json_method<read_virtual_json>(),
+      reading::from_yaml_method<read_virtual_yaml>(),
+      reading::from_toml_method<read_virtual_toml>(),
       output::to_yaml_method<Virtual>(),
       output::to_dict_method<Virtual>(),
       {},
