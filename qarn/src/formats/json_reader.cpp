@@ -252,10 +252,17 @@ class JsonReader {
     if (!error.placed) error = fail_after(error.message).error();
   }
 
+  // After the opening bracket: `read` reads the structure from a source over it, and the
+  // structure is closed. The result is built where the caller wants it and never moved: a
+  // record of twenty fields costs a move of each of them, once per level of nesting.
+  template <class T, class Read>
+  ReadResult<T> within_object(Read&& read);
+  template <class T, class Read>
+  ReadResult<T> within_array(Read&& read);
   template <class T>
-  ReadResult<T> close_object(ReadResult<T>&& result);
+  void close_object(ReadResult<T>& result);
   template <class T>
-  ReadResult<T> close_array(ReadResult<T>&& result);
+  void close_array(ReadResult<T>& result);
   ReadResult<void> end_object();
   ReadResult<void> end_array();
 
@@ -328,19 +335,34 @@ static_assert(ValueSource<JsonArraySource>);
 // ---------------------------------------------------------------------------------------
 // Records and value kinds
 
+// One named result and one return, so that the result is returned in place.
+template <class T, class Read>
+ReadResult<T> JsonReader::within_object(Read&& read) {
+  ++pos_;
+  JsonObjectSource source(*this);
+  ReadResult<T> result = read(source);
+  close_object(result);
+  return result;
+}
+
+template <class T, class Read>
+ReadResult<T> JsonReader::within_array(Read&& read) {
+  ++pos_;
+  JsonArraySource source(*this);
+  ReadResult<T> result = read(source);
+  close_array(result);
+  return result;
+}
+
 template <class R>
 ReadResult<R> JsonReader::read_record() {
   const int c = peek_token();
   if (c < 0) return fail_eof(kEofValue);
   if (c == '{') {
-    ++pos_;
-    JsonObjectSource source(*this);
-    return close_object(read_keyed<R>(source));
+    return within_object<R>([](JsonObjectSource& source) { return read_keyed<R>(source); });
   }
   if (c == '[') {
-    ++pos_;
-    JsonArraySource source(*this);
-    return close_array(read_positional<R>(source));
+    return within_array<R>([](JsonArraySource& source) { return read_positional<R>(source); });
   }
   return invalid_type_here<R>(RecordRules<R>::kExpected);
 }
@@ -366,7 +388,7 @@ ReadResult<typename K::value_type> JsonReader::read_value() {
     ++pos_;
     auto text = parse_string();
     if (!text) return Failure(std::move(text.error()));
-    return std::string(*text);
+    return ReadResult<Value>(std::in_place, *text);
   } else if constexpr (std::is_same_v<K, kind::U16>) {
     if (c != '-' && !is_digit(c)) return invalid_type_here<Value>(K::expected());
     auto number = parse_number();
@@ -388,20 +410,18 @@ ReadResult<typename K::value_type> JsonReader::read_value() {
     return c == 't';
   } else if constexpr (std::is_same_v<K, kind::Map>) {
     if (c != '{') return invalid_type_here<Value>(K::expected());
-    ++pos_;
-    JsonObjectSource source(*this);
-    return close_object(read_map_entries(source));
+    return within_object<Value>(
+        [](JsonObjectSource& source) { return read_map_entries(source); });
   } else if constexpr (std::is_same_v<K, kind::Pair>) {
     if (c != '[') return invalid_type_here<Value>(K::expected());
-    ++pos_;
-    JsonArraySource source(*this);
-    return close_array(read_pair_elements(source));
+    return within_array<Value>(
+        [](JsonArraySource& source) { return read_pair_elements(source); });
   } else {
     static_assert(is_list_kind<K>);
     if (c != '[') return invalid_type_here<Value>(K::expected());
-    ++pos_;
-    JsonArraySource source(*this);
-    return close_array(read_list_elements<typename K::element>(source));
+    return within_array<Value>([](JsonArraySource& source) {
+      return read_list_elements<typename K::element>(source);
+    });
   }
 }
 
@@ -409,29 +429,27 @@ ReadResult<typename K::value_type> JsonReader::read_value() {
 // itself is placed after what the closing step could consume; a failure that already has
 // its place wins over a closing failure.
 template <class T>
-ReadResult<T> JsonReader::close_object(ReadResult<T>&& result) {
+void JsonReader::close_object(ReadResult<T>& result) {
   if (!result) {
     if (!result.error().placed) {
       static_cast<void>(end_object());
       place(result.error());
     }
-    return std::move(result);
+    return;
   }
-  if (auto end = end_object(); !end) return Failure(std::move(end.error()));
-  return std::move(result);
+  if (auto end = end_object(); !end) result = Failure(std::move(end.error()));
 }
 
 template <class T>
-ReadResult<T> JsonReader::close_array(ReadResult<T>&& result) {
+void JsonReader::close_array(ReadResult<T>& result) {
   if (!result) {
     if (!result.error().placed) {
       static_cast<void>(end_array());
       place(result.error());
     }
-    return std::move(result);
+    return;
   }
-  if (auto end = end_array(); !end) return Failure(std::move(end.error()));
-  return std::move(result);
+  if (auto end = end_array(); !end) result = Failure(std::move(end.error()));
 }
 
 ReadResult<void> JsonReader::end_object() {

@@ -281,6 +281,31 @@ ReadResult<void> read_positional_fields(S& source, R& record, std::index_sequenc
   return result;
 }
 
+template <class R, KeySource S>
+ReadResult<void> read_keyed_into(S& source, R& record) {
+  using Rules = RecordRules<R>;
+  constexpr std::size_t kCount = Rules::Table::size;
+  static_assert(kCount <= 64);
+  constexpr auto kIndices = std::make_index_sequence<kCount>{};
+  std::uint64_t given = 0;
+  for (;;) {
+    auto key = source.next_key();
+    if (!key) return std::unexpected(std::move(key.error()));
+    if (!*key) break;
+    const FieldIndex position = match_key<R, S>(**key);
+    if (!position || *position >= kCount) {
+      if (auto skipped = source.skip_value(); !skipped)
+        return std::unexpected(std::move(skipped.error()));
+      continue;
+    }
+    if (given >> *position & 1) return std::unexpected(duplicate_field_error(Rules::kKeys[*position]));
+    if (auto read = read_keyed_field(source, record, *position, kIndices); !read)
+      return std::unexpected(std::move(read.error()));
+    given |= std::uint64_t{1} << *position;
+  }
+  return finish_keyed(record, given, kIndices);
+}
+
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------
@@ -291,30 +316,12 @@ ReadResult<void> read_positional_fields(S& source, R& record, std::index_sequenc
 // order and every other absent key takes its default.
 template <class R, KeySource S>
 ReadResult<R> read_keyed(S& source) {
-  using Rules = RecordRules<R>;
-  constexpr std::size_t kCount = Rules::Table::size;
-  static_assert(kCount <= 64);
-  constexpr auto kIndices = std::make_index_sequence<kCount>{};
-  R record{};
-  std::uint64_t given = 0;
-  for (;;) {
-    auto key = source.next_key();
-    if (!key) return std::unexpected(std::move(key.error()));
-    if (!*key) break;
-    const FieldIndex position = detail::match_key<R, S>(**key);
-    if (!position || *position >= kCount) {
-      if (auto skipped = source.skip_value(); !skipped)
-        return std::unexpected(std::move(skipped.error()));
-      continue;
-    }
-    if (given >> *position & 1) return std::unexpected(duplicate_field_error(Rules::kKeys[*position]));
-    if (auto read = detail::read_keyed_field(source, record, *position, kIndices); !read)
-      return std::unexpected(std::move(read.error()));
-    given |= std::uint64_t{1} << *position;
-  }
-  if (auto finished = detail::finish_keyed(record, given, kIndices); !finished)
-    return std::unexpected(std::move(finished.error()));
-  return record;
+  // The record is built inside the result and so returned without a move, which for a record
+  // of many text fields costs as much as reading a short one.
+  ReadResult<R> result(std::in_place);
+  if (auto read = detail::read_keyed_into(source, *result); !read)
+    result = std::unexpected(std::move(read.error()));
+  return result;
 }
 
 // Positional form: at most one value per key, in key order; the end of the source before a
@@ -322,12 +329,12 @@ ReadResult<R> read_keyed(S& source) {
 // after the last key are the adapter's affair.
 template <class R, ValueSource S>
 ReadResult<R> read_positional(S& source) {
-  R record{};
+  ReadResult<R> result(std::in_place);
   if (auto read = detail::read_positional_fields(
-          source, record, std::make_index_sequence<RecordRules<R>::Table::size>{});
+          source, *result, std::make_index_sequence<RecordRules<R>::Table::size>{});
       !read)
-    return std::unexpected(std::move(read.error()));
-  return record;
+    result = std::unexpected(std::move(read.error()));
+  return result;
 }
 
 // ---------------------------------------------------------------------------------------
