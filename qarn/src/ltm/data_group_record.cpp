@@ -1,0 +1,114 @@
+#include "ltm/data_group_record.hpp"
+
+#include <functional>
+#include <limits>
+#include <stdexcept>
+
+#include "entities/f5/ltm/entities.hpp"
+#include "ltm/record_text.hpp"
+
+namespace qarn {
+
+namespace {
+
+// Below this many entries a linear search beats hashing and needs no index.
+constexpr std::size_t kLinearLimit = 8;
+
+std::size_t hash_key(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
+}  // namespace
+
+void TextMap::reserve(std::size_t count) {
+  entries_.reserve(count);
+  if (count > kLinearLimit) {
+    std::size_t slots = 16;
+    while (slots < count * 2) slots *= 2;
+    if (slots > slots_.size()) rebuild_index(slots);
+  }
+}
+
+void TextMap::clear() {
+  entries_.clear();
+  slots_.clear();
+}
+
+std::size_t TextMap::find_index(std::string_view key) const {
+  if (slots_.empty()) {
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      if (entries_[i].first == key) return i;
+    return entries_.size();
+  }
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = hash_key(key) & mask;; slot = (slot + 1) & mask) {
+    const std::uint32_t at = slots_[slot];
+    if (at == 0) return entries_.size();
+    if (entries_[at - 1].first == key) return at - 1;
+  }
+}
+
+void TextMap::index_entry(std::size_t position) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t slot = hash_key(entries_[position].first) & mask;
+  while (slots_[slot] != 0) slot = (slot + 1) & mask;
+  slots_[slot] = static_cast<std::uint32_t>(position + 1);
+}
+
+void TextMap::rebuild_index(std::size_t slot_count) {
+  slots_.assign(slot_count, 0);
+  for (std::size_t i = 0; i < entries_.size(); ++i) index_entry(i);
+}
+
+void TextMap::insert_or_assign(std::string key, std::string value) {
+  const std::size_t at = find_index(key);
+  if (at < entries_.size()) {
+    entries_[at].second = std::move(value);
+    return;
+  }
+  if (entries_.size() >= std::numeric_limits<std::uint32_t>::max() - 1)
+    throw std::length_error("data group map too large");
+  entries_.emplace_back(std::move(key), std::move(value));
+  if (slots_.empty()) {
+    if (entries_.size() > kLinearLimit) rebuild_index(32);
+  } else if (entries_.size() * 2 > slots_.size()) {
+    rebuild_index(slots_.size() * 2);
+  } else {
+    index_entry(entries_.size() - 1);
+  }
+}
+
+const std::string* TextMap::find(std::string_view key) const {
+  const std::size_t at = find_index(key);
+  return at < entries_.size() ? &entries_[at].second : nullptr;
+}
+
+DataGroup make_data_group(std::string_view name, std::string_view type) {
+  return DataGroup{new_ltm_path(name), {}, {}, std::string(type)};
+}
+
+std::string data_group_str(const DataGroup& group) { return group.name.text; }
+
+std::string data_group_repr(const DataGroup& group) {
+  std::string out = "DataGroup(name=";
+  out += group.name.text;
+  out += ", type=";
+  out += group.type;
+  out += ", records=";
+  append_decimal(out, group.records.size());
+  out += ')';
+  return out;
+}
+
+TextMap collect_data_group_records(const tolvek::DataGroupEntity& entity) {
+  TextMap records;
+  records.reserve(entity.records.size());
+  for (const auto& [key, value] : entity.records)
+    records.insert_or_assign(std::string(key), std::string(value));
+  return records;
+}
+
+DataGroup data_group_from_entity(const tolvek::DataGroupEntity& entity) {
+  return DataGroup{LtmPath{std::string(entity.name.text)}, collect_data_group_records(entity),
+                   std::string(entity.description), std::string(entity.type)};
+}
+
+}  // namespace qarn

@@ -1,0 +1,112 @@
+// The internal data group record and the insertion-ordered map that holds its records.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "formats/record_walk.hpp"
+#include "ltm/ltm_path_record.hpp"
+#include "ltm/record_keys.hpp"
+
+namespace tolvek {
+struct DataGroupEntity;
+}  // namespace tolvek
+
+namespace qarn {
+
+// A map from text to text that iterates in insertion order, so that every output of a data
+// group is reproducible and follows the text it was read from. Storing a key that is already
+// present keeps the entry where it is and replaces its value. Small maps are searched
+// linearly; past a few entries an open-addressing index of entry positions is kept beside
+// the entries, so the keys are stored once.
+class TextMap {
+ public:
+  using Entry = std::pair<std::string, std::string>;
+  using const_iterator = std::vector<Entry>::const_iterator;
+
+  TextMap() = default;
+
+  void reserve(std::size_t count);
+  void insert_or_assign(std::string key, std::string value);
+  const std::string* find(std::string_view key) const;
+
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+  void clear();
+
+  // Equal when the same entries stand in the same order: the order is part of what every
+  // output form writes.
+  friend bool operator==(const TextMap& a, const TextMap& b) { return a.entries_ == b.entries_; }
+
+ private:
+  std::size_t find_index(std::string_view key) const;
+  void rebuild_index(std::size_t slot_count);
+  void index_entry(std::size_t position);
+
+  std::vector<Entry> entries_;
+  // Empty while the map is small; otherwise a power-of-two table of entry position + 1,
+  // 0 marking a free slot.
+  std::vector<std::uint32_t> slots_;
+};
+
+struct DataGroup {
+  LtmPath name;
+  TextMap records;
+  std::string description;
+  std::string type;
+  friend bool operator==(const DataGroup&, const DataGroup&) = default;
+};
+
+inline constexpr std::string_view kDataGroupRecordName = "DataGroup";
+inline constexpr std::array<std::string_view, 4> data_group_keys{"name", "records", "description",
+                                                                 "type"};
+
+// What `DataGroup(name, type)` builds: the name trimmed, no records, no description.
+DataGroup make_data_group(std::string_view name, std::string_view type);
+
+// Key matchers for the readers: the key's field number, or none for a key that names no
+// field. The TOML twin gives the same answers.
+inline FieldIndex identify_data_group_field(std::string_view key) {
+  return match_record_key(data_group_keys, key);
+}
+inline FieldIndex identify_data_group_field_toml(std::string_view key) {
+  return match_record_key(data_group_keys, key);
+}
+
+// Write rules: "name", "records" (even empty, in insertion order) and "type" always,
+// "description" unless empty (a length test).
+template <RecordSink S>
+bool walk_data_group(const DataGroup& group, S& sink) {
+  const auto records = [&] {
+    if (!sink.begin_map(group.records.size())) return false;
+    for (const auto& [key, value] : group.records)
+      if (!sink.map_entry(key, value)) return false;
+    return sink.end_map();
+  };
+  return sink.begin_record(kDataGroupRecordName) &&
+         walk::text_field(sink, data_group_keys[0], group.name.text) &&
+         walk::field(sink, data_group_keys[1], ValueKind::map, records) &&
+         (group.description.empty() ||
+          walk::text_field(sink, data_group_keys[2], group.description)) &&
+         walk::text_field(sink, data_group_keys[3], group.type) && sink.end_record();
+}
+
+// The name's path text.
+std::string data_group_str(const DataGroup& group);
+// "DataGroup(name=<name>, type=<type>, records=<count>)"; it shows no address.
+std::string data_group_repr(const DataGroup& group);
+
+// The entity's records copied into a new map in their text order.
+TextMap collect_data_group_records(const tolvek::DataGroupEntity& entity);
+// The name's text as a path (already trimmed by the grammar), the records, the description and
+// the type copied unchanged.
+DataGroup data_group_from_entity(const tolvek::DataGroupEntity& entity);
+
+}  // namespace qarn

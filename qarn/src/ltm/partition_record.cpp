@@ -1,0 +1,29 @@
+#include "ltm/partition_record.hpp"
+
+#include "entities/f5/ltm/entities.hpp"
+#include "ltm/record_text.hpp"
+
+namespace qarn {
+
+std::string partition_str(const Partition& partition) {
+  std::string out = "name=";
+  out += partition.name;
+  out += ", rd=";
+  append_decimal(out, partition.rd);
+  return out;
+}
+
+std::string partition_repr(const Partition& partition, std::uintptr_t address) {
+  std::string out = "Partition: ";
+  append_address(out, address);
+  out += " , ";
+  out += partition_str(partition);
+  out += ')';
+  return out;
+}
+
+Partition partition_from_entity(const tolvek::PartitionEntity& entity) {
+  return Partition{std::string(entity.name), entity.route_domain, std::string(entity.description)};
+}
+
+}  // namespace qarn

@@ -1,0 +1,109 @@
+#include "ltm/pool_record.hpp"
+
+#include "entities/f5/ltm/destination.hpp"
+#include "entities/f5/ltm/pool.hpp"
+#include "ltm/record_text.hpp"
+
+namespace qarn {
+
+MemberFqdn make_default_member_fqdn() { return {"disabled", "none"}; }
+
+PoolMember make_default_pool_member() {
+  PoolMember member;
+  member.fqdn = make_default_member_fqdn();
+  member.monitor = "default";
+  member.ratio = 1;
+  return member;
+}
+
+PoolMember make_pool_member(std::string_view name) {
+  PoolMember member = make_default_pool_member();
+  member.name = new_ltm_path(name);
+  return member;
+}
+
+MemberFqdn make_member_fqdn(std::string_view name) { return {"disabled", std::string(name)}; }
+
+bool lb_mode_is_round_robin(std::string_view text) {
+  return trimmed_equals_folded(text, "round-robin");
+}
+
+bool pool_partition_is_common(std::string_view text) {
+  return trimmed_equals_folded(text, "common");
+}
+
+bool monitor_is_default(std::string_view text) {
+  return is_blank_text(text) || trimmed_equals_folded(text, "default");
+}
+
+bool autopopulate_is_disabled(std::string_view text) {
+  return is_blank_text(text) || trimmed_equals_folded(text, "disabled");
+}
+
+namespace {
+
+std::string address_text(std::string_view head, std::uintptr_t address, std::string_view tail) {
+  std::string out(head);
+  append_address(out, address);
+  out += ",  ";
+  out += tail;
+  return out;
+}
+
+}  // namespace
+
+std::string pool_str(const Pool& pool) { return pool.name.text; }
+std::string pool_repr(const Pool& pool, std::uintptr_t address) {
+  return address_text("Pool: ", address, pool.name.text);
+}
+std::string pool_member_str(const PoolMember& member) { return member.name.text; }
+std::string pool_member_repr(const PoolMember& member, std::uintptr_t address) {
+  return address_text("PoolMember: ", address, member.name.text);
+}
+std::string member_fqdn_str(const MemberFqdn& fqdn) { return fqdn.name; }
+std::string member_fqdn_repr(const MemberFqdn& fqdn, std::uintptr_t address) {
+  return address_text("MemberFqdn: ", address, fqdn.name);
+}
+
+std::string get_pool_partition(const Pool& pool, std::optional<std::string_view> fallback) {
+  return std::string(get_path_partition(pool.name, fallback).value_or("Common"));
+}
+
+std::expected<std::string, std::string_view> get_pool_full_path(
+    const Pool& pool, std::optional<std::string_view> fallback) {
+  return make_full_path(pool.name, fallback);
+}
+
+std::string get_pool_member_dest_ip(const PoolMember& member) {
+  const auto destination = tolvek::parse_member_destination(member.destination);
+  return destination ? std::string(destination->value.address) : std::string();
+}
+
+PoolMember pool_member_from_entity(const tolvek::PoolMemberEntity& entity) {
+  PoolMember member;
+  member.name = new_ltm_path(entity.name.text);
+  member.destination = std::string(entity.address.empty() ? entity.fqdn.name : entity.address);
+  member.priority_group = entity.priority_group;
+  member.session = std::string(entity.session);
+  member.state = std::string(entity.state);
+  member.fqdn = MemberFqdn{std::string(entity.fqdn.autopopulate), std::string(entity.fqdn.name)};
+  member.monitor = std::string(entity.monitor);
+  member.ratio = entity.ratio;
+  return member;
+}
+
+Pool pool_from_entity(const tolvek::PoolEntity& entity) {
+  Pool pool;
+  pool.name = new_ltm_path(entity.name.text);
+  pool.members.reserve(entity.members.size());
+  for (const auto& member : entity.members) pool.members.push_back(pool_member_from_entity(member));
+  pool.monitor = std::string(entity.monitor);
+  pool.description = std::string(entity.description);
+  pool.min_active_members = entity.min_active_members;
+  pool.lb_mode = std::string(entity.load_balancing_mode);
+  pool.partition =
+      std::string(tolvek::get_pool_entity_partition(entity, std::nullopt).value_or("Common"));
+  return pool;
+}
+
+}  // namespace qarn

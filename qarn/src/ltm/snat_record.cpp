@@ -1,0 +1,30 @@
+#include "ltm/snat_record.hpp"
+
+#include "entities/f5/ltm/record_accessors.hpp"
+#include "ltm/record_text.hpp"
+
+namespace qarn {
+
+SnatPool make_default_snat_pool() { return {}; }
+
+std::string snat_pool_str(const SnatPool& pool) { return pool.name.text; }
+
+std::string snat_pool_repr(const SnatPool& pool, std::uintptr_t address) {
+  std::string out = "SnatPool ";
+  append_address(out, address);
+  out += ", ";
+  out += pool.name.text;
+  return out;
+}
+
+SnatPool snat_pool_from_entity(const tolvek::SnatPoolEntity& entity) {
+  SnatPool pool;
+  pool.name = new_ltm_path(entity.name.text);
+  pool.members.reserve(entity.members.size());
+  for (std::string_view member : entity.members) pool.members.emplace_back(member);
+  pool.partition = std::string(
+      tolvek::get_snat_pool_entity_partition(entity, std::nullopt).value_or(std::string_view{}));
+  return pool;
+}
+
+}  // namespace qarn

@@ -1,0 +1,130 @@
+#include "ltm/vs_record.hpp"
+
+#include "entities/f5/ltm/error_text.hpp"
+#include "entities/f5/ltm/virtual_server.hpp"
+#include "ltm/record_text.hpp"
+
+namespace qarn {
+
+Profile make_default_profile() { return {}; }
+Snat make_default_snat() { return {}; }
+Virtual make_default_virtual() { return {}; }
+
+bool snat_is_blank(const Snat& snat) {
+  return is_blank_text(snat.type) && is_blank_text(snat.pool);
+}
+
+std::string profile_str(const Profile& profile) {
+  std::string out = "name: ";
+  out += profile.name;
+  out += ", context: ";
+  if (profile.context) {
+    out += "Some(";
+    tolvek::append_quoted_text(out, *profile.context);
+    out += ')';
+  } else {
+    out += "None";
+  }
+  return out;
+}
+
+std::string profile_repr(const Profile& profile, std::uintptr_t address) {
+  std::string out = "Profile: ";
+  append_address(out, address);
+  out += ", ";
+  out += profile_str(profile);
+  return out;
+}
+
+std::string snat_str(const Snat& snat) {
+  std::string out = "type: ";
+  out += snat.type;
+  out += ", pool: ";
+  out += snat.pool;
+  return out;
+}
+
+std::string snat_repr_(const Snat& snat, std::uintptr_t address) {
+  std::string out = "Snat ";
+  append_address(out, address);
+  out += ", ";
+  out += snat_str(snat);
+  return out;
+}
+
+std::string virtual_str(const Virtual& vs) {
+  std::string out = "VS: ";
+  out += vs.name.text;
+  out += " , destination: ";
+  out += vs.destination.text;
+  return out;
+}
+
+std::string virtual_repr(const Virtual& vs, std::uintptr_t address) {
+  std::string out = "VS: ";
+  append_address(out, address);
+  out += ", name: ";
+  out += vs.name.text;
+  out += " , destination: ";
+  out += vs.destination.text;
+  return out;
+}
+
+void set_virtual_name(Virtual& vs, std::string_view text) {
+  LtmPath name = new_ltm_path(text);
+  std::string partition(get_path_partition(name, std::nullopt).value_or(std::string_view{}));
+  vs.name = std::move(name);
+  vs.partition = std::move(partition);
+}
+
+namespace {
+
+std::optional<std::string> copy_optional(std::optional<std::string_view> text) {
+  if (!text) return std::nullopt;
+  return std::string(*text);
+}
+
+std::vector<std::string> copy_texts(const std::vector<std::string_view>& texts) {
+  return std::vector<std::string>(texts.begin(), texts.end());
+}
+
+}  // namespace
+
+Profile profile_from_entity(const tolvek::ProfileEntity& entity) {
+  return Profile{std::string(entity.name), copy_optional(entity.context)};
+}
+
+Virtual virtual_from_entity(const tolvek::VirtualEntity& entity) {
+  Virtual vs;
+  vs.name = new_ltm_path(entity.name.text);
+  vs.destination = LtmPath{std::string(entity.destination.text)};
+  vs.description = std::string(entity.description);
+  vs.partition = std::string(entity.partition);
+  vs.ip_protocol = std::string(entity.ip_protocol);
+  vs.creation_time = copy_optional(entity.creation_time);
+  vs.last_modified_time = copy_optional(entity.last_modified_time);
+  vs.profiles.reserve(entity.profiles.size());
+  for (const auto& profile : entity.profiles) vs.profiles.push_back(profile_from_entity(profile));
+  if (entity.persist)
+    vs.persist =
+        Persistence{std::string(entity.persist->name), copy_optional(entity.persist->default_)};
+  vs.fallback_persistance = copy_optional(entity.fallback_persistence);
+  vs.mask = std::string(entity.mask);
+  vs.pool = LtmPath{std::string(entity.pool.text)};
+  vs.snat = Snat{std::string(entity.snat.type), std::string(entity.snat.pool)};
+  vs.translate_address = std::string(entity.translate_address);
+  vs.translate_port = std::string(entity.translate_port);
+  vs.vlans = copy_texts(entity.vlans);
+  vs.vlans_enabled = entity.vlans_enabled;
+  vs.source = std::string(entity.source);
+  vs.disabled = entity.disabled;
+  vs.rules = copy_texts(entity.rules);
+  vs.policies.reserve(entity.policies.size());
+  for (const auto& [name, texts] : entity.policies)
+    vs.policies.emplace_back(std::string(name), copy_texts(texts));
+  vs.fw_enforced_policy = copy_optional(entity.fw_enforced_policy);
+  vs.security_log_profiles = copy_texts(entity.security_log_profiles);
+  return vs;
+}
+
+}  // namespace qarn

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ltm/ltm_record.hpp"
+
+namespace qarn {
+namespace {
+
+std::vector<std::string> keys_of(const TextMap& map) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : map) keys.push_back(key);
+  return keys;
+}
+
+std::string numbered_key(int i) {
+  std::string text = std::to_string(i);
+  text.insert(text.begin(), 'k');
+  return text;
+}
+
+TEST(TextMap, KeepsFirstPositionAndLastValue) {
+  TextMap map;
+  map.insert_or_assign("b", "1");
+  map.insert_or_assign("a", "2");
+  map.insert_or_assign("b", "3");
+  EXPECT_EQ(keys_of(map), (std::vector<std::string>{"b", "a"}));
+  ASSERT_NE(map.find("b"), nullptr);
+  EXPECT_EQ(*map.find("b"), "3");
+  EXPECT_EQ(map.find("c"), nullptr);
+}
+
+// Crosses the switch from linear search to the index and several index growths.
+TEST(TextMap, LargeMapKeepsOrderAndFindsEveryKey) {
+  TextMap map;
+  for (int i = 999; i >= 0; --i) map.insert_or_assign(numbered_key(i), std::to_string(i));
+  for (int i = 0; i < 1000; i += 2) map.insert_or_assign(numbered_key(i), "x");
+  ASSERT_EQ(map.size(), 1000u);
+  int expected = 999;
+  for (const auto& [key, value] : map) {
+    EXPECT_EQ(key, numbered_key(expected));
+    EXPECT_EQ(value, expected % 2 == 0 ? "x" : std::to_string(expected));
+    --expected;
+  }
+  TextMap copy = map;
+  EXPECT_EQ(copy, map);
+  copy.insert_or_assign("k5", "changed");
+  EXPECT_EQ(*copy.find("k5"), "changed");
+  EXPECT_EQ(*map.find("k5"), "5");
+  EXPECT_NE(copy, map);
+}
+
+TEST(Defaults, MatchTheClasses) {
+  const PoolMember member = make_default_pool_member();
+  EXPECT_EQ(member.monitor, "default");
+  EXPECT_EQ(member.ratio, 1);
+  EXPECT_EQ(member.fqdn, (MemberFqdn{"disabled", "none"}));
+  EXPECT_EQ(make_pool_member("  /Common/a:80 \t").name.text, "/Common/a:80");
+  EXPECT_EQ(make_member_fqdn(" a ").name, " a ");
+  const DataGroup group = make_data_group(" /Common/x ", "ip");
+  EXPECT_EQ(group.name.text, "/Common/x");
+  EXPECT_EQ(group.type, "ip");
+  EXPECT_TRUE(group.records.empty());
+  EXPECT_EQ(make_default_virtual(), Virtual{});
+  EXPECT_FALSE(make_default_virtual().persist.has_value());
+}
+
+}  // namespace
+}  // namespace qarn
+
+namespace qarn {
+namespace {
+
+struct KeyCase {
+  FieldIndex (*matcher)(std::string_view);
+  std::string_view key;
+  FieldIndex expected;
+};
+
+TEST(KeyMatchers, ExactCaseSensitiveWholeKey) {
+  const KeyCase cases[] = {
+      {identify_virtual_field, "name", 0},
+      {identify_virtual_field, "ip-protocol", 4},
+      {identify_virtual_field, "fallback-persistence", 9},
+      {identify_virtual_field, "source-address-translation", 12},
+      {identify_virtual_field, "security_log_profiles", 22},
+      {identify_virtual_field, "ip_protocol", std::nullopt},
+      {identify_virtual_field, "fallback_persistance", std::nullopt},
+      {identify_virtual_field, "Name", std::nullopt},
+      {identify_virtual_field_toml, "mask", 10},
+      {identify_pool_field, "load-balancing-mode", 5},
+      {identify_pool_field_toml, "partition", 6},
+      {identify_pool_field, "lb_mode", std::nullopt},
+      {identify_pool_member_field, "priority-group", 2},
+      {identify_pool_member_field_toml, "ratio", 7},
+      {identify_member_fqdn_field, "autopopulate", 0},
+      {identify_ltm_field, "data_groups", 4},
+      {identify_ltm_field_toml, "pool", std::nullopt},
+      {identify_partition_field, "default-route-domain", 1},
+      {identify_partition_field, "rd", std::nullopt},
+      {identify_data_group_field_toml, "type", 3},
+      {identify_snat_pool_field, "members", 1},
+      {identify_snat_field, "type", 0},
+      {identify_snat_field, "type ", std::nullopt},
+      {identify_snat_field, "type_", std::nullopt},
+      {identify_profile_field, "context", 1},
+      {identify_persistence_field, "default", 1},
+      {identify_persistence_field, "", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.matcher(c.key), c.expected) << c.key;
+}
+
+}  // namespace
+}  // namespace qarn
+
+namespace qarn {
+namespace {
+
+TEST(RecordOperations, VirtualNameSetsPartition) {
+  Virtual vs;
+  vs.partition = "old";
+  const struct {
+    std::string_view text;
+    std::string_view name;
+    std::string_view partition;
+  } cases[] = {
+      {" /Common/vs1 ", "/Common/vs1", "Common"},
+      {"vs1", "vs1", ""},
+      {"/Tenant/app/vs1", "/Tenant/app/vs1", "Tenant"},
+      {"/Common/v s", "/Common/v s", ""},
+  };
+  for (const auto& c : cases) {
+    set_virtual_name(vs, c.text);
+    EXPECT_EQ(vs.name.text, c.name);
+    EXPECT_EQ(vs.partition, c.partition) << c.text;
+  }
+}
+
+TEST(RecordOperations, PoolPathMethodsReadOnlyTheName) {
+  Pool pool;
+  pool.name = {"/Tenant/web"};
+  pool.partition = "Other";
+  EXPECT_EQ(get_pool_partition(pool, std::nullopt), "Tenant");
+  EXPECT_EQ(get_pool_full_path(pool, std::nullopt), "/Tenant/web");
+  pool.name = {"web"};
+  EXPECT_EQ(get_pool_partition(pool, std::nullopt), "Common");
+  EXPECT_EQ(get_pool_partition(pool, ""), "");
+  EXPECT_EQ(get_pool_partition(pool, "X"), "X");
+  EXPECT_EQ(get_pool_full_path(pool, std::nullopt),
+            std::unexpected(std::string_view(kInvalidPartitionName)));
+  EXPECT_EQ(get_pool_full_path(pool, "Tenant"), "/Tenant/web");
+}
+
+TEST(RecordOperations, DestIp) {
+  const struct {
+    std::string_view destination;
+    std::string_view ip;
+  } cases[] = {
+      {"/Common/10.0.0.1%2:80", "10.0.0.1"},
+      {"10.0.0.1:80", "10.0.0.1"},
+      {"Common/10.0.0.1:http", "10.0.0.1"},
+      {"999.1.1.1:80", "999.1.1.1"},
+      {"10.0.0.1", "10.0.0.1"},
+      {"2001:db8::1.80", ""},
+      {"node-a", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    PoolMember member = make_default_pool_member();
+    member.destination = c.destination;
+    EXPECT_EQ(get_pool_member_dest_ip(member), c.ip) << c.destination;
+  }
+}
+
+}  // namespace
+}  // namespace qarn

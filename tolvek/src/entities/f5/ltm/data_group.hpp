@@ -1,0 +1,56 @@
+// The "ltm data-group internal" stanza:
+//   ltm data-group internal /Common/allowed {
+//       records {
+//           10.0.0.1 {
+//               data "web server"
+//           }
+//           10.0.0.0/8 { }
+//       }
+//       type ip
+//   }
+// Description, type and data values drop an optional run of double quotes at each end and
+// end at a double quote. The stanza knows no attribute but description, records and type:
+// any other line makes it fail at its closing brace.
+#pragma once
+
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "entities/f5/ltm/entities.hpp"
+#include "entities/f5/ltm/grammar.hpp"
+
+namespace tolvek {
+
+using DataGroupRecords = std::vector<std::pair<std::string_view, std::string_view>>;
+
+struct DataGroupAttribute {
+  enum class Kind { Description, Records, Type } kind;
+  std::string_view value;   // Description, Type
+  DataGroupRecords records;  // Records: names unique, in order of first appearance
+};
+
+// The stanza; the rest is the text after its closing brace and the white space behind it.
+ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text);
+
+// White space, "ltm data-group internal", at least one white-space character, the name
+// (characters other than white space), white space, "{", white space. The name is trimmed of
+// Unicode white space.
+ParseResult<LtmPathEntity> parse_data_group_header(std::string_view text);
+// A description line, a records block or a type line, tried in that order.
+ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text);
+// White space, the key, one or more blanks, `parse_optionally_quoted_text`, white space.
+ParseResult<std::string_view> parse_quoted_value_line(std::string_view text, std::string_view key);
+// An optional run of double quotes, one or more characters other than the double quote, CR and
+// LF, an optional run of double quotes.
+ParseResult<std::string_view> parse_optionally_quoted_text(std::string_view text);
+// "records", the entries, the closing brace; a repeated record name keeps its first place and
+// takes the later data.
+ParseResult<DataGroupRecords> parse_records_block(std::string_view text);
+// White space, the record name (optional double quote at each end), white space, the body.
+ParseResult<std::pair<std::string_view, std::string_view>> parse_record_entry(std::string_view text);
+// "{", a data line, "}"; or "{", white space, "}", which is a record with empty data (the
+// usual form of the records of an address data group).
+ParseResult<std::string_view> parse_record_data(std::string_view text);
+
+}  // namespace tolvek

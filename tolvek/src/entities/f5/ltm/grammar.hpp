@@ -1,0 +1,287 @@
+// Scanning primitives and the grammar pieces that every stanza grammar of the configuration
+// text shares.
+//
+// A piece is a function from the text still to be read to an outcome: success carries the
+// rest of the text and the piece's value, a failure is a `ParseError`. Values are views into
+// the text; nothing is copied. White space for the grammar is exactly space, TAB, CR and LF;
+// "blanks" are space and TAB. Every character set is ASCII, so scanning bytes never splits a
+// UTF-8 sequence and a non-ASCII character is always an "other" character.
+//
+// Error records say where the innermost failing step stood (a suffix of the text given to the
+// outermost piece) and what kind of step failed. When alternatives are tried in turn and all
+// report an error, the last alternative's record is the outcome; a sequence returns the
+// outcome of its first failing member unchanged.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tolvek {
+
+// The kind of a failed step, printed under the enumerator's own name.
+enum class ParseErrorKind : std::uint8_t {
+  Tag,            // a keyword, key or literal is not at the start of the text
+  IsA,            // a required run of blanks is empty
+  IsNot,          // a required run of characters outside a set is empty
+  MultiSpace,     // at least one white-space character was required
+  SeparatedList,  // a list item is not followed by white space
+  Many0,          // a repeated element succeeded without consuming text
+  Many1,          // the same, in a repetition that needs at least one element
+  Digit,          // a required run of ASCII digits is empty
+  Char,           // a single required character is not there
+  MapRes,         // a value was read but does not convert (a number out of range)
+};
+
+// "Tag", "IsA", ...: the printed name of a kind.
+std::string_view parse_error_kind_name(ParseErrorKind kind);
+
+struct ErrorRecord {
+  std::string_view input;  // the text that remained where the failing step stood
+  ParseErrorKind code;
+
+  friend bool operator==(const ErrorRecord&, const ErrorRecord&) = default;
+};
+
+enum class ParseOutcome : std::uint8_t {
+  Incomplete,  // the text ended inside a literal matched in streaming mode
+  Error,       // no match here; the caller may try an alternative
+  Failure,     // no match, and no alternative may be tried
+};
+
+struct ParseError {
+  ParseOutcome outcome;
+  std::optional<std::size_t> needed;  // Incomplete only: bytes still missing, when known
+  ErrorRecord record;                 // Error and Failure only
+
+  static ParseError error(std::string_view input, ParseErrorKind code) {
+    return {ParseOutcome::Error, std::nullopt, {input, code}};
+  }
+  static ParseError failure(std::string_view input, ParseErrorKind code) {
+    return {ParseOutcome::Failure, std::nullopt, {input, code}};
+  }
+  static ParseError incomplete(std::optional<std::size_t> needed) {
+    return {ParseOutcome::Incomplete, needed, {{}, ParseErrorKind::Tag}};
+  }
+
+  // Only an error lets the caller go on with its next alternative.
+  bool is_error() const { return outcome == ParseOutcome::Error; }
+
+  friend bool operator==(const ParseError&, const ParseError&) = default;
+};
+
+template <class T>
+struct Parsed {
+  std::string_view rest;
+  T value;
+};
+
+template <class T>
+using ParseResult = std::expected<Parsed<T>, ParseError>;
+
+// The outcome of a piece that has no value: the rest of the text.
+using SkipResult = std::expected<std::string_view, ParseError>;
+
+inline std::unexpected<ParseError> parse_error(std::string_view input, ParseErrorKind code) {
+  return std::unexpected(ParseError::error(input, code));
+}
+
+// A set of ASCII characters, tested by byte.
+class CharSet {
+ public:
+  constexpr explicit CharSet(std::string_view members) {
+    for (const char c : members) bits_[static_cast<unsigned char>(c)] = true;
+  }
+  constexpr bool contains(char c) const { return bits_[static_cast<unsigned char>(c)]; }
+
+ private:
+  std::array<bool, 256> bits_{};
+};
+
+inline constexpr CharSet kWhiteSpace{" \t\r\n"};
+inline constexpr CharSet kBlanks{" \t"};
+inline constexpr CharSet kLineEnds{"\r\n"};
+
+// ---------------------------------------------------------------------------------------
+// Scanning primitives
+
+// Zero or more white-space characters, taken greedily. Never fails.
+std::string_view skip_white_space(std::string_view text);
+// At least one white-space character ("MultiSpace" when there is none); the value is the run.
+ParseResult<std::string_view> parse_white_space1(std::string_view text);
+
+// The literal as an exact, case-sensitive prefix ("Tag" otherwise, also when the text is
+// shorter than the literal).
+SkipResult parse_literal(std::string_view text, std::string_view literal);
+// The same in streaming mode: a text that is a proper beginning of the literal (the empty text
+// included) gives Incomplete with the number of missing bytes; any other mismatch is "Tag".
+SkipResult parse_literal_streaming(std::string_view text, std::string_view literal);
+// One given character ("Char" otherwise).
+SkipResult parse_char(std::string_view text, char c);
+
+// The longest run of characters outside `stop` (possibly empty). Never fails.
+Parsed<std::string_view> take_till(std::string_view text, const CharSet& stop);
+// The same, but at least one character ("IsNot" otherwise).
+ParseResult<std::string_view> take_till1(std::string_view text, const CharSet& stop);
+// The longest run of characters inside `set`, at least one (`kind` otherwise, "IsA" for the
+// blanks after a key).
+ParseResult<std::string_view> take_while1(std::string_view text, const CharSet& set,
+                                          ParseErrorKind kind = ParseErrorKind::IsA);
+// One or more ASCII digits ("Digit" otherwise).
+ParseResult<std::string_view> parse_digits(std::string_view text);
+
+// A 16-bit unsigned number written as an optional "+" and one or more ASCII digits (leading
+// zeros allowed) with nothing else; nullopt when the text is not such a number.
+std::optional<std::uint16_t> parse_u16_value(std::string_view text);
+
+// ---------------------------------------------------------------------------------------
+// Repetition
+
+// Applies `step` again and again, handing each value to `take`. The first error ends the
+// repetition successfully before the text that failed; Incomplete and Failure are passed up;
+// a step that succeeds without consuming text fails with "Many0".
+template <class Step, class Take>
+SkipResult repeat0(std::string_view text, Step&& step, Take&& take) {
+  for (;;) {
+    auto r = step(text);
+    if (!r) {
+      if (r.error().is_error()) return text;
+      return std::unexpected(r.error());
+    }
+    if (r->rest.size() == text.size()) return parse_error(text, ParseErrorKind::Many0);
+    take(std::move(r->value));
+    text = r->rest;
+  }
+}
+
+// As `repeat0`, but the first step must succeed: its error is the outcome. A step that
+// succeeds without consuming text fails with "Many1".
+template <class Step, class Take>
+SkipResult repeat1(std::string_view text, Step&& step, Take&& take) {
+  auto first = step(text);
+  if (!first) return std::unexpected(first.error());
+  if (first->rest.size() == text.size()) return parse_error(text, ParseErrorKind::Many1);
+  take(std::move(first->value));
+  text = first->rest;
+  for (;;) {
+    auto r = step(text);
+    if (!r) {
+      if (r.error().is_error()) return text;
+      return std::unexpected(r.error());
+    }
+    if (r->rest.size() == text.size()) return parse_error(text, ParseErrorKind::Many1);
+    take(std::move(r->value));
+    text = r->rest;
+  }
+}
+
+// Items separated by white space, where every item, the last one included, must be followed
+// by at least one white-space character:
+// - the first item failing with an error gives the empty list and the unchanged text;
+// - after an item, white space is skipped; when there is none the whole list fails with
+//   "SeparatedList" right after that item;
+// - an item failing with an error ends the list right after the previous item, giving back
+//   the white space just skipped.
+// Incomplete and Failure of an item are passed up.
+template <class T, class Item>
+ParseResult<std::vector<T>> parse_separated_list(std::string_view text, Item&& item) {
+  std::vector<T> items;
+  auto first = item(text);
+  if (!first) {
+    if (first.error().is_error()) return Parsed<std::vector<T>>{text, std::move(items)};
+    return std::unexpected(first.error());
+  }
+  items.push_back(std::move(first->value));
+  text = first->rest;
+  for (;;) {
+    const auto after_space = skip_white_space(text);
+    if (after_space.size() == text.size()) return parse_error(after_space, ParseErrorKind::SeparatedList);
+    auto next = item(after_space);
+    if (!next) {
+      if (next.error().is_error()) return Parsed<std::vector<T>>{text, std::move(items)};
+      return std::unexpected(next.error());
+    }
+    items.push_back(std::move(next->value));
+    text = next->rest;
+  }
+}
+
+// Items separated by at least one white-space character: the list ends successfully after
+// the last item that is followed by white space and another item; an error of the first item
+// gives the empty list. Incomplete and Failure of an item are passed up.
+template <class T, class Item>
+ParseResult<std::vector<T>> parse_spaced_list(std::string_view text, Item&& item) {
+  std::vector<T> items;
+  auto first = item(text);
+  if (!first) {
+    if (first.error().is_error()) return Parsed<std::vector<T>>{text, std::move(items)};
+    return std::unexpected(first.error());
+  }
+  items.push_back(std::move(first->value));
+  text = first->rest;
+  for (;;) {
+    const auto after_space = skip_white_space(text);
+    if (after_space.size() == text.size()) break;
+    auto next = item(after_space);
+    if (!next) {
+      if (next.error().is_error()) break;
+      return std::unexpected(next.error());
+    }
+    items.push_back(std::move(next->value));
+    text = next->rest;
+  }
+  return Parsed<std::vector<T>>{text, std::move(items)};
+}
+
+// ---------------------------------------------------------------------------------------
+// Shared pieces
+
+using KeyValuePair = std::pair<std::string_view, std::string_view>;
+// A word and the items of the brace list that follows it.
+using WordBlock = std::pair<std::string_view, std::vector<std::string_view>>;
+
+// The key; one or more blanks ("IsA"); the value, one or more characters up to the next CR or
+// LF or the end of the text ("IsNot"). The caller skips white space before the key; the line
+// end stays in the text. The value is raw: quotes, braces and trailing blanks stay in it.
+ParseResult<std::string_view> parse_key_value_line(std::string_view text, std::string_view key);
+// White space, the key, white space, "{", white space.
+SkipResult parse_block_opener(std::string_view text, std::string_view key);
+// White space, the literal, white space.
+SkipResult parse_closing_brace(std::string_view text, std::string_view literal);
+// White space, "}", white space.
+SkipResult parse_block_close(std::string_view text);
+// White space, "{", white space, the items, white space, "}", white space.
+ParseResult<std::vector<std::string_view>> parse_list_block(std::string_view text);
+// List items separated by white space (`parse_separated_list`).
+ParseResult<std::vector<std::string_view>> parse_list_items(std::string_view text);
+// A double-quoted item (the text between the quotes, at least one character, no CR or LF),
+// else a bare item of characters other than space, TAB, CR, LF and "}" ("IsNot").
+ParseResult<std::string_view> parse_list_item(std::string_view text);
+// "}" then white space.
+SkipResult parse_list_close(std::string_view text);
+// The key (white space before it is the caller's), white space, "{", white space, the pairs,
+// white space, "}"; nothing after the "}".
+ParseResult<std::vector<KeyValuePair>> parse_key_value_block(std::string_view text,
+                                                             std::string_view key);
+// Pairs separated by at least one white-space character (`parse_spaced_list`).
+ParseResult<std::vector<KeyValuePair>> parse_key_value_pairs(std::string_view text);
+// A key of characters other than space, TAB, CR, LF and "}"; blanks; a value of the same.
+ParseResult<KeyValuePair> parse_key_value_pair(std::string_view text);
+// White space, then `parse_word_block_body`.
+ParseResult<WordBlock> parse_word_block(std::string_view text);
+// A word of characters other than white space (braces included), then `parse_brace_word_list`.
+ParseResult<WordBlock> parse_word_block_body(std::string_view text);
+// White space, "{", white space, the words, white space, "}"; nothing after the "}".
+ParseResult<std::vector<std::string_view>> parse_brace_word_list(std::string_view text);
+// Items of characters other than TAB, CR, LF and "}" (spaces belong to the item), separated
+// by white space (`parse_separated_list`).
+ParseResult<std::vector<std::string_view>> parse_words(std::string_view text);
+// White space; one or more characters other than "{", "}", CR and LF; white space.
+SkipResult skip_attribute_line(std::string_view text);
+
+}  // namespace tolvek

@@ -1,0 +1,52 @@
+#include "entities/f5/ltm/partition.hpp"
+
+namespace tolvek {
+
+ParseResult<std::string_view> parse_partition_header(std::string_view text) {
+  static constexpr CharSet kNameStop{" \t\r\n{"};
+  auto after_keyword = parse_literal(skip_white_space(text), "auth partition");
+  if (!after_keyword) return std::unexpected(after_keyword.error());
+  auto space = parse_white_space1(*after_keyword);
+  if (!space) return std::unexpected(space.error());
+  auto name = take_till1(space->rest, kNameStop);
+  if (!name) return name;
+  auto after_brace = parse_literal(skip_white_space(name->rest), "{");
+  if (!after_brace) return std::unexpected(after_brace.error());
+  return Parsed<std::string_view>{skip_white_space(*after_brace), name->value};
+}
+
+ParseResult<PartitionAttribute> parse_partition_attribute(std::string_view text) {
+  const auto at_key = skip_white_space(text);
+  auto route_domain = parse_key_value_line(at_key, "default-route-domain");
+  if (route_domain) {
+    if (const auto number = parse_u16_value(route_domain->value)) {
+      return Parsed<PartitionAttribute>{route_domain->rest, *number};
+    }
+    // Not a number from 0 to 65535. Reported as an ordinary error, so that a stanza with a bad
+    // route domain is refused like any other broken stanza instead of ending the whole read.
+    route_domain = parse_error(at_key, ParseErrorKind::MapRes);
+  }
+  if (!route_domain.error().is_error()) return std::unexpected(route_domain.error());
+  auto description = parse_key_value_line(at_key, "description");
+  if (!description) return std::unexpected(description.error());
+  return Parsed<PartitionAttribute>{description->rest, description->value};
+}
+
+ParseResult<PartitionEntity> parse_auth_partition(std::string_view text) {
+  auto header = parse_partition_header(text);
+  if (!header) return std::unexpected(header.error());
+  PartitionEntity entity{header->value, {}, 0};
+  auto after_attributes = repeat0(header->rest, parse_partition_attribute, [&](PartitionAttribute&& a) {
+    if (const auto* rd = std::get_if<std::uint16_t>(&a)) {
+      entity.route_domain = *rd;
+    } else {
+      entity.description = std::get<std::string_view>(a);
+    }
+  });
+  if (!after_attributes) return std::unexpected(after_attributes.error());
+  auto rest = parse_closing_brace(*after_attributes, "}");
+  if (!rest) return std::unexpected(rest.error());
+  return Parsed<PartitionEntity>{*rest, entity};
+}
+
+}  // namespace tolvek

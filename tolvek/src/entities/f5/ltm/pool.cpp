@@ -1,0 +1,347 @@
+#include "entities/f5/ltm/pool.hpp"
+
+#include <array>
+#include <utility>
+
+#include "entities/f5/ltm/nested_block.hpp"
+
+namespace tolvek {
+namespace {
+
+using PoolKind = PoolAttributeKind;
+using MemberKind = PoolMemberAttributeKind;
+
+// Only an error lets the next alternative run; a success or any other outcome is final.
+template <class T>
+bool settled(const ParseResult<T>& r) {
+  return r || !r.error().is_error();
+}
+
+template <class Attribute, class Kind, class T>
+ParseResult<Attribute> as_attribute(ParseResult<T>&& r, Kind kind) {
+  if (!r) return std::unexpected(r.error());
+  return Parsed<Attribute>{r->rest, {kind, std::move(r->value)}};
+}
+
+template <class Attribute>
+ParseResult<Attribute> as_ignored(SkipResult&& r) {
+  if (!r) return std::unexpected(r.error());
+  return Parsed<Attribute>{*r, {}};
+}
+
+ParseResult<std::string_view> key_line(std::string_view text, std::string_view key) {
+  return parse_key_value_line(skip_white_space(text), key);
+}
+
+ParseResult<std::uint16_t> number_line(std::string_view text, std::string_view key) {
+  const auto start = skip_white_space(text);
+  auto line = parse_key_value_line(start, key);
+  if (!line) return std::unexpected(line.error());
+  const auto number = parse_u16_value(line->value);
+  if (!number) return parse_error(start, ParseErrorKind::MapRes);
+  return Parsed<std::uint16_t>{line->rest, *number};
+}
+
+SkipResult skip_word_block(std::string_view text) {
+  auto block = parse_word_block(text);
+  if (!block) return std::unexpected(block.error());
+  return block->rest;
+}
+
+void fold_pool_attribute(PoolEntity& pool, PoolAttribute&& attribute) {
+  auto text = [&] { return std::get<std::string_view>(attribute.value); };
+  switch (attribute.kind) {
+    case PoolKind::Members:
+      pool.members = std::move(std::get<std::vector<PoolMemberEntity>>(attribute.value));
+      break;
+    case PoolKind::LoadBalancingMode: pool.load_balancing_mode = text(); break;
+    case PoolKind::Description: pool.description = text(); break;
+    case PoolKind::MinActiveMembers:
+      pool.min_active_members = std::get<std::uint16_t>(attribute.value);
+      break;
+    case PoolKind::Partition: pool.partition = text(); break;
+    case PoolKind::Monitor: pool.monitor = text(); break;
+    case PoolKind::Ignored: break;
+  }
+}
+
+void fold_member_attribute(PoolMemberEntity& member, PoolMemberAttribute&& attribute) {
+  auto text = [&] { return std::get<std::string_view>(attribute.value); };
+  auto number = [&] { return std::get<std::uint16_t>(attribute.value); };
+  switch (attribute.kind) {
+    case MemberKind::Fqdn: member.fqdn = std::get<MemberFqdnEntity>(attribute.value); break;
+    case MemberKind::Address: member.address = text(); break;
+    case MemberKind::PriorityGroup: member.priority_group = number(); break;
+    case MemberKind::Session: member.session = text(); break;
+    case MemberKind::State: member.state = text(); break;
+    case MemberKind::Monitor: member.monitor = text(); break;
+    case MemberKind::Ratio: member.ratio = number(); break;
+    case MemberKind::Ignored: break;
+  }
+}
+
+template <class Sink>
+SkipResult read_pool_attributes(std::string_view text, Sink&& sink) {
+  return repeat0(text, parse_pool_attribute, sink);
+}
+
+template <class Sink>
+SkipResult read_member_attributes(std::string_view text, Sink&& sink) {
+  return repeat0(text, parse_pool_member_attribute, sink);
+}
+
+template <class Attribute>
+struct Keyed {
+  std::string_view key;
+  ParseResult<Attribute> (*parse)(std::string_view);
+};
+
+// The keyed alternatives, run on text whose leading white space is already skipped: each begins
+// with its key, so only those whose key begins the text are run, in order. An error means that
+// the skippers run next.
+template <class Attribute, std::size_t N>
+ParseResult<Attribute> try_keyed(std::string_view t, const std::array<Keyed<Attribute>, N>& table) {
+  for (const auto& alternative : table) {
+    if (t.empty() || t[0] != alternative.key[0] || !t.starts_with(alternative.key)) continue;
+    if (auto r = alternative.parse(t); settled(r)) return r;
+  }
+  return parse_error(t, ParseErrorKind::Tag);
+}
+
+constexpr std::array<Keyed<PoolAttribute>, 6> kKeyedPoolAttributes{{
+    {"members",
+     [](std::string_view t) {
+       return as_attribute<PoolAttribute>(parse_pool_members_block(t), PoolKind::Members);
+     }},
+    {"load-balancing-mode",
+     [](std::string_view t) {
+       return as_attribute<PoolAttribute>(key_line(t, "load-balancing-mode"),
+                                          PoolKind::LoadBalancingMode);
+     }},
+    {"description",
+     [](std::string_view t) {
+       return as_attribute<PoolAttribute>(key_line(t, "description"), PoolKind::Description);
+     }},
+    {"min-active-members",
+     [](std::string_view t) {
+       return as_attribute<PoolAttribute>(parse_min_active_members_line(t),
+                                          PoolKind::MinActiveMembers);
+     }},
+    {"partition",
+     [](std::string_view t) {
+       return as_attribute<PoolAttribute>(parse_pool_partition_line(t), PoolKind::Partition);
+     }},
+    {"monitor",
+     [](std::string_view t) {
+       return as_attribute<PoolAttribute>(parse_monitor_line(t), PoolKind::Monitor);
+     }},
+}};
+
+constexpr std::array<Keyed<PoolMemberAttribute>, 7> kKeyedMemberAttributes{{
+    {"fqdn",
+     [](std::string_view t) {
+       return as_attribute<PoolMemberAttribute>(parse_member_fqdn_block(t), MemberKind::Fqdn);
+     }},
+    {"address",
+     [](std::string_view t) {
+       return as_attribute<PoolMemberAttribute>(key_line(t, "address"), MemberKind::Address);
+     }},
+    {"priority-group",
+     [](std::string_view t) {
+       return as_attribute<PoolMemberAttribute>(parse_member_priority_group_line(t),
+                                                MemberKind::PriorityGroup);
+     }},
+    {"session",
+     [](std::string_view t) {
+       return as_attribute<PoolMemberAttribute>(parse_member_session_line(t), MemberKind::Session);
+     }},
+    {"state",
+     [](std::string_view t) {
+       return as_attribute<PoolMemberAttribute>(parse_member_state_line(t), MemberKind::State);
+     }},
+    {"monitor",
+     [](std::string_view t) {
+       return as_attribute<PoolMemberAttribute>(parse_monitor_line(t), MemberKind::Monitor);
+     }},
+    {"ratio",
+     [](std::string_view t) {
+       return as_attribute<PoolMemberAttribute>(parse_member_ratio_item(t), MemberKind::Ratio);
+     }},
+}};
+
+}  // namespace
+
+ParseResult<PoolEntity> parse_ltm_pool(std::string_view text) {
+  auto header = parse_pool_header(text);
+  if (!header) return std::unexpected(header.error());
+  PoolEntity pool;
+  pool.name = make_path_entity(header->value);
+  auto body = read_pool_attributes(header->rest, [&](PoolAttribute&& attribute) {
+    fold_pool_attribute(pool, std::move(attribute));
+  });
+  if (!body) return std::unexpected(body.error());
+  auto close = parse_closing_brace(*body, "}");
+  if (!close) return std::unexpected(close.error());
+  return Parsed<PoolEntity>{*close, std::move(pool)};
+}
+
+ParseResult<std::string_view> parse_pool_header(std::string_view text) {
+  auto after_keyword = parse_literal(skip_white_space(text), "ltm pool");
+  if (!after_keyword) return std::unexpected(after_keyword.error());
+  auto name = take_till1(skip_white_space(*after_keyword), kWhiteSpace);
+  if (!name) return name;
+  auto after_brace = parse_literal(skip_white_space(name->rest), "{");
+  if (!after_brace) return std::unexpected(after_brace.error());
+  return Parsed<std::string_view>{skip_white_space(*after_brace), name->value};
+}
+
+ParseResult<std::vector<PoolAttribute>> parse_pool_attributes(std::string_view text) {
+  std::vector<PoolAttribute> attributes;
+  auto rest = read_pool_attributes(
+      text, [&](PoolAttribute&& attribute) { attributes.push_back(std::move(attribute)); });
+  if (!rest) return std::unexpected(rest.error());
+  return Parsed<std::vector<PoolAttribute>>{*rest, std::move(attributes)};
+}
+
+// Every alternative begins with white space, so it is skipped once here; the alternatives then
+// see the same text as they would after skipping it themselves.
+ParseResult<PoolAttribute> parse_pool_attribute(std::string_view text) {
+  text = skip_white_space(text);
+  if (auto r = try_keyed(text, kKeyedPoolAttributes); settled(r)) return r;
+  if (may_open_word_block(text)) {
+    if (auto r = as_ignored<PoolAttribute>(skip_nested_block(text)); settled(r)) return r;
+    if (auto r = as_ignored<PoolAttribute>(skip_pool_block_attribute(text)); settled(r)) return r;
+  }
+  return as_ignored<PoolAttribute>(skip_pool_attribute_line(text));
+}
+
+ParseResult<std::vector<PoolMemberEntity>> parse_pool_members_block(std::string_view text) {
+  auto opener = parse_block_opener(text, "members");
+  if (!opener) return std::unexpected(opener.error());
+  auto members = parse_pool_members(*opener);
+  if (!members) return members;
+  auto close = parse_closing_brace(members->rest, "}");
+  if (!close) return std::unexpected(close.error());
+  return Parsed<std::vector<PoolMemberEntity>>{*close, std::move(members->value)};
+}
+
+ParseResult<std::vector<PoolMemberEntity>> parse_pool_members(std::string_view text) {
+  std::vector<PoolMemberEntity> members;
+  auto rest = repeat0(text, parse_pool_member,
+                      [&](PoolMemberEntity&& member) { members.push_back(std::move(member)); });
+  if (!rest) return std::unexpected(rest.error());
+  return Parsed<std::vector<PoolMemberEntity>>{*rest, std::move(members)};
+}
+
+ParseResult<PoolMemberEntity> parse_pool_member(std::string_view text) {
+  auto header = parse_pool_member_header(text);
+  if (!header) return std::unexpected(header.error());
+  PoolMemberEntity member;
+  member.name = make_path_entity(header->value);
+  // An empty body reads as a member with every default: refusing it would fail the whole
+  // members block and so drop every member of the pool.
+  auto body = read_member_attributes(header->rest, [&](PoolMemberAttribute&& attribute) {
+    fold_member_attribute(member, std::move(attribute));
+  });
+  if (!body) return std::unexpected(body.error());
+  auto close = parse_block_close(*body);
+  if (!close) return std::unexpected(close.error());
+  return Parsed<PoolMemberEntity>{*close, member};
+}
+
+ParseResult<std::string_view> parse_pool_member_header(std::string_view text) {
+  auto name = take_till1(skip_white_space(text), kWhiteSpace);
+  if (!name) return name;
+  auto after_brace = parse_literal(skip_white_space(name->rest), "{");
+  if (!after_brace) return std::unexpected(after_brace.error());
+  return Parsed<std::string_view>{*after_brace, name->value};
+}
+
+ParseResult<std::vector<PoolMemberAttribute>> parse_pool_member_attributes(std::string_view text) {
+  std::vector<PoolMemberAttribute> attributes;
+  auto rest = read_member_attributes(
+      text, [&](PoolMemberAttribute&& attribute) { attributes.push_back(std::move(attribute)); });
+  if (!rest) return std::unexpected(rest.error());
+  return Parsed<std::vector<PoolMemberAttribute>>{*rest, std::move(attributes)};
+}
+
+ParseResult<PoolMemberAttribute> parse_pool_member_attribute(std::string_view text) {
+  using A = PoolMemberAttribute;
+  text = skip_white_space(text);
+  if (auto r = try_keyed(text, kKeyedMemberAttributes); settled(r)) return r;
+  if (may_open_word_block(text)) {
+    if (auto r = as_ignored<A>(skip_nested_block(text)); settled(r)) return r;
+    if (auto r = as_ignored<A>(skip_member_block_attribute(text)); settled(r)) return r;
+  }
+  return as_ignored<A>(skip_member_attribute_line(text));
+}
+
+ParseResult<MemberFqdnEntity> parse_member_fqdn_block(std::string_view text) {
+  auto pairs = parse_key_value_block(skip_white_space(text), "fqdn");
+  if (!pairs) return std::unexpected(pairs.error());
+  MemberFqdnEntity fqdn;
+  for (const auto& [key, value] : pairs->value) {
+    if (key == "autopopulate") {
+      fqdn.autopopulate = value;
+    } else if (key == "name") {
+      fqdn.name = value;
+    }
+  }
+  return Parsed<MemberFqdnEntity>{pairs->rest, fqdn};
+}
+
+ParseResult<std::uint16_t> parse_min_active_members_line(std::string_view text) {
+  return number_line(text, "min-active-members");
+}
+
+ParseResult<std::uint16_t> parse_member_priority_group_line(std::string_view text) {
+  return number_line(text, "priority-group");
+}
+
+ParseResult<std::uint16_t> parse_member_ratio_line(std::string_view text) {
+  return number_line(text, "ratio");
+}
+
+ParseResult<std::uint16_t> parse_member_ratio_item(std::string_view text) {
+  return parse_member_ratio_line(text);
+}
+
+ParseResult<std::string_view> parse_pool_partition_line(std::string_view text) {
+  return key_line(text, "partition");
+}
+
+ParseResult<std::string_view> parse_monitor_line(std::string_view text) {
+  return key_line(text, "monitor");
+}
+
+ParseResult<std::string_view> parse_member_session_line(std::string_view text) {
+  return key_line(text, "session");
+}
+
+ParseResult<std::string_view> parse_member_state_line(std::string_view text) {
+  return key_line(text, "state");
+}
+
+SkipResult skip_pool_block_attribute(std::string_view text) { return skip_word_block(text); }
+SkipResult skip_member_block_attribute(std::string_view text) { return skip_word_block(text); }
+SkipResult skip_pool_attribute_line(std::string_view text) { return skip_attribute_line(text); }
+SkipResult skip_member_attribute_line(std::string_view text) { return skip_attribute_line(text); }
+
+std::optional<std::string_view> get_pool_member_entity_name(const PoolMemberEntity& member) {
+  return get_path_entity_name(member.name);
+}
+
+std::optional<std::string_view> get_pool_entity_name(const PoolEntity& pool) {
+  return get_path_entity_name(pool.name);
+}
+
+std::optional<std::string_view> get_pool_entity_partition(
+    const PoolEntity& pool, std::optional<std::string_view> fallback) {
+  return get_path_entity_partition(pool.name, fallback);
+}
+
+std::vector<PoolMemberEntity> clone_pool_entity_members(const PoolEntity& pool) {
+  return pool.members;
+}
+
+}  // namespace tolvek

@@ -1,0 +1,152 @@
+// The "ltm pool" stanza: one pool, its members and their fqdn blocks, into a `PoolEntity` of
+// views.
+//
+//   ltm pool /Common/web_pool {
+//       load-balancing-mode least-connections-member
+//       members {
+//           /Common/10.0.0.1:80 {
+//               address 10.0.0.1
+//               fqdn {
+//                   autopopulate disabled
+//               }
+//           }
+//       }
+//       monitor /Common/http
+//   }
+//
+// The last attribute of a kind wins, a later members or fqdn block replaces the earlier one
+// whole, and a number that does not read as 0 to 65535 leaves its line unread. Attributes that
+// no rule knows are skipped: lines, flat blocks, and blocks that hold further blocks.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "entities/f5/ltm/grammar.hpp"
+#include "entities/f5/ltm/ltm_path.hpp"
+
+namespace tolvek {
+
+// The content of one fqdn block, with the values a member has without one.
+struct MemberFqdnEntity {
+  std::string_view autopopulate = "disabled";
+  std::string_view name = "none";
+};
+
+struct PoolMemberEntity {
+  LtmPathEntity name;  // the member header, trimmed of Unicode white space
+  std::string_view address;
+  std::uint16_t priority_group = 0;
+  std::string_view session;
+  std::string_view state;
+  MemberFqdnEntity fqdn;
+  std::string_view monitor = "default";
+  std::uint16_t ratio = 1;
+};
+
+struct PoolEntity {
+  LtmPathEntity name;  // the header name, trimmed of Unicode white space
+  std::vector<PoolMemberEntity> members;
+  std::string_view monitor;
+  std::string_view description;
+  std::uint16_t min_active_members = 0;
+  std::string_view load_balancing_mode = "round-robin";
+  std::string_view partition = "Common";
+};
+
+enum class PoolAttributeKind : std::uint8_t {
+  Members,
+  LoadBalancingMode,
+  Description,
+  MinActiveMembers,
+  Partition,
+  Monitor,
+  Ignored,
+};
+
+// One pool attribute as read: the members, a raw text, a number, or nothing (Ignored).
+struct PoolAttribute {
+  PoolAttributeKind kind = PoolAttributeKind::Ignored;
+  std::variant<std::monostate, std::vector<PoolMemberEntity>, std::string_view, std::uint16_t>
+      value;
+};
+
+enum class PoolMemberAttributeKind : std::uint8_t {
+  Fqdn,
+  Address,
+  PriorityGroup,
+  Session,
+  State,
+  Monitor,
+  Ratio,
+  Ignored,
+};
+
+// One member attribute as read: the fqdn block, a raw text, a number, or nothing (Ignored).
+struct PoolMemberAttribute {
+  PoolMemberAttributeKind kind = PoolMemberAttributeKind::Ignored;
+  std::variant<std::monostate, MemberFqdnEntity, std::string_view, std::uint16_t> value;
+};
+
+// The whole stanza; the rest is the text after its closing brace and the white space behind.
+ParseResult<PoolEntity> parse_ltm_pool(std::string_view text);
+
+// White space, "ltm pool", white space (none required), the name (characters other than space,
+// TAB, CR and LF), white space, "{", white space. The value is the untrimmed name.
+ParseResult<std::string_view> parse_pool_header(std::string_view text);
+// Zero or more pool attributes in text order.
+ParseResult<std::vector<PoolAttribute>> parse_pool_attributes(std::string_view text);
+// members block, load-balancing-mode, description, min-active-members, partition, monitor,
+// then the skippers: a nested block, a word block, a line.
+ParseResult<PoolAttribute> parse_pool_attribute(std::string_view text);
+
+// "members {", zero or more members, "}".
+ParseResult<std::vector<PoolMemberEntity>> parse_pool_members_block(std::string_view text);
+ParseResult<std::vector<PoolMemberEntity>> parse_pool_members(std::string_view text);
+// The member header, its attributes (an empty body gives the member defaults), "}".
+ParseResult<PoolMemberEntity> parse_pool_member(std::string_view text);
+// White space, the name, white space, "{". The value is the untrimmed name.
+ParseResult<std::string_view> parse_pool_member_header(std::string_view text);
+// Zero or more member attributes in text order.
+ParseResult<std::vector<PoolMemberAttribute>> parse_pool_member_attributes(std::string_view text);
+// fqdn block, address, priority-group, session, state, monitor, ratio, then the skippers: a
+// nested block, a word block, a line.
+ParseResult<PoolMemberAttribute> parse_pool_member_attribute(std::string_view text);
+
+// White space, then the "fqdn" key/value block folded onto the fqdn defaults.
+ParseResult<MemberFqdnEntity> parse_member_fqdn_block(std::string_view text);
+
+// White space and a key/value line whose value reads as a 16-bit number: an optional "+" and
+// ASCII digits, nothing else. Any other value is an error, so the line is left to the skippers.
+ParseResult<std::uint16_t> parse_min_active_members_line(std::string_view text);
+ParseResult<std::uint16_t> parse_member_priority_group_line(std::string_view text);
+ParseResult<std::uint16_t> parse_member_ratio_line(std::string_view text);
+ParseResult<std::uint16_t> parse_member_ratio_item(std::string_view text);
+
+// White space and a key/value line; the value is raw.
+ParseResult<std::string_view> parse_pool_partition_line(std::string_view text);
+ParseResult<std::string_view> parse_monitor_line(std::string_view text);  // pools and members
+ParseResult<std::string_view> parse_member_session_line(std::string_view text);
+ParseResult<std::string_view> parse_member_state_line(std::string_view text);
+
+// A word and a flat brace list, dropped.
+SkipResult skip_pool_block_attribute(std::string_view text);
+SkipResult skip_member_block_attribute(std::string_view text);
+// Any other line, dropped.
+SkipResult skip_pool_attribute_line(std::string_view text);
+SkipResult skip_member_attribute_line(std::string_view text);
+
+// Record accessors for the object model. The names are nullopt when the name path does not
+// match the object-path pattern.
+std::optional<std::string_view> get_pool_member_entity_name(const PoolMemberEntity& member);
+std::optional<std::string_view> get_pool_entity_name(const PoolEntity& pool);
+// The partition part of the pool's name, else `fallback`.
+std::optional<std::string_view> get_pool_entity_partition(const PoolEntity& pool,
+                                                          std::optional<std::string_view> fallback);
+// Copies of the members in their order; they still view the same configuration text.
+std::vector<PoolMemberEntity> clone_pool_entity_members(const PoolEntity& pool);
+
+}  // namespace tolvek

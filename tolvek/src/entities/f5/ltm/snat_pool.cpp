@@ -1,0 +1,60 @@
+#include "entities/f5/ltm/snat_pool.hpp"
+
+namespace tolvek {
+
+ParseResult<std::string_view> parse_snatpool_header(std::string_view text) {
+  auto after_keyword = parse_literal_streaming(skip_white_space(text), "ltm snatpool");
+  if (!after_keyword) return std::unexpected(after_keyword.error());
+  auto name = take_till1(skip_white_space(*after_keyword), kWhiteSpace);
+  if (!name) return name;
+  auto after_brace = parse_literal_streaming(skip_white_space(name->rest), "{");
+  if (!after_brace) return std::unexpected(after_brace.error());
+  return Parsed<std::string_view>{*after_brace, name->value};
+}
+
+ParseResult<std::vector<std::string_view>> parse_snatpool_members_block(std::string_view text) {
+  auto after_key = parse_literal(skip_white_space(text), "members");
+  if (!after_key) return std::unexpected(after_key.error());
+  auto members = parse_list_block(*after_key);
+  if (!members) return members;
+  members->rest = skip_white_space(members->rest);
+  return members;
+}
+
+ParseResult<SnatPoolAttribute> parse_snatpool_attribute(std::string_view text) {
+  auto members = parse_snatpool_members_block(text);
+  if (members) {
+    return Parsed<SnatPoolAttribute>{
+        members->rest, {SnatPoolAttribute::Kind::Members, std::move(members->value), {}}};
+  }
+  if (!members.error().is_error()) return std::unexpected(members.error());
+  auto partition = parse_key_value_line(skip_white_space(text), "partition");
+  if (!partition) return std::unexpected(partition.error());
+  return Parsed<SnatPoolAttribute>{partition->rest,
+                                   {SnatPoolAttribute::Kind::Partition, {}, partition->value}};
+}
+
+SkipResult parse_snatpool_close(std::string_view text) {
+  auto after = parse_literal_streaming(skip_white_space(text), "}");
+  if (!after) return after;
+  return skip_white_space(*after);
+}
+
+ParseResult<SnatPoolEntity> parse_ltm_snatpool(std::string_view text) {
+  auto header = parse_snatpool_header(text);
+  if (!header) return std::unexpected(header.error());
+  SnatPoolEntity entity{{}, make_path_entity(header->value), {}};
+  auto after_attributes = repeat0(header->rest, parse_snatpool_attribute, [&](SnatPoolAttribute&& a) {
+    if (a.kind == SnatPoolAttribute::Kind::Members) {
+      entity.members = std::move(a.members);
+    } else {
+      entity.partition = a.partition;
+    }
+  });
+  if (!after_attributes) return std::unexpected(after_attributes.error());
+  auto rest = parse_snatpool_close(*after_attributes);
+  if (!rest) return std::unexpected(rest.error());
+  return Parsed<SnatPoolEntity>{*rest, std::move(entity)};
+}
+
+}  // namespace tolvek

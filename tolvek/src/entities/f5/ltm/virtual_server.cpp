@@ -1,0 +1,366 @@
+#include "entities/f5/ltm/virtual_server.hpp"
+
+#include <array>
+#include <utility>
+
+#include "entities/f5/ltm/nested_block.hpp"
+
+namespace tolvek {
+namespace {
+
+using Kind = VirtualAttributeKind;
+
+// Only an error lets the next alternative run; a success or any other outcome is final.
+template <class T>
+bool settled(const ParseResult<T>& r) {
+  return r || !r.error().is_error();
+}
+
+template <class T>
+ParseResult<VirtualAttribute> as_attribute(ParseResult<T>&& r, Kind kind) {
+  if (!r) return std::unexpected(r.error());
+  return Parsed<VirtualAttribute>{r->rest, {kind, std::move(r->value)}};
+}
+
+ParseResult<VirtualAttribute> as_ignored(SkipResult&& r) {
+  if (!r) return std::unexpected(r.error());
+  return Parsed<VirtualAttribute>{*r, {Kind::Ignored, std::monostate{}}};
+}
+
+// White space, the key, blanks and the raw rest of the line.
+ParseResult<VirtualAttribute> one_line(std::string_view text, std::string_view key, Kind kind) {
+  return as_attribute(parse_entry_value_line(text, key), kind);
+}
+
+ParseResult<bool> parse_flag(std::string_view text, std::string_view keyword) {
+  auto after = parse_literal(skip_white_space(text), keyword);
+  if (!after) return std::unexpected(after.error());
+  return Parsed<bool>{skip_white_space(*after), true};
+}
+
+template <class Sink>
+SkipResult read_virtual_attributes(std::string_view text, Sink&& sink) {
+  auto step = [](std::string_view t) {
+    auto first = parse_virtual_attribute(t);
+    if (settled(first)) return first;
+    return parse_virtual_other_attribute(t);
+  };
+  return repeat1(text, step, sink);
+}
+
+void fold_virtual_attribute(VirtualEntity& entity, VirtualAttribute&& attribute) {
+  auto text = [&] { return std::get<std::string_view>(attribute.value); };
+  auto names = [&] { return std::move(std::get<std::vector<std::string_view>>(attribute.value)); };
+  switch (attribute.kind) {
+    case Kind::Destination: entity.destination = make_path_entity(text()); break;
+    case Kind::Pool: entity.pool = make_path_entity(text()); break;
+    case Kind::Description: entity.description = text(); break;
+    case Kind::Partition: entity.partition = text(); break;
+    case Kind::IpProtocol: entity.ip_protocol = text(); break;
+    case Kind::Mask: entity.mask = text(); break;
+    case Kind::TranslateAddress: entity.translate_address = text(); break;
+    case Kind::TranslatePort: entity.translate_port = text(); break;
+    case Kind::Source: entity.source = text(); break;
+    case Kind::CreationTime: entity.creation_time = text(); break;
+    case Kind::LastModifiedTime: entity.last_modified_time = text(); break;
+    case Kind::FwEnforcedPolicy: entity.fw_enforced_policy = text(); break;
+    case Kind::FallbackPersistence:
+      // "none" means "no fallback" in the device's own output, so it never clears a value
+      // that an earlier line set.
+      if (text() != "none") entity.fallback_persistence = text();
+      break;
+    case Kind::Persist: entity.persist = std::get<PersistenceEntity>(attribute.value); break;
+    case Kind::SourceAddressTranslation: entity.snat = std::get<SnatEntity>(attribute.value); break;
+    case Kind::Profiles:
+      entity.profiles = std::move(std::get<std::vector<ProfileEntity>>(attribute.value));
+      break;
+    case Kind::Policies:
+      entity.policies = std::move(std::get<std::vector<PolicyEntry>>(attribute.value));
+      break;
+    case Kind::Vlans: entity.vlans = names(); break;
+    case Kind::Rules: entity.rules = names(); break;
+    case Kind::SecurityLogProfiles: entity.security_log_profiles = names(); break;
+    case Kind::Disabled: entity.disabled = true; break;
+    case Kind::VlansEnabled: entity.vlans_enabled = true; break;
+    case Kind::Ignored: break;
+  }
+}
+
+struct KeyedAttribute {
+  std::string_view keyword;
+  ParseResult<VirtualAttribute> (*parse)(std::string_view);
+};
+
+// The first group of attributes, in the order in which they are tried.
+constexpr std::array<KeyedAttribute, 20> kKeyedAttributes{{
+    {"profiles",
+     [](std::string_view t) { return as_attribute(parse_profiles_block(t), Kind::Profiles); }},
+    {"persist",
+     [](std::string_view t) { return as_attribute(parse_persist_attribute(t), Kind::Persist); }},
+    {"fallback-persistence",
+     [](std::string_view t) {
+       return one_line(t, "fallback-persistence", Kind::FallbackPersistence);
+     }},
+    {"source-address-translation",
+     [](std::string_view t) {
+       return as_attribute(parse_snat_block(t), Kind::SourceAddressTranslation);
+     }},
+    {"security-log-profiles",
+     [](std::string_view t) {
+       return as_attribute(parse_name_list_block(t, "security-log-profiles"),
+                           Kind::SecurityLogProfiles);
+     }},
+    {"fw-enforced-policy",
+     [](std::string_view t) { return one_line(t, "fw-enforced-policy", Kind::FwEnforcedPolicy); }},
+    {"policies",
+     [](std::string_view t) { return as_attribute(parse_policies_block(t), Kind::Policies); }},
+    // The device writes this key without its second "t"; "partition" is not this attribute.
+    {"parition", [](std::string_view t) { return one_line(t, "parition", Kind::Partition); }},
+    {"vlans",
+     [](std::string_view t) {
+       return as_attribute(parse_name_list_block(t, "vlans"), Kind::Vlans);
+     }},
+    {"vlans-enabled",
+     [](std::string_view t) {
+       return as_attribute(parse_vlans_enabled_flag(t), Kind::VlansEnabled);
+     }},
+    {"translate-address",
+     [](std::string_view t) { return one_line(t, "translate-address", Kind::TranslateAddress); }},
+    {"translate-port",
+     [](std::string_view t) { return one_line(t, "translate-port", Kind::TranslatePort); }},
+    {"destination",
+     [](std::string_view t) { return one_line(t, "destination", Kind::Destination); }},
+    {"mask", [](std::string_view t) { return one_line(t, "mask", Kind::Mask); }},
+    {"description",
+     [](std::string_view t) { return one_line(t, "description", Kind::Description); }},
+    {"creation-time",
+     [](std::string_view t) { return one_line(t, "creation-time", Kind::CreationTime); }},
+    {"last-modified-time",
+     [](std::string_view t) { return one_line(t, "last-modified-time", Kind::LastModifiedTime); }},
+    {"ip-protocol",
+     [](std::string_view t) { return one_line(t, "ip-protocol", Kind::IpProtocol); }},
+    {"pool", [](std::string_view t) { return one_line(t, "pool", Kind::Pool); }},
+    {"source", [](std::string_view t) { return one_line(t, "source", Kind::Source); }},
+}};
+
+}  // namespace
+
+ParseResult<VirtualEntity> parse_ltm_virtual(std::string_view text) {
+  auto header = parse_virtual_header(text);
+  if (!header) return std::unexpected(header.error());
+  VirtualEntity entity;
+  entity.name = make_path_entity(header->value);
+  auto body = read_virtual_attributes(header->rest, [&](VirtualAttribute&& attribute) {
+    fold_virtual_attribute(entity, std::move(attribute));
+  });
+  if (!body) return std::unexpected(body.error());
+  auto close = parse_block_close(*body);
+  if (!close) return std::unexpected(close.error());
+  return Parsed<VirtualEntity>{*close, std::move(entity)};
+}
+
+ParseResult<std::string_view> parse_virtual_header(std::string_view text) {
+  auto after_keyword = parse_literal(skip_white_space(text), "ltm virtual");
+  if (!after_keyword) return std::unexpected(after_keyword.error());
+  auto space = parse_white_space1(*after_keyword);
+  if (!space) return std::unexpected(space.error());
+  auto name = take_till1(space->rest, kWhiteSpace);
+  if (!name) return name;
+  auto after_brace = parse_literal(skip_white_space(name->rest), "{");
+  if (!after_brace) return std::unexpected(after_brace.error());
+  return Parsed<std::string_view>{*after_brace, name->value};
+}
+
+ParseResult<std::vector<VirtualAttribute>> parse_virtual_attributes(std::string_view text) {
+  std::vector<VirtualAttribute> attributes;
+  auto rest = read_virtual_attributes(
+      text, [&](VirtualAttribute&& attribute) { attributes.push_back(std::move(attribute)); });
+  if (!rest) return std::unexpected(rest.error());
+  return Parsed<std::vector<VirtualAttribute>>{*rest, std::move(attributes)};
+}
+
+// Every alternative of both groups begins with white space, so it is skipped once here and the
+// alternatives see the same text as they would after skipping it themselves. Each keyed
+// alternative then begins with its keyword: one whose keyword does not begin the text fails
+// without further ado, so only those that can match are run, in order.
+ParseResult<VirtualAttribute> parse_virtual_attribute(std::string_view text) {
+  const auto t = skip_white_space(text);
+  for (const auto& alternative : kKeyedAttributes) {
+    if (t.empty() || t[0] != alternative.keyword[0] || !t.starts_with(alternative.keyword)) continue;
+    auto r = alternative.parse(t);
+    if (settled(r) || &alternative == &kKeyedAttributes.back()) return r;
+  }
+  // The error of the last alternative, "source", when its keyword is not there.
+  return parse_error(t, ParseErrorKind::Tag);
+}
+
+ParseResult<VirtualAttribute> parse_virtual_other_attribute(std::string_view text) {
+  text = skip_white_space(text);
+  const auto t = text;
+  if (t.starts_with("rules")) {
+    auto r = as_attribute(parse_name_list_block(text, "rules"), Kind::Rules);
+    if (settled(r)) return r;
+  }
+  if (t.starts_with("disabled")) {
+    auto r = as_attribute(parse_disabled_flag(text), Kind::Disabled);
+    if (settled(r)) return r;
+  }
+  if (may_open_word_block(text)) {
+    if (auto r = as_ignored(skip_nested_block(text)); settled(r)) return r;
+    if (auto block = parse_word_block(text); settled(block)) {
+      if (!block) return std::unexpected(block.error());
+      return Parsed<VirtualAttribute>{block->rest, {}};
+    }
+  }
+  if (auto list = parse_list_block(text); settled(list)) {
+    if (!list) return std::unexpected(list.error());
+    return Parsed<VirtualAttribute>{list->rest, {}};
+  }
+  return as_ignored(skip_attribute_line(text));
+}
+
+ParseResult<std::vector<ProfileEntity>> parse_profiles_block(std::string_view text) {
+  auto opener = parse_block_opener(text, "profiles");
+  if (!opener) return std::unexpected(opener.error());
+  auto entries = parse_profile_entries(*opener);
+  if (!entries) return entries;
+  auto close = parse_closing_brace(entries->rest, "}");
+  if (!close) return std::unexpected(close.error());
+  return Parsed<std::vector<ProfileEntity>>{*close, std::move(entries->value)};
+}
+
+ParseResult<std::vector<ProfileEntity>> parse_profile_entries(std::string_view text) {
+  std::vector<ProfileEntity> entries;
+  auto rest =
+      repeat0(text, parse_profile_entry, [&](ProfileEntity&& entry) { entries.push_back(entry); });
+  if (!rest) return std::unexpected(rest.error());
+  return Parsed<std::vector<ProfileEntity>>{*rest, std::move(entries)};
+}
+
+ParseResult<ProfileEntity> parse_profile_entry(std::string_view text) {
+  auto header = parse_entry_header(text, kWhiteSpace);
+  if (!header) return std::unexpected(header.error());
+  auto lines = parse_profile_context_lines(header->rest);
+  if (!lines) return std::unexpected(lines.error());
+  auto close = parse_closing_brace(lines->rest, "}");
+  if (!close) return std::unexpected(close.error());
+  return Parsed<ProfileEntity>{*close, {header->value, lines->value}};
+}
+
+ParseResult<std::optional<std::string_view>> parse_profile_context_lines(std::string_view text) {
+  std::optional<std::string_view> context;
+  // A line the entry does not know is passed over instead of failing the entry, which would
+  // fail the whole profiles block and lose every profile of the virtual server.
+  auto line = [](std::string_view t) -> ParseResult<std::optional<std::string_view>> {
+    auto value = parse_entry_value_line(t, "context");
+    if (value) return Parsed<std::optional<std::string_view>>{value->rest, value->value};
+    if (!value.error().is_error()) return std::unexpected(value.error());
+    auto skipped = skip_attribute_line(t);
+    if (!skipped) return std::unexpected(skipped.error());
+    return Parsed<std::optional<std::string_view>>{*skipped, std::nullopt};
+  };
+  auto rest = repeat0(text, line, [&](std::optional<std::string_view>&& value) {
+    if (value) context = value;
+  });
+  if (!rest) return std::unexpected(rest.error());
+  return Parsed<std::optional<std::string_view>>{*rest, context};
+}
+
+ParseResult<std::string_view> parse_entry_header(std::string_view text, const CharSet& name_stop) {
+  auto name = take_till1(skip_white_space(text), name_stop);
+  if (!name) return name;
+  auto after_brace = parse_literal(skip_white_space(name->rest), "{");
+  if (!after_brace) return std::unexpected(after_brace.error());
+  return Parsed<std::string_view>{skip_white_space(*after_brace), name->value};
+}
+
+ParseResult<std::string_view> parse_entry_value_line(std::string_view text, std::string_view key) {
+  return parse_key_value_line(skip_white_space(text), key);
+}
+
+ParseResult<PersistenceEntity> parse_persist_attribute(std::string_view text) {
+  auto block = [&]() -> ParseResult<PersistenceEntity> {
+    auto opener = parse_block_opener(text, "persist");
+    if (!opener) return std::unexpected(opener.error());
+    auto entry = parse_persist_entry(*opener);
+    if (!entry) return entry;
+    auto close = parse_closing_brace(entry->rest, "}");
+    if (!close) return std::unexpected(close.error());
+    return Parsed<PersistenceEntity>{*close, entry->value};
+  }();
+  if (settled(block)) return block;
+  auto line = parse_entry_value_line(text, "persist");
+  if (!line) return std::unexpected(line.error());
+  return Parsed<PersistenceEntity>{line->rest, {line->value, std::nullopt}};
+}
+
+ParseResult<PersistenceEntity> parse_persist_entry(std::string_view text) {
+  auto header = parse_entry_header(text, kWhiteSpace);
+  if (!header) return std::unexpected(header.error());
+  PersistenceEntity persistence{header->value, std::nullopt};
+  auto rest = header->rest;
+  // An entry without a "default" line is still this persistence, only without a default.
+  if (auto value = parse_entry_value_line(rest, "default"); value) {
+    persistence.default_ = value->value;
+    rest = value->rest;
+  } else if (!value.error().is_error()) {
+    return std::unexpected(value.error());
+  }
+  auto close = parse_closing_brace(rest, "}");
+  if (!close) return std::unexpected(close.error());
+  return Parsed<PersistenceEntity>{*close, persistence};
+}
+
+ParseResult<SnatEntity> parse_snat_block(std::string_view text) {
+  auto pairs = parse_key_value_block(skip_white_space(text), "source-address-translation");
+  if (!pairs) return std::unexpected(pairs.error());
+  SnatEntity snat;
+  for (const auto& [key, value] : pairs->value) {
+    if (key == "type") {
+      snat.type = value;
+    } else if (key == "pool") {
+      snat.pool = value;
+    }
+  }
+  return Parsed<SnatEntity>{pairs->rest, snat};
+}
+
+ParseResult<std::vector<std::string_view>> parse_name_list_block(std::string_view text,
+                                                                 std::string_view key) {
+  auto after_key = parse_literal(skip_white_space(text), key);
+  if (!after_key) return std::unexpected(after_key.error());
+  auto list = parse_list_block(*after_key);
+  if (!list) return list;
+  list->rest = skip_white_space(list->rest);
+  return list;
+}
+
+ParseResult<std::vector<PolicyEntry>> parse_policies_block(std::string_view text) {
+  auto after_key = parse_literal(skip_white_space(text), "policies");
+  if (!after_key) return std::unexpected(after_key.error());
+  return parse_policies_body(*after_key);
+}
+
+ParseResult<std::vector<PolicyEntry>> parse_policies_body(std::string_view text) {
+  auto after_brace = parse_literal(skip_white_space(text), "{");
+  if (!after_brace) return std::unexpected(after_brace.error());
+  auto entries = parse_policy_entries(skip_white_space(*after_brace));
+  if (!entries) return entries;
+  auto after_close = parse_literal(skip_white_space(entries->rest), "}");
+  if (!after_close) return std::unexpected(after_close.error());
+  return Parsed<std::vector<PolicyEntry>>{*after_close, std::move(entries->value)};
+}
+
+ParseResult<std::vector<PolicyEntry>> parse_policy_entries(std::string_view text) {
+  return parse_spaced_list<PolicyEntry>(text, parse_word_block);
+}
+
+ParseResult<bool> parse_disabled_flag(std::string_view text) {
+  return parse_flag(text, "disabled");
+}
+
+ParseResult<bool> parse_vlans_enabled_flag(std::string_view text) {
+  return parse_flag(text, "vlans-enabled");
+}
+
+}  // namespace tolvek

@@ -1,0 +1,61 @@
+// The configuration walker: a whole configuration text into one `LtmEntity`.
+//
+// At every point the walker tries, in this order, the stanza grammars
+//   parse_ltm_virtual      (virtual_server.hpp)
+//   parse_ltm_pool         (pool.hpp)
+//   parse_ltm_snatpool     (snat_pool.hpp)
+//   parse_ltm_data_group   (data_group.hpp)
+//   parse_auth_partition   (partition.hpp)
+// and then the rules that skip what it does not know. Each stanza grammar has the form
+//   ParseResult<XEntity> parse_...(std::string_view text);
+// skips white space before its stanza itself, and reports only the Error outcome except
+// parse_ltm_snatpool, whose Incomplete at the end of the text ends the walk.
+//
+// The virtual-server and pool grammars live in their own units (virtual_server.hpp, pool.hpp),
+// beside their entity records.
+#pragma once
+
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "entities/f5/ltm/entities.hpp"
+#include "entities/f5/ltm/grammar.hpp"
+#include "entities/f5/ltm/pool.hpp"
+#include "entities/f5/ltm/virtual_server.hpp"
+
+namespace tolvek {
+
+struct LtmEntity {
+  // The "auth partition" stanzas in text order, then the default partition "Common" when no
+  // parsed partition has exactly that name.
+  std::vector<PartitionEntity> partitions;
+  std::vector<VirtualEntity> virtual_servers;
+  std::vector<PoolEntity> pools;
+  std::vector<SnatPoolEntity> snat_pools;
+  std::vector<DataGroupEntity> data_groups;
+};
+
+// The value of one step of the walk; std::monostate is a stretch of text that was skipped.
+using StanzaItem = std::variant<std::monostate, VirtualEntity, PoolEntity, SnatPoolEntity,
+                                PartitionEntity, DataGroupEntity>;
+
+inline constexpr std::string_view kDefaultPartitionName = "Common";
+
+LtmEntity new_ltm_entity();
+
+// Reads the whole text. Nothing in the text makes it fail: unknown and broken stanzas are
+// skipped, and the walk ends at the end of the text or at an unfinished "ltm snatpool" stanza
+// there. The rest is what the walk left (white space skipped).
+ParseResult<LtmEntity> parse_ltm_config(std::string_view text);
+
+// One step: a stanza of a known kind, or a skipped stretch. Never reports an error; passes on
+// an Incomplete (or a Failure) of a stanza grammar.
+ParseResult<StanzaItem> parse_stanza(std::string_view text);
+
+// The skipping rules of the walk, each giving the rest after what it skipped.
+SkipResult skip_bare_block(std::string_view text);      // a brace list without a header
+std::string_view skip_blank_space(std::string_view text);  // white space; never fails
+SkipResult skip_config_line(std::string_view text);     // white space, then the rest of the line
+
+}  // namespace tolvek

@@ -1,0 +1,132 @@
+#include "entities/f5/ltm/data_group.hpp"
+
+#include <gtest/gtest.h>
+
+#include "grammar_test_support.hpp"
+
+namespace tolvek {
+namespace {
+
+using testing::describe_rest;
+
+std::string show(const DataGroupEntity& e) {
+  std::string out = std::string(e.name.text) + "|";
+  for (const auto& [name, data] : e.records) out += "(" + std::string(name) + "=" + std::string(data) + ")";
+  return out + "|" + std::string(e.description) + "|" + std::string(e.type);
+}
+
+TEST(DataGroup, ReadsStanzas) {
+  struct Case {
+    std::string_view text;
+    std::string_view entity;  // name | records in order | description | type
+  };
+  const Case cases[] = {
+      {"ltm data-group internal /Common/allowed {\n"
+       "    records {\n"
+       "        10.0.0.1 {\n"
+       "            data \"web server\"\n"
+       "        }\n"
+       "        \"10.0.0.2\" {\n"
+       "            data backup\n"
+       "        }\n"
+       "    }\n"
+       "    type ip\n"
+       "}\n",
+       "/Common/allowed|(10.0.0.1=web server)(10.0.0.2=backup)||ip"},
+      {"ltm data-group internal /Common/x {\ntype string\n}", "/Common/x|||string"},
+      {"ltm data-group internal /Common/x {\n records { }\n}", "/Common/x|||"},
+      {"ltm data-group internal /Common/x { records {} }", "/Common/x|||"},
+      {"ltm data-group internal /Common/x { type \"ip\" }", "/Common/x|||ip"},
+      {"ltm data-group internal\n/Common/x\u00a0 { type \"ip\" }", "/Common/x|||ip"},
+      // A second records block replaces the first entirely.
+      {"ltm data-group internal x {\n records {\n a { data 1\n }\n }\n records {\n b { data 2\n }\n }\n}",
+       "x|(b=2)||"},
+      // One-line records with quoted data; record names with optional quotes at each end.
+      {"ltm data-group internal x {\n records {\n a { data \"x\" }\n \"b { data \"y\" }\n c\" { data \"z\" }\n }\n}",
+       "x|(a=x)(b=y)(c=z)||"},
+      {"ltm data-group internal x {\n description \"two words\"\n}", "x||two words|"},
+      {"ltm data-group internal x {\n description two words  \n}", "x||two words  |"},
+      {"ltm data-group internal x {\n description \"web\n}", "x||web|"},
+      {"ltm data-group internal x {\n description \"\"a\"\"\n}", "x||a|"},
+      {"ltm data-group internal x {\n type a\n type b\n description c\n description d\n}", "x||d|b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto r = parse_ltm_data_group(c.text);
+    ASSERT_TRUE(r) << describe_rest(r);
+    EXPECT_EQ(show(r->value), c.entity);
+    EXPECT_EQ(r->rest, "");
+  }
+}
+
+// Address data groups write their records with an empty body; each such record is kept, with
+// empty data, instead of the whole data group being lost.
+TEST(DataGroup, RecordsWithEmptyBodiesKeepTheirPlace) {
+  const auto r = parse_ltm_data_group(
+      "ltm data-group internal /Common/private_nets {\n"
+      "    records {\n"
+      "        10.0.0.0/8 { }\n"
+      "        172.16.0.0/12 {\n"
+      "        }\n"
+      "        192.168.0.0/16 {}\n"
+      "        10.1.0.0/16 {\n"
+      "            data tagged\n"
+      "        }\n"
+      "    }\n"
+      "    type ip\n"
+      "}\n");
+  ASSERT_TRUE(r) << describe_rest(r);
+  EXPECT_EQ(show(r->value),
+            "/Common/private_nets|(10.0.0.0/8=)(172.16.0.0/12=)(192.168.0.0/16=)(10.1.0.0/16=tagged)||ip");
+}
+
+// Records keep the text order; a repeated name keeps its first place and takes the later data.
+TEST(DataGroup, RecordsKeepTextOrder) {
+  std::string text = "ltm data-group internal x {\n records {\n";
+  std::string expected = "x|";
+  for (int i = 40; i > 0; --i) {
+    text += "  k" + std::to_string(i) + " { data v" + std::to_string(i) + "\n }\n";
+    expected += "(k" + std::to_string(i) + "=" + (i == 40 ? "last" : "v" + std::to_string(i)) + ")";
+  }
+  text += "  k40 { data last\n }\n }\n}";
+  expected += "||";
+  const auto r = parse_ltm_data_group(text);
+  ASSERT_TRUE(r) << describe_rest(r);
+  EXPECT_EQ(show(r->value), expected);
+}
+
+TEST(DataGroup, Failures) {
+  struct Case {
+    std::string_view text;
+    std::string_view outcome;
+  };
+  const Case cases[] = {
+      {"ltm data-group internal/Common/x {", "error|MultiSpace|/Common/x {"},
+      {"ltm data-group internal ", "error|IsNot|"},
+      {"ltm data-group internal x y {", "error|Tag|y {"},
+      {"ltm data-group external /Common/x {\n}", "error|Tag|ltm data-group external /Common/x {\n}"},
+      // No attribute at all: the first attempt's error (that of the type line) is the outcome.
+      {"ltm data-group internal x { }", "error|Tag|}"},
+      {"ltm data-group internal x { type ip }", "error|Tag|"},
+      {"ltm data-group internal x {\n type ip\n partition Common\n}", "error|Tag|partition Common\n}"},
+      {"ltm data-group internal x {\n description \"\"\n}", "error|Tag|description \"\"\n}"},
+      {"ltm data-group internal x {\n type \"say \"hi\"\n}", "error|Tag|hi\"\n}"},
+      // A record that does not parse fails the block, and with it the stanza.
+      // The unquoted value takes the record's "}" with it, so every later brace closes one
+      // level early and the stanza's own brace is missing.
+      {"ltm data-group internal x {\n records {\n a { data x }\n }\n}", "error|Tag|"},
+      {"ltm data-group internal x {\n records {\n \"a b\" { data \"x\" }\n }\n}",
+       "error|Tag|records {\n \"a b\" { data \"x\" }\n }\n}"},
+      {"ltm data-group internal x {\n records {\n a {\n data 1\n data 2\n }\n }\n}",
+       "error|Tag|records {\n a {\n data 1\n data 2\n }\n }\n}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto r = parse_ltm_data_group(c.text);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(testing::describe_error(r.error()), c.outcome);
+  }
+}
+
+}  // namespace
+}  // namespace tolvek

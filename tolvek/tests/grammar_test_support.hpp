@@ -1,0 +1,44 @@
+// Helpers that turn grammar outcomes into short comparable texts, so that each case of a table
+// is one line: "ok|<rest>" or "error|<kind>|<input>" or "incomplete|<needed>".
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "entities/f5/ltm/grammar.hpp"
+
+namespace tolvek::testing {
+
+inline std::string describe_error(const ParseError& e) {
+  switch (e.outcome) {
+    case ParseOutcome::Incomplete:
+      return "incomplete|" + (e.needed ? std::to_string(*e.needed) : std::string("?"));
+    case ParseOutcome::Error:
+      return "error|" + std::string(parse_error_kind_name(e.record.code)) + "|" + std::string(e.record.input);
+    case ParseOutcome::Failure:
+      return "failure|" + std::string(parse_error_kind_name(e.record.code)) + "|" + std::string(e.record.input);
+  }
+  return "?";
+}
+
+template <class T>
+std::string describe_rest(const ParseResult<T>& r) {
+  return r ? "ok|" + std::string(r->rest) : describe_error(r.error());
+}
+
+inline std::string describe_rest(const SkipResult& r) {
+  return r ? "ok|" + std::string(*r) : describe_error(r.error());
+}
+
+inline std::string join(const std::vector<std::string_view>& items) {
+  std::string out;
+  for (const auto item : items) {
+    out += '[';
+    out += item;
+    out += ']';
+  }
+  return out;
+}
+
+}  // namespace tolvek::testing

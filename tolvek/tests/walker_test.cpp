@@ -1,0 +1,169 @@
+#include "entities/f5/ltm/walker.hpp"
+
+#include <gtest/gtest.h>
+
+#include "grammar_test_support.hpp"
+
+namespace tolvek {
+namespace {
+
+// Names of every entity of the kinds that the walker reads on its own, in list order.
+std::string show(const LtmEntity& ltm) {
+  std::string out = "partitions:";
+  for (const auto& p : ltm.partitions) out += " " + std::string(p.name) + "/" + std::to_string(p.route_domain);
+  out += " | snat_pools:";
+  for (const auto& s : ltm.snat_pools) out += " " + std::string(s.name.text);
+  out += " | data_groups:";
+  for (const auto& d : ltm.data_groups) out += " " + std::string(d.name.text);
+  return out;
+}
+
+std::string walk(std::string_view text) {
+  const auto r = parse_ltm_config(text);
+  if (!r) return testing::describe_error(r.error());
+  return show(r->value);
+}
+
+constexpr std::string_view kMixed =
+    "#TMSH-VERSION: 15.1.0\n"
+    "\n"
+    "auth partition Tenant1 {\n"
+    "    default-route-domain 10\n"
+    "    description \"first tenant\"\n"
+    "}\n"
+    "sys global-settings {\n"
+    "    hostname lb1.example.net\n"
+    "}\n"
+    "ltm monitor http /Common/http_check {\n"
+    "    adaptive disabled\n"
+    "    interval 5\n"
+    "    send \"GET /\\r\\n\"\n"
+    "}\n"
+    "ltm snatpool /Common/snat1 {\n"
+    "    members {\n"
+    "        /Common/10.0.0.5\n"
+    "    }\n"
+    "}\n"
+    "ltm snatpool /Common/broken {\n"
+    "    description not-known-here\n"
+    "    members {\n"
+    "        /Common/10.0.0.6\n"
+    "    }\n"
+    "}\n"
+    "ltm data-group external /Common/ext {\n"
+    "    external-file-name ext_file\n"
+    "}\n"
+    "ltm data-group internal /Common/dg1 {\n"
+    "    records {\n"
+    "        a {\n"
+    "            data one\n"
+    "        }\n"
+    "    }\n"
+    "    type string\n"
+    "}\n"
+    "{\n"
+    "    stray block\n"
+    "}\n"
+    "net self /Common/self1 {\n"
+    "    address 10.0.0.2/24\n"
+    "    allow-service {\n"
+    "        default\n"
+    "    }\n"
+    "}\n"
+    "auth partition P2 {\n"
+    "    description two\n"
+    "}\n"
+    "ltm snatpool /Common/snat2 { members { a } }\n";
+
+TEST(Walker, MixedConfiguration) {
+  const auto r = parse_ltm_config(kMixed);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->rest, "");
+  EXPECT_EQ(show(r->value),
+            "partitions: Tenant1/10 P2/0 Common/0 | snat_pools: /Common/snat1 /Common/snat2 | data_groups: /Common/dg1");
+  EXPECT_EQ(r->value.partitions[0].description, "\"first tenant\"");
+  // The default partition comes last, after every parsed one.
+  EXPECT_EQ(r->value.partitions[2].description, "");
+  ASSERT_EQ(r->value.data_groups.size(), 1u);
+  EXPECT_EQ(r->value.data_groups[0].type, "string");
+  EXPECT_TRUE(r->value.virtual_servers.empty());
+}
+
+TEST(Walker, DefaultPartitionAndEnds) {
+  struct Case {
+    std::string_view text;
+    std::string_view lists;
+  };
+  const Case cases[] = {
+      {"", "partitions: Common/0 | snat_pools: | data_groups:"},
+      {" \t\r\n \n", "partitions: Common/0 | snat_pools: | data_groups:"},
+      {"auth partition Common {\n}", "partitions: Common/0 | snat_pools: | data_groups:"},
+      {"auth partition Common {\n default-route-domain 3\n}", "partitions: Common/3 | snat_pools: | data_groups:"},
+      {"auth partition common {\n}", "partitions: common/0 Common/0 | snat_pools: | data_groups:"},
+      {"auth partition Common\u00a0 {\n}", "partitions: Common\u00a0/0 Common/0 | snat_pools: | data_groups:"},
+      {"auth partition P1 { }\nauth partition Common { }\nauth partition P2 { }\n",
+       "partitions: P1/0 Common/0 P2/0 | snat_pools: | data_groups:"},
+      {"auth partition Common { }\nauth partition Common { }\n",
+       "partitions: Common/0 Common/0 | snat_pools: | data_groups:"},
+      // Stanzas that follow one another on one line are all read.
+      {"ltm snatpool a { } ltm snatpool b { } auth partition P { }",
+       "partitions: P/0 Common/0 | snat_pools: a b | data_groups:"},
+      // A text cut inside an "ltm snatpool" stanza, or within its keyword, ends the walk there.
+      {"ltm snatpool a { }\nltm snatpool b {\n members {\n x\n }\n",
+       "partitions: Common/0 | snat_pools: a | data_groups:"},
+      {"ltm snatpool a { }\nltm snatpool b", "partitions: Common/0 | snat_pools: a | data_groups:"},
+      {"ltm snatpool a { }\nltm s", "partitions: Common/0 | snat_pools: a | data_groups:"},
+      // A text cut inside another stanza loses only that stanza, line by line.
+      {"auth partition P { }\nauth partition Q {\n description q\n", "partitions: P/0 Common/0 | snat_pools: | data_groups:"},
+      // A "ltm s" that is not at the end is an ordinary unknown line.
+      {"ltm s\nltm snatpool a { }", "partitions: Common/0 | snat_pools: a | data_groups:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(walk(c.text), c.lists);
+  }
+}
+
+// A partition whose route domain is out of range is skipped like any other broken stanza;
+// the stanzas after it are still read.
+TEST(Walker, BadRouteDomainSkipsOnlyThatPartition) {
+  EXPECT_EQ(walk("auth partition Common {\n default-route-domain 70000\n}\n"
+                 "auth partition P {\n default-route-domain -1\n}\n"
+                 "auth partition Q {\n default-route-domain 4\n}\n"
+                 "ltm snatpool s { }\n"),
+            "partitions: Q/4 Common/0 | snat_pools: s | data_groups:");
+}
+
+// An inner line of a skipped stanza that is a complete stanza by itself is taken.
+TEST(Walker, InnerLinesOfSkippedStanzasAreTriedAgain) {
+  EXPECT_EQ(walk("sys thing x {\n  a b\n  auth partition Inner { }\n}\n"),
+            "partitions: Inner/0 Common/0 | snat_pools: | data_groups:");
+}
+
+TEST(Walker, StepsAndSkippers) {
+  using testing::describe_rest;
+  EXPECT_EQ(describe_rest(parse_stanza("")), "incomplete|12");
+  EXPECT_EQ(describe_rest(parse_stanza("ltm monitor x {\n}\nnext")), "ok|\n}\nnext");
+  EXPECT_EQ(describe_rest(parse_stanza("monitor {\n a\n}\nnext")), "ok|\nnext");
+  EXPECT_EQ(describe_rest(parse_stanza("{ a b }\nnext")), "ok|next");
+  EXPECT_EQ(describe_rest(parse_stanza("  one two {\nnext")), "ok|\nnext");
+  EXPECT_EQ(describe_rest(skip_config_line("  a { b } c\r\nx")), "ok|\r\nx");
+  EXPECT_EQ(describe_rest(skip_config_line(" \n ")), "error|IsNot|");
+  EXPECT_EQ(describe_rest(skip_bare_block("x")), "error|Tag|x");
+  EXPECT_EQ(skip_blank_space(" \n x"), "x");
+  const auto step = parse_stanza("auth partition P { }\n");
+  ASSERT_TRUE(step);
+  EXPECT_TRUE(std::holds_alternative<PartitionEntity>(step->value));
+}
+
+// Deeply nested braces are skipped without recursion.
+TEST(Walker, DeepNestingIsSkippedFlat) {
+  const std::size_t depth = 200000;
+  std::string text(depth, '{');
+  text += std::string(depth, '}');
+  text += "\nauth partition P { }\n";
+  EXPECT_EQ(walk(text), "partitions: P/0 Common/0 | snat_pools: | data_groups:");
+}
+
+}  // namespace
+}  // namespace tolvek
