@@ -11,7 +11,9 @@ using testing::describe_rest;
 
 std::string show(const DataGroupEntity& e) {
   std::string out = std::string(e.name.text) + "|";
-  for (const auto& [name, data] : e.records) out += "(" + std::string(name) + "=" + std::string(data) + ")";
+  for (const auto& [name, data] : e.records) {
+    out.append("(").append(name).append("=").append(data).append(")");
+  }
   return out + "|" + std::string(e.description) + "|" + std::string(e.type);
 }
 
@@ -85,8 +87,9 @@ TEST(DataGroup, RecordsKeepTextOrder) {
   std::string text = "ltm data-group internal x {\n records {\n";
   std::string expected = "x|";
   for (int i = 40; i > 0; --i) {
-    text += "  k" + std::to_string(i) + " { data v" + std::to_string(i) + "\n }\n";
-    expected += "(k" + std::to_string(i) + "=" + (i == 40 ? "last" : "v" + std::to_string(i)) + ")";
+    const std::string n = std::to_string(i);
+    text.append("  k").append(n).append(" { data v").append(n).append("\n }\n");
+    expected.append("(k").append(n).append("=").append(i == 40 ? "last" : "v").append(i == 40 ? "" : n).append(")");
   }
   text += "  k40 { data last\n }\n }\n}";
   expected += "||";

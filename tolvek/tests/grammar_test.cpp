@@ -84,7 +84,9 @@ TEST(KeyValueLine, ValueRunsRawToTheLineEnd) {
     SCOPED_TRACE(c.text);
     const auto r = parse_key_value_line(c.text, "description");
     EXPECT_EQ(describe_rest(r), c.expected);
-    if (r) EXPECT_EQ(r->value, c.value);
+    if (r) {
+      EXPECT_EQ(r->value, c.value);
+    }
   }
 }
 
@@ -125,7 +127,9 @@ TEST(ListBlock, ItemsSeparatedByWhiteSpace) {
     SCOPED_TRACE(c.text);
     const auto r = parse_list_block(c.text);
     EXPECT_EQ(describe_rest(r), c.expected);
-    if (r) EXPECT_EQ(join(r->value), c.value);
+    if (r) {
+      EXPECT_EQ(join(r->value), c.value);
+    }
   }
 }
 
@@ -142,7 +146,9 @@ TEST(ListItem, QuotedElseBare) {
     SCOPED_TRACE(c.text);
     const auto r = parse_list_item(c.text);
     EXPECT_EQ(describe_rest(r), c.expected);
-    if (r) EXPECT_EQ(r->value, c.value);
+    if (r) {
+      EXPECT_EQ(r->value, c.value);
+    }
   }
 }
 
@@ -150,7 +156,7 @@ TEST(KeyValueBlock, PairsInTextOrder) {
   auto show = [](const ParseResult<std::vector<KeyValuePair>>& r) {
     std::string out;
     if (r) {
-      for (const auto& [k, v] : r->value) out += "(" + std::string(k) + "=" + std::string(v) + ")";
+      for (const auto& [k, v] : r->value) out.append("(").append(k).append("=").append(v).append(")");
     }
     return out;
   };
@@ -191,7 +197,9 @@ TEST(WordBlock, WordAndItemsThatRunOverSpaces) {
     SCOPED_TRACE(c.text);
     const auto r = parse_word_block(c.text);
     EXPECT_EQ(describe_rest(r), c.expected);
-    if (r) EXPECT_EQ(std::string(r->value.first) + ":" + join(r->value.second), c.value);
+    if (r) {
+      EXPECT_EQ(std::string(r->value.first) + ":" + join(r->value.second), c.value);
+    }
   }
 }
 

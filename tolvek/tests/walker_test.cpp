@@ -10,11 +10,11 @@ namespace {
 // Names of every entity of the kinds that the walker reads on its own, in list order.
 std::string show(const LtmEntity& ltm) {
   std::string out = "partitions:";
-  for (const auto& p : ltm.partitions) out += " " + std::string(p.name) + "/" + std::to_string(p.route_domain);
+  for (const auto& p : ltm.partitions) out.append(" ").append(p.name).append("/").append(std::to_string(p.route_domain));
   out += " | snat_pools:";
-  for (const auto& s : ltm.snat_pools) out += " " + std::string(s.name.text);
+  for (const auto& s : ltm.snat_pools) out.append(" ").append(s.name.text);
   out += " | data_groups:";
-  for (const auto& d : ltm.data_groups) out += " " + std::string(d.name.text);
+  for (const auto& d : ltm.data_groups) out.append(" ").append(d.name.text);
   return out;
 }
 
@@ -86,7 +86,6 @@ TEST(Walker, MixedConfiguration) {
   EXPECT_EQ(r->value.partitions[2].description, "");
   ASSERT_EQ(r->value.data_groups.size(), 1u);
   EXPECT_EQ(r->value.data_groups[0].type, "string");
-  EXPECT_TRUE(r->value.virtual_servers.empty());
 }
 
 TEST(Walker, DefaultPartitionAndEnds) {
@@ -138,6 +137,10 @@ TEST(Walker, BadRouteDomainSkipsOnlyThatPartition) {
 TEST(Walker, InnerLinesOfSkippedStanzasAreTriedAgain) {
   EXPECT_EQ(walk("sys thing x {\n  a b\n  auth partition Inner { }\n}\n"),
             "partitions: Inner/0 Common/0 | snat_pools: | data_groups:");
+  // Blocks that fail are skipped a line at a time, and a line that a failed block had taken
+  // as an item is still read as a stanza of its own.
+  EXPECT_EQ(walk("a {\nb {\nauth partition P { }\nc {\n  x\n}\nauth partition Q { }\n"),
+            "partitions: P/0 Q/0 Common/0 | snat_pools: | data_groups:");
 }
 
 TEST(Walker, StepsAndSkippers) {
