@@ -41,7 +41,7 @@ void BM_ParseLtmConfig(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
   state.counters["stanzas"] = static_cast<double>(stanzas);
 }
-BENCHMARK(BM_ParseLtmConfig)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ParseLtmConfig)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,12 +1,24 @@
-"""Shows what the module makes of a few object paths."""
+"""Reads the example configuration and shows what the module makes of it."""
+from pathlib import Path
+
 import qarn
 
-for text in ["/Common/10.1.1.1%2:80", "Common/web:https", "/Common/0.0.0.0:any", "  /P1/pool_a ", "web", "//x"]:
-    path = qarn.LtmPath(text)
-    print(f"{text!r:28} -> {path!r}")
-    print(f"    partition={path.partition()!r} name={path.name()!r} rd={path.rd()!r} port={path.port()!r}"
-          f" address={path.address()!r}")
-    try:
-        print(f"    full_path={path.full_path()!r}")
-    except RuntimeError as error:
-        print(f"    full_path: {error}; with 'Common': {path.full_path('Common')!r}")
+config = qarn.LTM((Path(__file__).parent / "example.conf").read_text())
+print(config)
+print("partitions:", ", ".join(f"{p.name} (route domain {p.rd})" for p in config.partitions))
+print()
+
+pools = {pool.name.val(): pool for pool in config.pools}
+vs = config.virtual_servers[0]
+print(vs)
+destination = vs.destination
+print(f"    address {destination.address()} port {destination.port()} in partition {destination.partition()}")
+print(f"    profiles: {', '.join(p.name for p in vs.profiles)}; persistence: {vs.persist.name}")
+
+pool = pools[vs.pool.val()]
+print(f"    pool {pool} ({pool.get_full_path()}, {len(pool.members)} members, monitor {pool.monitor})")
+for member in pool.members:
+    print(f"        {member}: {member.get_dest_ip()} port {member.name.port()}, ratio {member.ratio},"
+          f" priority group {member.priority_group}" + (f", {member.state}" if member.state else ""))
+print()
+print(vs.to_yaml(), end="")

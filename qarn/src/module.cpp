@@ -1,6 +1,11 @@
 // The module's entry point and its registration table.
 #include "binding/binding.hpp"
+#include "ltm/ltm_class.hpp"
 #include "ltm/ltm_path_class.hpp"
+#include "ltm/partition_class.hpp"
+#include "ltm/pool_class.hpp"
+#include "ltm/snat_class.hpp"
+#include "ltm/vs_class.hpp"
 
 namespace qarn {
 
@@ -11,6 +16,14 @@ namespace {
 // Pool, Virtual, Snat, SnatPool, then LtmPath last. DataGroup, Profile and Persistence are
 // never registered: they are made on first use.
 constexpr binding::ModuleClass kModuleClasses[] = {
+    binding::module_class<Ltm>(),
+    binding::module_class<Partition>(),
+    binding::module_class<PoolMember>(),
+    binding::module_class<MemberFqdn>(),
+    binding::module_class<Pool>(),
+    binding::module_class<Virtual>(),
+    binding::module_class<Snat>(),
+    binding::module_class<SnatPool>(),
     binding::module_class<LtmPath>(),
 };
 

@@ -6,14 +6,13 @@ import pytest
 
 import qarn
 
-# The public classes in registration order; those that exist must appear in this order.
+# The public classes in registration order.
 REGISTRATION_ORDER = ["LTM", "partition", "PoolMember", "MemberFqdn", "Pool", "Virtual", "Snat", "SnatPool", "LtmPath"]
 
 
 def test_module_has_empty_doc_and_classes_in_registration_order():
     assert qarn.__doc__ == ""
-    assert qarn.__all__ == [name for name in REGISTRATION_ORDER if name in qarn.__all__]
-    assert qarn.__all__[-1] == "LtmPath"
+    assert qarn.__all__ == REGISTRATION_ORDER
     for name in qarn.__all__:
         assert getattr(qarn, name).__name__ == name
     own = {n for n in vars(qarn) if not n.startswith("__")}

@@ -186,7 +186,8 @@ ParseResult<std::vector<VirtualAttribute>> parse_virtual_attributes(std::string_
 ParseResult<VirtualAttribute> parse_virtual_attribute(std::string_view text) {
   const auto t = skip_white_space(text);
   for (const auto& alternative : kKeyedAttributes) {
-    if (t.empty() || t[0] != alternative.keyword[0] || !t.starts_with(alternative.keyword)) continue;
+    if (t.empty() || t[0] != alternative.keyword[0] || !t.starts_with(alternative.keyword))
+      continue;
     auto r = alternative.parse(t);
     if (settled(r) || &alternative == &kKeyedAttributes.back()) return r;
   }

@@ -1,0 +1,32 @@
+// Reading one record from a whole JSON text.
+//
+// The text is read in one forward pass, in place: an object feeds the record's keyed form, an
+// array its positional form, and only JSON white space may follow the record. Every failure
+// is a `ReaderError` whose message ends with " at line L column C" (columns count bytes).
+// The text must be valid UTF-8, as the text of a Python str always is.
+#pragma once
+
+#include <string_view>
+
+#include "formats/record_reader.hpp"
+#include "ltm/data_group_record.hpp"
+#include "ltm/ltm_record.hpp"
+#include "ltm/partition_record.hpp"
+#include "ltm/pool_record.hpp"
+#include "ltm/snat_record.hpp"
+#include "ltm/vs_record.hpp"
+
+namespace qarn {
+
+ReadResult<Ltm> read_ltm_json(std::string_view text);
+ReadResult<Partition> read_partition_json(std::string_view text);
+ReadResult<Virtual> read_virtual_json(std::string_view text);
+ReadResult<Profile> read_profile_json(std::string_view text);
+ReadResult<Snat> read_snat_json(std::string_view text);
+ReadResult<Pool> read_pool_json(std::string_view text);
+ReadResult<PoolMember> read_pool_member_json(std::string_view text);
+ReadResult<MemberFqdn> read_member_fqdn_json(std::string_view text);
+ReadResult<SnatPool> read_snat_pool_json(std::string_view text);
+ReadResult<DataGroup> read_data_group_json(std::string_view text);
+
+}  // namespace qarn

@@ -1,0 +1,377 @@
+// The reading frame shared by every record and every text format.
+//
+// A record reader knows nothing of text formats. A format adapter looks at the value that
+// stands where a record is wanted and hands the reader a key source (a JSON object, a YAML
+// mapping, a TOML table) or a value source (a JSON or TOML array). The reader asks the source
+// for keys and for values of a given kind and returns a new record or a `ReaderError`.
+//
+// Sources are template parameters, not virtual interfaces: a record reader is instantiated
+// once per adapter, so the per-value calls of a large read inline into the adapter's code.
+//
+// Calling contract of a `KeySource`:
+//   next_key()          the next key's text (valid until the next call on the source), or
+//                       nullopt at the end of the structure;
+//   read_value<Kind>()  the value that belongs to the key just returned, read as Kind;
+//   skip_value()        consumes that value whatever its shape, still failing on a value that
+//                       is malformed in the format;
+//   next_key, then exactly one of read_value and skip_value, until next_key reports the end.
+// A `ValueSource` has next_value<Kind>(): the next value read as Kind, or nullopt at the end;
+// once it has reported the end it reports it on every later call.
+//
+// What each kind accepts in terms of the format's values, and how an offending value is
+// described, is the adapter's rule; the frame only composes the messages of its own failures
+// ("missing field", "duplicate field", "invalid length") and passes every other failure on.
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "ltm/data_group_record.hpp"
+#include "ltm/ltm_path_record.hpp"
+#include "ltm/record_keys.hpp"
+#include "ltm/vs_record.hpp"
+
+namespace qarn {
+
+// A failed read: one message. Adapters add their position (or path) to the message on the
+// way out and then mark it placed, so that outer readers pass it on untouched and the
+// innermost failing value is the one that is shown.
+struct ReaderError {
+  std::string message;
+  bool placed = false;
+};
+
+template <class T>
+using ReadResult = std::expected<T, ReaderError>;
+
+ReaderError missing_field_error(std::string_view key);
+ReaderError duplicate_field_error(std::string_view key);
+ReaderError invalid_length_error(std::size_t length, std::string_view expected);
+ReaderError invalid_type_error(std::string_view unexpected, std::string_view expected);
+ReaderError invalid_value_error(std::string_view unexpected, std::string_view expected);
+
+// What a message names when a format offers a key that is not text (a YAML mapping or
+// sequence used as a key): the same for every record.
+inline constexpr std::string_view kExpectedFieldIdentifier = "field identifier";
+
+// Read rules of each record: its expected texts, key list, key matching and field table
+// (read_rules.hpp).
+template <class R>
+struct RecordRules;
+
+// The value kinds of record fields. Each names the value it produces and the expected text
+// that a message names when the kind is offered something it does not take.
+namespace kind {
+
+struct Text {
+  using value_type = std::string;
+  static constexpr std::string_view expected() { return "a string"; }
+};
+
+struct U16 {
+  using value_type = std::uint16_t;
+  static constexpr std::string_view expected() { return "u16"; }
+};
+
+struct Flag {
+  using value_type = bool;
+  static constexpr std::string_view expected() { return "a boolean"; }
+};
+
+template <class Element>
+struct List {
+  using element = Element;
+  using value_type = std::vector<typename Element::value_type>;
+  static constexpr std::string_view expected() { return "a sequence"; }
+};
+
+template <class R>
+struct Record {
+  using record = R;
+  using value_type = R;
+  static constexpr std::string_view expected() { return RecordRules<R>::kExpected; }
+};
+
+// A map of text to text: the records of a data group.
+struct Map {
+  using value_type = TextMap;
+  static constexpr std::string_view expected() { return "a map"; }
+};
+
+// A policy of a virtual server: a name and a list of texts, read positionally.
+struct Pair {
+  using value_type = PolicyPair;
+  static constexpr std::string_view expected() { return "a tuple of size 2"; }
+};
+
+// Null, where the format has one, gives an absent value; anything else is read as `Inner`,
+// whose expected text a failure names.
+template <class Inner>
+struct Optional {
+  using inner = Inner;
+  using value_type = std::optional<typename Inner::value_type>;
+  static constexpr std::string_view expected() { return Inner::expected(); }
+};
+
+using OptionalText = Optional<Text>;
+using TextList = List<Text>;
+template <class R>
+using RecordList = List<Record<R>>;
+template <class R>
+using OptionalRecord = Optional<Record<R>>;
+using PairList = List<Pair>;
+
+}  // namespace kind
+
+template <class K>
+inline constexpr bool is_optional_kind = false;
+template <class Inner>
+inline constexpr bool is_optional_kind<kind::Optional<Inner>> = true;
+
+template <class S>
+concept KeySource = requires(S& source) {
+  { source.next_key() } -> std::same_as<ReadResult<std::optional<std::string_view>>>;
+  { source.skip_value() } -> std::same_as<ReadResult<void>>;
+  { source.template read_value<kind::Text>() } -> std::same_as<ReadResult<std::string>>;
+};
+
+template <class S>
+concept ValueSource = requires(S& source) {
+  { source.template next_value<kind::Text>() } -> std::same_as<ReadResult<std::optional<std::string>>>;
+};
+
+// A source whose keys come from TOML sets `static constexpr bool kTomlKeys = true`; records
+// with a TOML twin of their key matcher then match through it.
+template <class S>
+inline constexpr bool uses_toml_keys = requires { requires S::kTomlKeys; };
+
+// ---------------------------------------------------------------------------------------
+// Field tables
+
+// The default of a field that the keyed form must be given and the positional form must
+// reach.
+struct Required {};
+inline constexpr Required kRequired{};
+
+// One field of a record: the member it fills, its kind and what it takes when absent:
+// `kRequired`, nothing (the kind's natural default: empty, absent, 0, false) or a function
+// that makes the default value.
+template <auto Member, class Kind, auto Default = nullptr>
+struct Field {
+  using kind = Kind;
+  static constexpr bool required = std::is_same_v<std::remove_cvref_t<decltype(Default)>, Required>;
+
+  template <class R>
+  static void assign(R& record, typename Kind::value_type&& value) {
+    auto& slot = record.*Member;
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(slot)>, LtmPath>)
+      slot.text = std::move(value);  // a path is stored exactly as read
+    else
+      slot = std::move(value);
+  }
+
+  template <class R>
+  static void set_default(R& record) {
+    static_assert(!required);
+    auto& slot = record.*Member;
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(Default)>, std::nullptr_t>)
+      slot = std::remove_cvref_t<decltype(slot)>{};
+    else
+      slot = Default();
+  }
+};
+
+template <class... F>
+struct Fields {
+  static constexpr std::size_t size = sizeof...(F);
+};
+
+namespace detail {
+
+template <std::size_t I, class List>
+struct FieldAt;
+template <std::size_t I, class First, class... Rest>
+struct FieldAt<I, Fields<First, Rest...>> : FieldAt<I - 1, Fields<Rest...>> {};
+template <class First, class... Rest>
+struct FieldAt<0, Fields<First, Rest...>> {
+  using type = First;
+};
+
+template <class R, std::size_t I>
+using field_t = typename FieldAt<I, typename RecordRules<R>::Table>::type;
+
+template <class R, class S>
+FieldIndex match_key(std::string_view key) {
+  if constexpr (uses_toml_keys<S>)
+    return RecordRules<R>::match_toml(key);
+  else
+    return RecordRules<R>::match(key);
+}
+
+// Reads the value of field `p` from a keyed source into the record.
+template <class R, KeySource S, std::size_t... I>
+ReadResult<void> read_keyed_field(S& source, R& record, std::size_t p, std::index_sequence<I...>) {
+  ReadResult<void> result;
+  auto read_at = [&]<std::size_t J>() {
+    using F = field_t<R, J>;
+    auto value = source.template read_value<typename F::kind>();
+    if (value)
+      F::assign(record, std::move(*value));
+    else
+      result = std::unexpected(std::move(value.error()));
+  };
+  static_cast<void>(((p == I ? (read_at.template operator()<I>(), true) : false) || ...));
+  return result;
+}
+
+template <class R, std::size_t... I>
+ReadResult<void> finish_keyed(R& record, std::uint64_t given, std::index_sequence<I...>) {
+  ReadResult<void> result;
+  auto finish_at = [&]<std::size_t J>() {
+    using F = field_t<R, J>;
+    if (given >> J & 1) return true;
+    if constexpr (F::required) {
+      result = std::unexpected(missing_field_error(RecordRules<R>::kKeys[J]));
+      return false;
+    } else {
+      F::set_default(record);
+      return true;
+    }
+  };
+  static_cast<void>((finish_at.template operator()<I>() && ...));
+  return result;
+}
+
+template <class R, ValueSource S, std::size_t... I>
+ReadResult<void> read_positional_fields(S& source, R& record, std::index_sequence<I...>) {
+  ReadResult<void> result;
+  bool ended = false;
+  auto read_at = [&]<std::size_t J>() {
+    using F = field_t<R, J>;
+    // A source that has ended keeps reporting the end, so it is not asked again.
+    if (!ended) {
+      auto value = source.template next_value<typename F::kind>();
+      if (!value) {
+        result = std::unexpected(std::move(value.error()));
+        return false;
+      }
+      if (*value) {
+        F::assign(record, std::move(**value));
+        return true;
+      }
+      ended = true;
+    }
+    if constexpr (F::required) {
+      result = std::unexpected(invalid_length_error(J, RecordRules<R>::kPositionalExpected));
+      return false;
+    } else {
+      F::set_default(record);
+      return true;
+    }
+  };
+  static_cast<void>((read_at.template operator()<I>() && ...));
+  return result;
+}
+
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------
+// The two forms of every record reader
+
+// Keyed form: keys in the source's order, unknown keys skipped, a repeated key refused before
+// its value is looked at; after the whole structure the required keys are checked in key
+// order and every other absent key takes its default.
+template <class R, KeySource S>
+ReadResult<R> read_keyed(S& source) {
+  using Rules = RecordRules<R>;
+  constexpr std::size_t kCount = Rules::Table::size;
+  static_assert(kCount <= 64);
+  constexpr auto kIndices = std::make_index_sequence<kCount>{};
+  R record{};
+  std::uint64_t given = 0;
+  for (;;) {
+    auto key = source.next_key();
+    if (!key) return std::unexpected(std::move(key.error()));
+    if (!*key) break;
+    const FieldIndex position = detail::match_key<R, S>(**key);
+    if (!position || *position >= kCount) {
+      if (auto skipped = source.skip_value(); !skipped)
+        return std::unexpected(std::move(skipped.error()));
+      continue;
+    }
+    if (given >> *position & 1) return std::unexpected(duplicate_field_error(Rules::kKeys[*position]));
+    if (auto read = detail::read_keyed_field(source, record, *position, kIndices); !read)
+      return std::unexpected(std::move(read.error()));
+    given |= std::uint64_t{1} << *position;
+  }
+  if (auto finished = detail::finish_keyed(record, given, kIndices); !finished)
+    return std::unexpected(std::move(finished.error()));
+  return record;
+}
+
+// Positional form: at most one value per key, in key order; the end of the source before a
+// required position fails with that position, elsewhere the rest take their defaults. Values
+// after the last key are the adapter's affair.
+template <class R, ValueSource S>
+ReadResult<R> read_positional(S& source) {
+  R record{};
+  if (auto read = detail::read_positional_fields(
+          source, record, std::make_index_sequence<RecordRules<R>::Table::size>{});
+      !read)
+    return std::unexpected(std::move(read.error()));
+  return record;
+}
+
+// ---------------------------------------------------------------------------------------
+// The structured kinds, once the adapter has found the structure they take
+
+template <class Element, ValueSource S>
+ReadResult<std::vector<typename Element::value_type>> read_list_elements(S& source) {
+  std::vector<typename Element::value_type> list;
+  for (;;) {
+    auto value = source.template next_value<Element>();
+    if (!value) return std::unexpected(std::move(value.error()));
+    if (!*value) return list;
+    list.push_back(std::move(**value));
+  }
+}
+
+// Element 0 as text, element 1 as a list of text; elements after the second are the
+// adapter's affair.
+template <ValueSource S>
+ReadResult<PolicyPair> read_pair_elements(S& source) {
+  auto name = source.template next_value<kind::Text>();
+  if (!name) return std::unexpected(std::move(name.error()));
+  if (!*name) return std::unexpected(invalid_length_error(0, kind::Pair::expected()));
+  auto texts = source.template next_value<kind::TextList>();
+  if (!texts) return std::unexpected(std::move(texts.error()));
+  if (!*texts) return std::unexpected(invalid_length_error(1, kind::Pair::expected()));
+  return PolicyPair{std::move(**name), std::move(**texts)};
+}
+
+// Entries in the source's order; a key given again keeps its place and takes the later
+// value.
+template <KeySource S>
+ReadResult<TextMap> read_map_entries(S& source) {
+  TextMap map;
+  for (;;) {
+    auto key = source.next_key();
+    if (!key) return std::unexpected(std::move(key.error()));
+    if (!*key) return map;
+    // The key's text may live in a buffer that reading the value reuses.
+    std::string owned_key(**key);
+    auto value = source.template read_value<kind::Text>();
+    if (!value) return std::unexpected(std::move(value.error()));
+    map.insert_or_assign(std::move(owned_key), std::move(*value));
+  }
+}
+
+}  // namespace qarn

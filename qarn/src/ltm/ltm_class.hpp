@@ -1,0 +1,17 @@
+// The Python class LTM over the whole parsed configuration.
+#pragma once
+
+#include "binding/binding.hpp"
+#include "ltm/ltm_record.hpp"
+
+template <>
+struct qarn::binding::Class<qarn::Ltm> {
+  static constexpr std::string_view name = "LTM";
+  static PyTypeObject* create();
+};
+
+namespace qarn {
+
+inline binding::Ref new_ltm_object(Ltm r) { return binding::new_object(std::move(r)); }
+
+}  // namespace qarn

@@ -1,0 +1,85 @@
+// The output methods that every record class shares (to_json, to_yaml, to_toml, try_to_csv,
+// to_dict), as method-table entries made from the record type alone. A class unit lists the
+// ones its record has, in this order, after its other methods:
+//
+//   static PyMethodDef methods[] = {
+//       B::method<"new_default()", snat_pool_new_default>(),
+//       output::to_yaml_method<SnatPool>(),
+//       output::to_dict_method<SnatPool>(),
+//       {},
+//   };
+//
+// Every entry walks the receiver's record once, under its shared borrow, and builds its result
+// afresh. A text form is a maker, a function object `std::expected<void, std::string>
+// (const Rec&, std::string& out)` that appends the record's text to `out`; adding a form is a
+// maker and a one-line entry over `text_method` (a maker that must not fail) or
+// `refusing_text_method` (one whose failure is the user's answer, as for CSV).
+#pragma once
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "binding/binding.hpp"
+#include "dict_writer.hpp"
+#include "formats/yaml_writer.hpp"
+
+namespace qarn::output {
+
+struct YamlMaker {
+  template <class Rec>
+  std::expected<void, std::string> operator()(const Rec& record, std::string& out) const {
+    return write_record_yaml(record, out);
+  }
+};
+
+// The body of a text method whose maker never fails for a record the classes can hold: a
+// failure, and text that is not UTF-8 (the str conversion refuses it), are the panic.
+template <class Maker, class Rec>
+std::string made_text(const Rec& self) {
+  std::string out;
+  auto made = Maker{}(self, out);
+  if (!made) binding::panic("a record could not be written: " + made.error());
+  return out;
+}
+
+// The body of a text method whose maker may refuse a record: the maker's own message is
+// dropped, and the refusal, like text that is not UTF-8, is ValueError `refusal`.
+template <class Maker, class Rec, binding::Text Refusal>
+binding::Result<binding::Ref> refused_or_made_text(const Rec& self) {
+  std::string out;
+  if (!Maker{}(self, out)) return binding::value_error(Refusal.view());
+  PyObject* text = PyUnicode_DecodeUTF8(out.data(), static_cast<Py_ssize_t>(out.size()), "strict");
+  if (text == nullptr && PyErr_ExceptionMatches(PyExc_UnicodeDecodeError)) {
+    PyErr_Clear();
+    return binding::value_error(Refusal.view());
+  }
+  return binding::owned_or_panic(text, "a str could not be created");
+}
+
+template <class Rec>
+binding::Ref dict_of(const Rec& self) {
+  return record_to_dict(self);
+}
+
+template <binding::Text Sig, class Maker, binding::BoundRecord Rec>
+PyMethodDef text_method() {
+  return binding::Bind<Rec>::template method<Sig, &made_text<Maker, Rec>>();
+}
+
+template <binding::Text Sig, class Maker, binding::Text Refusal, binding::BoundRecord Rec>
+PyMethodDef refusing_text_method() {
+  return binding::Bind<Rec>::template method<Sig, &refused_or_made_text<Maker, Rec, Refusal>>();
+}
+
+template <binding::BoundRecord Rec>
+PyMethodDef to_yaml_method() {
+  return text_method<"to_yaml($self)", YamlMaker, Rec>();
+}
+
+template <binding::BoundRecord Rec>
+PyMethodDef to_dict_method() {
+  return binding::Bind<Rec>::template method<"to_dict($self)", &dict_of<Rec>>();
+}
+
+}  // namespace qarn::output
