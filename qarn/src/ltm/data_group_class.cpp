@@ -63,7 +63,10 @@ std::string data_group_repr_hook(const DataGroup& self) { return data_group_repr
 PyTypeObject* binding::Class<DataGroup>::create() {
   using B = binding::Bind<DataGroup>;
   static PyMethodDef methods[] = {
+      output::to_json_method<DataGroup>(),
       output::to_yaml_method<DataGroup>(),
+      output::to_toml_method<DataGroup>(),
+      output::try_to_csv_method<DataGroup>(),
       output::to_dict_method<DataGroup>(),
       {},
   };

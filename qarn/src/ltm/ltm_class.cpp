@@ -36,7 +36,10 @@ PyTypeObject* binding::Class<Ltm>::create() {
   using B = binding::Bind<Ltm>;
   static PyMethodDef methods[] = {
       B::method<"new_default()", ltm_new_default>(),
+      output::to_json_method<Ltm>(),
       output::to_yaml_method<Ltm>(),
+      output::to_toml_method<Ltm>(),
+      output::try_to_csv_method<Ltm>(),
       output::to_dict_method<Ltm>(),
       {},
   };

@@ -37,7 +37,10 @@ std::string partition_repr_hook(const Partition& self) {
 PyTypeObject* binding::Class<Partition>::create() {
   using B = binding::Bind<Partition>;
   static PyMethodDef methods[] = {
+      output::to_json_method<Partition>(),
       output::to_yaml_method<Partition>(),
+      output::to_toml_method<Partition>(),
+      output::try_to_csv_method<Partition>(),
       output::to_dict_method<Partition>(),
       {},
   };

@@ -60,7 +60,10 @@ std::string pool_repr_hook(const Pool& self) {
 PyTypeObject* binding::Class<MemberFqdn>::create() {
   using B = binding::Bind<MemberFqdn>;
   static PyMethodDef methods[] = {
+      output::to_json_method<MemberFqdn>(),
       output::to_yaml_method<MemberFqdn>(),
+      output::to_toml_method<MemberFqdn>(),
+      output::try_to_csv_method<MemberFqdn>(),
       output::to_dict_method<MemberFqdn>(),
       {},
   };
@@ -82,7 +85,10 @@ PyTypeObject* binding::Class<PoolMember>::create() {
   static PyMethodDef methods[] = {
       B::method<"new_default()", pool_member_new_default>(),
       B::method<"get_dest_ip($self)", pool_member_get_dest_ip>(),
+      output::to_json_method<PoolMember>(),
       output::to_yaml_method<PoolMember>(),
+      output::to_toml_method<PoolMember>(),
+      output::try_to_csv_method<PoolMember>(),
       output::to_dict_method<PoolMember>(),
       {},
   };
@@ -112,7 +118,10 @@ PyTypeObject* binding::Class<Pool>::create() {
   static PyMethodDef methods[] = {
       B::method<"get_full_path($self, default_partition=None)", pool_get_full_path>(),
       B::method<"get_partition($self, default_partition=None)", pool_get_partition>(),
+      output::to_json_method<Pool>(),
       output::to_yaml_method<Pool>(),
+      output::to_toml_method<Pool>(),
+      output::try_to_csv_method<Pool>(),
       output::to_dict_method<Pool>(),
       {},
   };

@@ -42,7 +42,10 @@ PyTypeObject* binding::Class<SnatPool>::create() {
   using B = binding::Bind<SnatPool>;
   static PyMethodDef methods[] = {
       B::method<"new_default()", snat_pool_new_default>(),
+      output::to_json_method<SnatPool>(),
       output::to_yaml_method<SnatPool>(),
+      output::to_toml_method<SnatPool>(),
+      output::try_to_csv_method<SnatPool>(),
       output::to_dict_method<SnatPool>(),
       {},
   };

@@ -61,7 +61,10 @@ PyTypeObject* binding::Class<Profile>::create() {
   using B = binding::Bind<Profile>;
   static PyMethodDef methods[] = {
       B::method<"new_default()", profile_new>(),
+      output::to_json_method<Profile>(),
       output::to_yaml_method<Profile>(),
+      output::to_toml_method<Profile>(),
+      output::try_to_csv_method<Profile>(),
       output::to_dict_method<Profile>(),
       {},
   };
@@ -93,7 +96,10 @@ PyTypeObject* binding::Class<Snat>::create() {
   static PyMethodDef methods[] = {
       B::method<"new_default()", snat_new>(),
       B::method<"__repr_($self)", snat_repr_method>(),
+      output::to_json_method<Snat>(),
       output::to_yaml_method<Snat>(),
+      output::to_toml_method<Snat>(),
+      output::try_to_csv_method<Snat>(),
       output::to_dict_method<Snat>(),
       {},
   };
@@ -113,7 +119,10 @@ PyTypeObject* binding::Class<Virtual>::create() {
   using B = binding::Bind<Virtual>;
   static PyMethodDef methods[] = {
       B::method<"new_default()", virtual_new_default>(),
+      output::to_json_method<Virtual>(),
       output::to_yaml_method<Virtual>(),
+      output::to_toml_method<Virtual>(),
+      output::try_to_csv_method<Virtual>(),
       output::to_dict_method<Virtual>(),
       {},
   };
