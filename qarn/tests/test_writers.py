@@ -337,16 +337,32 @@ def data_groups(draw):
 
 
 @st.composite
+def partitions(draw):
+    p = partition("auth partition p {\n}")
+    p.name, p.rd, p.description = draw(text), draw(number), draw(text)
+    return p
+
+
+@st.composite
+def snat_pools(draw):
+    pool = SnatPool.new_default()
+    pool.name, pool.members, pool.partition = LtmPath(draw(text)), draw(texts), draw(text)
+    return pool
+
+
+@st.composite
 def ltms(draw):
     ltm = LTM.new_default()
-    ltm.partitions = [partition("auth partition Common {\n}")] * draw(st.integers(0, 1))
+    ltm.partitions = draw(st.lists(partitions(), max_size=2))
     ltm.virtual_servers = draw(st.lists(virtual_servers(), max_size=1))
     ltm.pools = draw(st.lists(pools(), max_size=2))
+    ltm.snat_pools = draw(st.lists(snat_pools(), max_size=1))
     ltm.data_groups = draw(st.lists(data_groups(), max_size=2))
     return ltm
 
 
-records = st.one_of(virtual_servers(), pools(), pool_members(), data_groups(), ltms(), profiles())
+records = st.one_of(virtual_servers(), pools(), pool_members(), data_groups(), ltms(), profiles(),
+                    partitions(), snat_pools(), st.builds(fqdn, text, text), st.builds(snat, text, text))
 
 
 @settings(max_examples=100, deadline=None, database=None, suppress_health_check=[HealthCheck.too_slow])
@@ -362,3 +378,17 @@ def test_random_records_read_back_as_their_dict(record):
     keys = list(expected)
     assert list(csv.reader(io.StringIO(written, newline=""))) == [
         keys, [cell for key in keys for cell in csv_cells(expected[key])]]
+
+
+# What a record writes reads back as the same record, as far as its dict form shows: a key left
+# out reads back as a value that is left out again.
+ROUND_TRIPS = [(write, read) for write, read in [("to_json", "from_json"), ("to_toml", "from_toml"),
+                                                 ("to_yaml", "from_yaml")] if hasattr(Pool, read)]
+
+
+@settings(max_examples=100, deadline=None, database=None, suppress_health_check=[HealthCheck.too_slow])
+@given(records)
+def test_random_records_survive_each_round_trip(record):
+    for write, read in ROUND_TRIPS:
+        again = getattr(type(record), read)(getattr(record, write)())
+        assert again.to_dict() == record.to_dict(), write
