@@ -111,11 +111,9 @@ def test_deletes_are_refused():
 
 def test_methods_in_table_order():
     own = [n for n in vars(SnatPool) if not n.startswith("__") and callable(getattr(SnatPool, n))]
-    # The full table once every method exists; those present now keep its order.
     order = ["new_default", "from_json", "from_yaml", "from_toml", "to_json", "to_yaml", "to_toml", "try_to_csv",
              "to_dict"]
-    assert own == [n for n in order if n in own]
-    assert {"new_default", "from_json", "from_yaml", "from_toml", "to_yaml", "to_dict"} <= set(own)
+    assert own == order
     assert SnatPool.new_default.__text_signature__ == "()"
 
 

@@ -67,7 +67,10 @@ PyTypeObject* binding::Class<DataGroup>::create() {
       reading::from_json_method<read_data_group_json>(),
       reading::from_yaml_method<read_data_group_yaml>(),
       reading::from_toml_method<read_data_group_toml>(),
+      output::to_json_method<DataGroup>(),
       output::to_yaml_method<DataGroup>(),
+      output::to_toml_method<DataGroup>(),
+      output::try_to_csv_method<DataGroup>(),
       output::to_dict_method<DataGroup>(),
       {},
   };

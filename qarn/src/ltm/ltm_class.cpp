@@ -40,7 +40,10 @@ PyTypeObject* binding::Class<Ltm>::create() {
       reading::from_json_method<read_ltm_json>(),
       reading::from_yaml_method<read_ltm_yaml>(),
       reading::from_toml_method<read_ltm_toml>(),
+      output::to_json_method<Ltm>(),
       output::to_yaml_method<Ltm>(),
+      output::to_toml_method<Ltm>(),
+      output::try_to_csv_method<Ltm>(),
       output::to_dict_method<Ltm>(),
       {},
   };

@@ -41,7 +41,10 @@ PyTypeObject* binding::Class<Partition>::create() {
       reading::from_json_method<read_partition_json>(),
       reading::from_yaml_method<read_partition_yaml>(),
       reading::from_toml_method<read_partition_toml>(),
+      output::to_json_method<Partition>(),
       output::to_yaml_method<Partition>(),
+      output::to_toml_method<Partition>(),
+      output::try_to_csv_method<Partition>(),
       output::to_dict_method<Partition>(),
       {},
   };

@@ -64,7 +64,10 @@ PyTypeObject* binding::Class<MemberFqdn>::create() {
       reading::from_json_method<read_member_fqdn_json>(),
       reading::from_yaml_method<read_member_fqdn_yaml>(),
       reading::from_toml_method<read_member_fqdn_toml>(),
+      output::to_json_method<MemberFqdn>(),
       output::to_yaml_method<MemberFqdn>(),
+      output::to_toml_method<MemberFqdn>(),
+      output::try_to_csv_method<MemberFqdn>(),
       output::to_dict_method<MemberFqdn>(),
       {},
   };
@@ -89,7 +92,10 @@ PyTypeObject* binding::Class<PoolMember>::create() {
       reading::from_toml_method<read_pool_member_toml>(),
       B::method<"new_default()", pool_member_new_default>(),
       B::method<"get_dest_ip($self)", pool_member_get_dest_ip>(),
+      output::to_json_method<PoolMember>(),
       output::to_yaml_method<PoolMember>(),
+      output::to_toml_method<PoolMember>(),
+      output::try_to_csv_method<PoolMember>(),
       output::to_dict_method<PoolMember>(),
       {},
   };
@@ -122,7 +128,10 @@ PyTypeObject* binding::Class<Pool>::create() {
       reading::from_toml_method<read_pool_toml>(),
       B::method<"get_full_path($self, default_partition=None)", pool_get_full_path>(),
       B::method<"get_partition($self, default_partition=None)", pool_get_partition>(),
+      output::to_json_method<Pool>(),
       output::to_yaml_method<Pool>(),
+      output::to_toml_method<Pool>(),
+      output::try_to_csv_method<Pool>(),
       output::to_dict_method<Pool>(),
       {},
   };

@@ -46,7 +46,10 @@ PyTypeObject* binding::Class<SnatPool>::create() {
       reading::from_json_method<read_snat_pool_json>(),
       reading::from_yaml_method<read_snat_pool_yaml>(),
       reading::from_toml_method<read_snat_pool_toml>(),
+      output::to_json_method<SnatPool>(),
       output::to_yaml_method<SnatPool>(),
+      output::to_toml_method<SnatPool>(),
+      output::try_to_csv_method<SnatPool>(),
       output::to_dict_method<SnatPool>(),
       {},
   };

@@ -65,7 +65,10 @@ PyTypeObject* binding::Class<Profile>::create() {
       reading::from_json_method<read_profile_json>(),
       reading::from_yaml_method<read_profile_yaml>(),
       reading::from_toml_method<read_profile_toml>(),
+      output::to_json_method<Profile>(),
       output::to_yaml_method<Profile>(),
+      output::to_toml_method<Profile>(),
+      output::try_to_csv_method<Profile>(),
       output::to_dict_method<Profile>(),
       {},
   };
@@ -100,7 +103,10 @@ PyTypeObject* binding::Class<Snat>::create() {
       reading::from_yaml_method<read_snat_yaml>(),
       reading::from_toml_method<read_snat_toml>(),
       B::method<"__repr_($self)", snat_repr_method>(),
+      output::to_json_method<Snat>(),
       output::to_yaml_method<Snat>(),
+      output::to_toml_method<Snat>(),
+      output::try_to_csv_method<Snat>(),
       output::to_dict_method<Snat>(),
       {},
   };
@@ -123,7 +129,10 @@ PyTypeObject* binding::Class<Virtual>::create() {
       reading::from_json_method<read_virtual_json>(),
       reading::from_yaml_method<read_virtual_yaml>(),
       reading::from_toml_method<read_virtual_toml>(),
+      output::to_json_method<Virtual>(),
       output::to_yaml_method<Virtual>(),
+      output::to_toml_method<Virtual>(),
+      output::try_to_csv_method<Virtual>(),
       output::to_dict_method<Virtual>(),
       {},
   };
