@@ -61,6 +61,16 @@ def best_time(fn, repeat, min_total):
     return min(times)
 
 
+class Counted:
+    """An operation over a number of objects other than the configuration's."""
+
+    def __init__(self, fn, objects):
+        self.fn, self.objects = fn, objects
+
+    def __call__(self):
+        return self.fn()
+
+
 def has(owner, name):
     return hasattr(owner, name)
 
@@ -157,7 +167,7 @@ def rows_for(case):
     else:
         records = case.csv_records
         rows.append(("try_to_csv", f"written, {len(records):,} flat records",
-                     lambda: [r.try_to_csv() for r in records],
+                     Counted(lambda: [r.try_to_csv() for r in records], len(records)),
                      sum(len(r.try_to_csv()) for r in records), None, None, 0, None))
     return rows
 
@@ -285,7 +295,8 @@ def main():
           f"load average {os.getloadavg()[0]:.1f}")
     json_source = "to_json" if has(qarn.LTM, "to_json") else "json.dumps(to_dict())"
     print(f"best of {args.repeat} run(s); MB = 10^6 bytes; objects = the configuration's "
-          "partitions, virtual servers, pools, snat pools and data groups; the JSON text is "
+          "partitions, virtual servers, pools, snat pools and data groups (for try_to_csv, the records "
+          "written); the JSON text is "
           f"{json_source}'s\n")
 
     failures = []
@@ -324,7 +335,7 @@ def main():
                 failures.append(f"{size:g} MB {op}: {note}")
             figures.append(dict(op=op, what=what, ours=ours, nbytes=nbytes, base=base,
                                 base_time=base_time, base_bytes=base_bytes, target=target,
-                                note=note, objects=case.objects))
+                                note=note, objects=getattr(fn, "objects", case.objects)))
         results[size] = figures
         try:
             core[size] = core_benchmark(case.path, args.smoke)
