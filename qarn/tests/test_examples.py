@@ -1,6 +1,8 @@
 # The scripts of examples/ run as a user runs them, on the example configuration and on one of
-# the test's own, so that a change of the module that breaks them shows here.
+# the test's own, and the README's sessions run as written, so that a change of the module
+# that breaks them shows here.
 import csv
+import doctest
 import io
 import subprocess
 import sys
@@ -8,7 +10,8 @@ from pathlib import Path
 
 import yaml
 
-EXAMPLES = Path(__file__).resolve().parents[2] / "examples"
+ROOT = Path(__file__).resolve().parents[2]
+EXAMPLES = ROOT / "examples"
 
 
 def run(script, *args):
@@ -83,3 +86,10 @@ def test_yaml_round_trip():
         "/Common/web_vs", "/Common/api_vs", "/Tenant_A/app_vs"]
     assert done.stderr.endswith(
         "of YAML: partitions: 2, virtual_servers: 3, pools: 3, snat_pools: 1, data_groups: 2\n")
+
+
+# The tour opens examples/example.conf by its path from the root of the clone, as a user does.
+def test_readme_sessions(monkeypatch):
+    monkeypatch.chdir(ROOT)
+    failed, attempted = doctest.testfile(str(ROOT / "README.md"), module_relative=False)
+    assert attempted > 0 and failed == 0
