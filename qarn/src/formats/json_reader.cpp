@@ -933,9 +933,10 @@ ReadResult<void> JsonReader::skip_number() {
 // ---------------------------------------------------------------------------------------
 // Skipping a value of any depth
 
+// The end of the text can only be met here after a comma, where reading says the same.
 ReadResult<void> JsonReader::skip_key_and_colon() {
   const int c = peek_token();
-  if (c < 0) return fail_eof(kEofObject);
+  if (c < 0) return fail_eof(kEofValue);
   if (c != '"') return fail_here(kKeyMustBeAString);
   ++pos_;
   if (auto key = skip_string(); !key) return key;

@@ -351,7 +351,8 @@ TEST(JsonSkip, ValuesOfAnyDepthAndTheirSyntaxMessages) {
       {R"({"type":"a","x":[)", "EOF while parsing a list at line 1 column 17"},
       {R"({"type":"a","x":[1,)", "EOF while parsing a value at line 1 column 19"},
       {R"({"type":"a","x":{)", "EOF while parsing an object at line 1 column 17"},
-      {R"({"type":"a","x":{"a":1,)", "EOF while parsing an object at line 1 column 23"},
+      {R"({"type":"a","x":{"a":1)", "EOF while parsing an object at line 1 column 22"},
+      {R"({"type":"a","x":{"a":1,)", "EOF while parsing a value at line 1 column 23"},
       {R"({"type":"a","x":"ab)", "EOF while parsing a string at line 1 column 19"},
       {R"({"type":"a","x" 5})", "expected `:` at line 1 column 17"},
       // A malformed value under an unknown key is reported ahead of a missing key.
