@@ -376,7 +376,7 @@ def main():
            "target", ""], rows)
 
     print("## Peak memory of LTM(text), in a fresh interpreter\n")
-    table(["size", "text MB", "peak above the text", "kept after", "target", ""],
+    table(["size", "text MB", "peak above the text", "RSS after, above the text", "target", ""],
           [[f"{s:g} MB", f"{m['text'] / MB:.1f}", f"{m['peak']:.2f}x", f"{m['retained']:.2f}x",
             "<= 3x", "met" if m["peak"] <= 3 else "short"] for s, m in memory.items()])
     if any(m["how"] != "VmHWM" for m in memory.values()):
