@@ -7,8 +7,6 @@ from qarn import LtmPath
 @pytest.fixture(scope="module")
 def DataGroup():
     # The class is no module attribute: it reaches Python through LTM.data_groups only.
-    if not hasattr(qarn, "LTM"):
-        pytest.skip("LTM is not built yet, and only LTM hands out a DataGroup")
     return type(qarn.LTM("ltm data-group internal /Common/dg {\n    type string\n}\n").data_groups[0])
 
 
@@ -62,8 +60,6 @@ def test_records_keep_their_order_and_reads_are_copies(DataGroup):
 
 
 def test_text_order_is_kept_and_a_repeated_name_keeps_its_first_place():
-    if not hasattr(qarn, "LTM"):
-        pytest.skip("LTM is not built yet")
     text = ('ltm data-group internal /Common/dg {\n    records {\n        b { data "2" }\n'
             '        a {\n            data 1\n        }\n        c { }\n        b { data "3" }\n'
             '    }\n    type string\n}\n')

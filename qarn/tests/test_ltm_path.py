@@ -4,9 +4,6 @@ import pytest
 
 from qarn import LtmPath
 
-# Service names resolve through the service-name table; without it a service name gives None.
-has_service_table = LtmPath("/Common/a:https").port() is not None
-needs_services = pytest.mark.skipif(not has_service_table, reason="service-name table not wired in yet")
 
 E = RuntimeError  # full_path without a partition
 
@@ -14,20 +11,18 @@ E = RuntimeError  # full_path without a partition
 TABLE = [
     ("/Common/vs_http", None, None, "Common", "vs_http", None, "/Common/vs_http", "/Common/vs_http"),
     ("/Common/10.1.1.1%2:80", 80, 2, "Common", "10.1.1.1", "10.1.1.1", "/Common/10.1.1.1%2:80", "/Common/10.1.1.1%2:80"),
-    pytest.param("Common/web:https", 443, None, "Common", "web", None, "/Common/web:https", "/Common/web:https",
-                 marks=needs_services),
-    pytest.param("/Common/0.0.0.0:any", 65535, None, "Common", "0.0.0.0", "0.0.0.0", "/Common/0.0.0.0:any",
-                 "/Common/0.0.0.0:any", marks=needs_services),
+    ("Common/web:https", 443, None, "Common", "web", None, "/Common/web:https", "/Common/web:https"),
+    ("/Common/0.0.0.0:any", 65535, None, "Common", "0.0.0.0", "0.0.0.0", "/Common/0.0.0.0:any",
+                 "/Common/0.0.0.0:any"),
     ("web", None, None, None, "web", None, E, "/Common/web"),
     ("/web", None, None, None, "web", None, E, "/Common/web"),
     ("/Common/a:0080", 80, None, "Common", "a", None, "/Common/a:0080", "/Common/a:0080"),
     ("/Common/a:99999", None, None, "Common", "a", None, "/Common/a:99999", "/Common/a:99999"),
     ("/Common/a%70000:80", 80, None, "Common", "a", None, "/Common/a%70000:80", "/Common/a%70000:80"),
     ("/Common/010.1.1.1:80", 80, None, "Common", "010.1.1.1", None, "/Common/010.1.1.1:80", "/Common/010.1.1.1:80"),
-    pytest.param("/Common/Common/a", 65535, None, "Common", "Common", None, "/Common/a", "/Common/a",
-                 marks=needs_services),
+    ("/Common/Common/a", 65535, None, "Common", "Common", None, "/Common/a", "/Common/a"),
     ("/P1/a", None, None, "P1", "a", None, "/P1/a", "/P1/a"),
-    pytest.param("/Common/", 65535, None, None, "Common", None, E, "/Common/", marks=needs_services),
+    ("/Common/", 65535, None, None, "Common", None, E, "/Common/"),
     # Not a path at all: every part is None (no panic), and only a default makes a full path.
     ("//x", None, None, None, None, None, E, "/Common/x"),
     ("", None, None, None, None, None, E, "/Common/"),
@@ -59,7 +54,6 @@ def test_defaults_never_beat_the_texts_own_partition():
     assert LtmPath("/Common/Common/Common/x").full_path() == "/Common/x"
 
 
-@needs_services
 def test_service_names_are_looked_up_exactly():
     assert LtmPath("/Common/host:http").port() == 80
     assert LtmPath("/Common/host:HTTP").port() == 65535

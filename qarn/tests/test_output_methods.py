@@ -43,8 +43,6 @@ def test_snat_pool_texts_read_back():
 
 
 def test_data_group_keys_and_values_read_back():
-    if not hasattr(qarn, "LTM"):
-        pytest.skip("LTM is not built yet, and only LTM hands out a DataGroup")
     group = qarn.LTM("ltm data-group internal /Common/dg {\n    type string\n}\n").data_groups[0]
     records = {text: text for text in TRICKY}
     records.update({"k" + str(i): text for i, text in enumerate(TRICKY)})

@@ -102,6 +102,16 @@ def test_failed_writes_leave_the_old_value(attribute, value, message):
         "/Common/sp1", ["/Common/10.0.0.5", "/Common/10.0.0.6"], "Common")
 
 
+def test_members_are_the_items_not_the_reported_length():
+    class Overstated(list):
+        def __len__(self):
+            return 2 ** 40
+
+    pool = SnatPool.new_default()
+    pool.members = Overstated(["a", "b"])
+    assert pool.members == ["a", "b"]
+
+
 def test_deletes_are_refused():
     pool = SnatPool.new_default()
     for attribute in ("name", "members", "partition"):

@@ -204,6 +204,8 @@ NOT_LIST = "a str is not accepted as a list"
     ("vlans", "abc", TypeError, NOT_LIST),
     ("vlans", {"a": 1}, TypeError, "'dict' object cannot be converted to 'Sequence'"),
     ("vlans", ["a", 1], TypeError, "'int' object cannot be converted to 'PyString'"),
+    # A sequence's length is no promise of memory: the elements decide.
+    ("vlans", range(10 ** 18), TypeError, "'int' object cannot be converted to 'PyString'"),
     ("profiles", [qarn.Virtual(FULL).profiles[0], 1], TypeError, "'int' object cannot be converted to 'Profile'"),
     ("persist", qarn.Snat(), TypeError, "'Snat' object cannot be converted to 'Persistence'"),
     ("snat", None, TypeError, "'NoneType' object cannot be converted to 'Snat'"),

@@ -22,7 +22,9 @@
 //   Ref                         any object
 #pragma once
 
+#include <algorithm>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -41,6 +43,8 @@ struct Convert;
 
 inline constexpr std::string_view kOutOfRange = "out of range integral type conversion attempted";
 inline constexpr std::string_view kStrIsNotAList = "a str is not accepted as a list";
+// The most elements a list conversion sets room aside for before it has read them.
+inline constexpr std::size_t kReserveLimit = 4096;
 
 template <class T>
 concept ConvertibleFrom = requires(PyObject* o) {
@@ -152,7 +156,9 @@ struct Convert<std::vector<T>> {
     std::vector<T> out;
     const Py_ssize_t size = PySequence_Size(object);
     if (size < 0) return fetch_error();
-    out.reserve(static_cast<std::size_t>(size));
+    // The length is only a hint: a lazy sequence (range(10**18)) or a wrong __len__ must meet
+    // the element errors, or be read as long as it really is, not an allocation failure.
+    out.reserve(std::min(static_cast<std::size_t>(size), kReserveLimit));
     auto iterator = owned(PyObject_GetIter(object));
     if (!iterator) return Failure(std::move(iterator.error()));
     while (Ref item = Ref::steal(PyIter_Next(iterator->get()))) {
