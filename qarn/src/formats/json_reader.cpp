@@ -188,20 +188,20 @@ class JsonReader {
  public:
   explicit JsonReader(std::string_view text) : text_(text.data()), size_(text.size()) {}
 
-  // A record at the index: an object feeds its keyed form, an array its positional form.
+  // A record at the index, read into `record`: an object feeds its keyed form, an array its
+  // positional form.
   template <class R>
-  ReadResult<R> read_record();
-  // The value at the index, read as kind K.
+  ReadResult<void> read_record(R& record);
+  // The value at the index, read as kind K into `slot`.
   template <class K>
-  ReadResult<typename K::value_type> read_value();
+  ReadResult<void> read_value(typename K::value_type& slot);
   // The value at the index, checked and thrown away.
   ReadResult<void> skip_value();
 
   // Steps of an object and an array; `first` is the structure's own flag.
   ReadResult<std::optional<std::string_view>> next_key(bool& first);
   ReadResult<void> object_colon();
-  template <class K>
-  ReadResult<std::optional<typename K::value_type>> next_element(bool& first);
+  ReadResult<bool> next_element(bool& first);
 
   // Only white space may follow the record.
   ReadResult<void> expect_end();
@@ -253,21 +253,17 @@ class JsonReader {
   }
 
   // After the opening bracket: `read` reads the structure from a source over it, and the
-  // structure is closed. The result is built where the caller wants it and never moved: a
-  // record of twenty fields costs a move of each of them, once per level of nesting.
-  template <class T, class Read>
-  ReadResult<T> within_object(Read&& read);
-  template <class T, class Read>
-  ReadResult<T> within_array(Read&& read);
-  template <class T>
-  void close_object(ReadResult<T>& result);
-  template <class T>
-  void close_array(ReadResult<T>& result);
+  // structure is closed.
+  template <class Read>
+  ReadResult<void> within_object(Read&& read);
+  template <class Read>
+  ReadResult<void> within_array(Read&& read);
+  void close_object(ReadResult<void>& result);
+  void close_array(ReadResult<void>& result);
   ReadResult<void> end_object();
   ReadResult<void> end_array();
 
-  template <class T>
-  ReadResult<T> invalid_type_here(std::string_view expected);
+  Failure invalid_type_here(std::string_view expected);
   ReadResult<std::string> describe_value();
 
   ReadResult<void> expect_ident(std::string_view rest);
@@ -302,9 +298,9 @@ class JsonObjectSource {
   explicit JsonObjectSource(JsonReader& reader) : reader_(reader) {}
   ReadResult<std::optional<std::string_view>> next_key() { return reader_.next_key(first_); }
   template <class K>
-  ReadResult<typename K::value_type> read_value() {
-    if (auto colon = reader_.object_colon(); !colon) return Failure(std::move(colon.error()));
-    return reader_.read_value<K>();
+  ReadResult<void> read_value(typename K::value_type& slot) {
+    if (auto colon = reader_.object_colon(); !colon) return colon;
+    return reader_.read_value<K>(slot);
   }
   ReadResult<void> skip_value() {
     if (auto colon = reader_.object_colon(); !colon) return colon;
@@ -319,9 +315,10 @@ class JsonObjectSource {
 class JsonArraySource {
  public:
   explicit JsonArraySource(JsonReader& reader) : reader_(reader) {}
+  ReadResult<bool> next_element() { return reader_.next_element(first_); }
   template <class K>
-  ReadResult<std::optional<typename K::value_type>> next_value() {
-    return reader_.next_element<K>(first_);
+  ReadResult<void> read_value(typename K::value_type& slot) {
+    return reader_.read_value<K>(slot);
   }
 
  private:
@@ -335,66 +332,63 @@ static_assert(ValueSource<JsonArraySource>);
 // ---------------------------------------------------------------------------------------
 // Records and value kinds
 
-// One named result and one return, so that the result is returned in place.
-template <class T, class Read>
-ReadResult<T> JsonReader::within_object(Read&& read) {
+template <class Read>
+ReadResult<void> JsonReader::within_object(Read&& read) {
   ++pos_;
   JsonObjectSource source(*this);
-  ReadResult<T> result = read(source);
+  ReadResult<void> result = read(source);
   close_object(result);
   return result;
 }
 
-template <class T, class Read>
-ReadResult<T> JsonReader::within_array(Read&& read) {
+template <class Read>
+ReadResult<void> JsonReader::within_array(Read&& read) {
   ++pos_;
   JsonArraySource source(*this);
-  ReadResult<T> result = read(source);
+  ReadResult<void> result = read(source);
   close_array(result);
   return result;
 }
 
 template <class R>
-ReadResult<R> JsonReader::read_record() {
+ReadResult<void> JsonReader::read_record(R& record) {
   const int c = peek_token();
   if (c < 0) return fail_eof(kEofValue);
-  if (c == '{') {
-    return within_object<R>([](JsonObjectSource& source) { return read_keyed<R>(source); });
-  }
-  if (c == '[') {
-    return within_array<R>([](JsonArraySource& source) { return read_positional<R>(source); });
-  }
-  return invalid_type_here<R>(RecordRules<R>::kExpected);
+  if (c == '{')
+    return within_object([&](JsonObjectSource& source) { return read_keyed(source, record); });
+  if (c == '[')
+    return within_array([&](JsonArraySource& source) { return read_positional(source, record); });
+  return invalid_type_here(RecordRules<R>::kExpected);
 }
 
 template <class K>
-ReadResult<typename K::value_type> JsonReader::read_value() {
-  using Value = typename K::value_type;
+ReadResult<void> JsonReader::read_value(typename K::value_type& slot) {
   const int c = peek_token();
   if (c < 0) return fail_eof(kEofValue);
   if constexpr (is_optional_kind<K>) {
     if (c == 'n') {
       ++pos_;
-      if (auto ident = expect_ident("ull"); !ident) return Failure(std::move(ident.error()));
-      return Value{};
+      return expect_ident("ull");
     }
-    auto inner = read_value<typename K::inner>();
-    if (!inner) return Failure(std::move(inner.error()));
-    return Value(std::in_place, std::move(*inner));
+    return read_value<typename K::inner>(slot.emplace());
   } else if constexpr (is_record_kind<K>) {
-    return read_record<typename K::record>();
+    return read_record(slot);
   } else if constexpr (std::is_same_v<K, kind::Text>) {
-    if (c != '"') return invalid_type_here<Value>(K::expected());
+    if (c != '"') return invalid_type_here(K::expected());
     ++pos_;
     auto text = parse_string();
     if (!text) return Failure(std::move(text.error()));
-    return ReadResult<Value>(std::in_place, *text);
+    // Built to its exact size: assigning to the empty slot would round its capacity up.
+    slot = std::string(*text);
+    return {};
   } else if constexpr (std::is_same_v<K, kind::U16>) {
-    if (c != '-' && !is_digit(c)) return invalid_type_here<Value>(K::expected());
+    if (c != '-' && !is_digit(c)) return invalid_type_here(K::expected());
     auto number = parse_number();
     if (!number) return Failure(std::move(number.error()));
-    if (number->kind == JsonNumber::Kind::kUnsigned && number->unsigned_value <= 0xFFFF)
-      return static_cast<std::uint16_t>(number->unsigned_value);
+    if (number->kind == JsonNumber::Kind::kUnsigned && number->unsigned_value <= 0xFFFF) {
+      slot = static_cast<std::uint16_t>(number->unsigned_value);
+      return {};
+    }
     std::string description;
     append_number_description(description, *number);
     ReaderError error = number->kind == JsonNumber::Kind::kDouble
@@ -403,24 +397,21 @@ ReadResult<typename K::value_type> JsonReader::read_value() {
     place(error);
     return Failure(std::move(error));
   } else if constexpr (std::is_same_v<K, kind::Flag>) {
-    if (c != 't' && c != 'f') return invalid_type_here<Value>(K::expected());
+    if (c != 't' && c != 'f') return invalid_type_here(K::expected());
     ++pos_;
-    if (auto ident = expect_ident(c == 't' ? "rue" : "alse"); !ident)
-      return Failure(std::move(ident.error()));
-    return c == 't';
+    slot = c == 't';
+    return expect_ident(c == 't' ? "rue" : "alse");
   } else if constexpr (std::is_same_v<K, kind::Map>) {
-    if (c != '{') return invalid_type_here<Value>(K::expected());
-    return within_object<Value>(
-        [](JsonObjectSource& source) { return read_map_entries(source); });
+    if (c != '{') return invalid_type_here(K::expected());
+    return within_object([&](JsonObjectSource& source) { return read_map_entries(source, slot); });
   } else if constexpr (std::is_same_v<K, kind::Pair>) {
-    if (c != '[') return invalid_type_here<Value>(K::expected());
-    return within_array<Value>(
-        [](JsonArraySource& source) { return read_pair_elements(source); });
+    if (c != '[') return invalid_type_here(K::expected());
+    return within_array([&](JsonArraySource& source) { return read_pair_elements(source, slot); });
   } else {
     static_assert(is_list_kind<K>);
-    if (c != '[') return invalid_type_here<Value>(K::expected());
-    return within_array<Value>([](JsonArraySource& source) {
-      return read_list_elements<typename K::element>(source);
+    if (c != '[') return invalid_type_here(K::expected());
+    return within_array([&](JsonArraySource& source) {
+      return read_list_elements<typename K::element>(source, slot);
     });
   }
 }
@@ -428,8 +419,7 @@ ReadResult<typename K::value_type> JsonReader::read_value() {
 // The structure is closed whatever its reader's outcome, so that a failure of the reader
 // itself is placed after what the closing step could consume; a failure that already has
 // its place wins over a closing failure.
-template <class T>
-void JsonReader::close_object(ReadResult<T>& result) {
+void JsonReader::close_object(ReadResult<void>& result) {
   if (!result) {
     if (!result.error().placed) {
       static_cast<void>(end_object());
@@ -440,8 +430,7 @@ void JsonReader::close_object(ReadResult<T>& result) {
   if (auto end = end_object(); !end) result = Failure(std::move(end.error()));
 }
 
-template <class T>
-void JsonReader::close_array(ReadResult<T>& result) {
+void JsonReader::close_array(ReadResult<void>& result) {
   if (!result) {
     if (!result.error().placed) {
       static_cast<void>(end_array());
@@ -508,11 +497,10 @@ ReadResult<void> JsonReader::object_colon() {
   return fail_here(kExpectedColon);
 }
 
-template <class K>
-ReadResult<std::optional<typename K::value_type>> JsonReader::next_element(bool& first) {
+ReadResult<bool> JsonReader::next_element(bool& first) {
   int c = peek_token();
   if (c < 0) return fail_eof(kEofList);
-  if (c == ']') return std::nullopt;
+  if (c == ']') return false;
   if (first) {
     first = false;
   } else if (c == ',') {
@@ -523,9 +511,7 @@ ReadResult<std::optional<typename K::value_type>> JsonReader::next_element(bool&
   } else {
     return fail_here(kExpectedListCommaOrEnd);
   }
-  auto value = read_value<K>();
-  if (!value) return Failure(std::move(value.error()));
-  return std::optional<typename K::value_type>(std::move(*value));
+  return true;
 }
 
 ReadResult<void> JsonReader::expect_end() {
@@ -535,8 +521,7 @@ ReadResult<void> JsonReader::expect_end() {
 
 // "invalid type: U, expected E", placed after the value (before the bracket of an array or
 // object); a value that is itself malformed reports its own syntax failure instead.
-template <class T>
-ReadResult<T> JsonReader::invalid_type_here(std::string_view expected) {
+Failure JsonReader::invalid_type_here(std::string_view expected) {
   auto description = describe_value();
   if (!description) return Failure(std::move(description.error()));
   ReaderError error = invalid_type_error(*description, expected);
@@ -592,7 +577,7 @@ ReadResult<void> JsonReader::expect_ident(std::string_view rest) {
 
 // The first byte at or after `at` that ends a plain run of string bytes: a double quote, a
 // backslash or a control character; eight bytes at a time where the machine allows.
-std::size_t JsonReader::scan_string(std::size_t at) const {
+inline std::size_t JsonReader::scan_string(std::size_t at) const {
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
@@ -1010,11 +995,12 @@ ReadResult<void> JsonReader::skip_value() {
 
 template <class R>
 ReadResult<R> read_json_text(std::string_view text) {
+  ReadResult<R> result(std::in_place);
   JsonReader reader(text);
-  auto record = reader.read_record<R>();
-  if (!record) return record;
-  if (auto end = reader.expect_end(); !end) return Failure(std::move(end.error()));
-  return record;
+  auto read = reader.read_record(*result);
+  if (read) read = reader.expect_end();
+  if (!read) result = Failure(std::move(read.error()));
+  return result;
 }
 
 }  // namespace

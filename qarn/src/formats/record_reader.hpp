@@ -8,15 +8,20 @@
 // Sources are template parameters, not virtual interfaces: a record reader is instantiated
 // once per adapter, so the per-value calls of a large read inline into the adapter's code.
 //
+// Values are read into their place in the record being built (`slot`), which holds the kind's
+// natural default: empty, absent, 0, false, a default-constructed record. A record of twenty
+// texts is so never moved from a result into its list, nor each text into its record.
+//
 // Calling contract of a `KeySource`:
-//   next_key()          the next key's text (valid until the next call on the source), or
-//                       nullopt at the end of the structure;
-//   read_value<Kind>()  the value that belongs to the key just returned, read as Kind;
-//   skip_value()        consumes that value whatever its shape, still failing on a value that
-//                       is malformed in the format;
+//   next_key()                the next key's text (valid until the next call on the source),
+//                             or nullopt at the end of the structure;
+//   read_value<Kind>(slot)    reads the value that belongs to the key just returned as Kind;
+//   skip_value()              consumes that value whatever its shape, still failing on a value
+//                             that is malformed in the format;
 //   next_key, then exactly one of read_value and skip_value, until next_key reports the end.
-// A `ValueSource` has next_value<Kind>(): the next value read as Kind, or nullopt at the end;
-// once it has reported the end it reports it on every later call.
+// A `ValueSource` has the same read_value after next_element(): whether another value
+// follows; once it has reported the end it reports it on every later call.
+// On a failure the slot holds whatever was read; the caller throws the whole record away.
 //
 // What each kind accepts in terms of the format's values, and how an offending value is
 // described, is the adapter's rule; the frame only composes the messages of its own failures
@@ -137,15 +142,16 @@ template <class Inner>
 inline constexpr bool is_optional_kind<kind::Optional<Inner>> = true;
 
 template <class S>
-concept KeySource = requires(S& source) {
+concept KeySource = requires(S& source, std::string& slot) {
   { source.next_key() } -> std::same_as<ReadResult<std::optional<std::string_view>>>;
   { source.skip_value() } -> std::same_as<ReadResult<void>>;
-  { source.template read_value<kind::Text>() } -> std::same_as<ReadResult<std::string>>;
+  { source.template read_value<kind::Text>(slot) } -> std::same_as<ReadResult<void>>;
 };
 
 template <class S>
-concept ValueSource = requires(S& source) {
-  { source.template next_value<kind::Text>() } -> std::same_as<ReadResult<std::optional<std::string>>>;
+concept ValueSource = requires(S& source, std::string& slot) {
+  { source.next_element() } -> std::same_as<ReadResult<bool>>;
+  { source.template read_value<kind::Text>(slot) } -> std::same_as<ReadResult<void>>;
 };
 
 // A source whose keys come from TOML sets `static constexpr bool kTomlKeys = true`; records
@@ -169,13 +175,14 @@ struct Field {
   using kind = Kind;
   static constexpr bool required = std::is_same_v<std::remove_cvref_t<decltype(Default)>, Required>;
 
+  // Where the field's value is read to.
   template <class R>
-  static void assign(R& record, typename Kind::value_type&& value) {
-    auto& slot = record.*Member;
-    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(slot)>, LtmPath>)
-      slot.text = std::move(value);  // a path is stored exactly as read
+  static typename Kind::value_type& slot(R& record) {
+    auto& member = record.*Member;
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(member)>, LtmPath>)
+      return member.text;  // a path is stored exactly as read
     else
-      slot = std::move(value);
+      return member;
   }
 
   template <class R>
@@ -222,11 +229,7 @@ ReadResult<void> read_keyed_field(S& source, R& record, std::size_t p, std::inde
   ReadResult<void> result;
   auto read_at = [&]<std::size_t J>() {
     using F = field_t<R, J>;
-    auto value = source.template read_value<typename F::kind>();
-    if (value)
-      F::assign(record, std::move(*value));
-    else
-      result = std::unexpected(std::move(value.error()));
+    result = source.template read_value<typename F::kind>(F::slot(record));
   };
   static_cast<void>(((p == I ? (read_at.template operator()<I>(), true) : false) || ...));
   return result;
@@ -258,14 +261,14 @@ ReadResult<void> read_positional_fields(S& source, R& record, std::index_sequenc
     using F = field_t<R, J>;
     // A source that has ended keeps reporting the end, so it is not asked again.
     if (!ended) {
-      auto value = source.template next_value<typename F::kind>();
-      if (!value) {
-        result = std::unexpected(std::move(value.error()));
+      auto more = source.next_element();
+      if (!more) {
+        result = std::unexpected(std::move(more.error()));
         return false;
       }
-      if (*value) {
-        F::assign(record, std::move(**value));
-        return true;
+      if (*more) {
+        result = source.template read_value<typename F::kind>(F::slot(record));
+        return result.has_value();
       }
       ended = true;
     }
@@ -311,73 +314,66 @@ ReadResult<void> read_keyed_into(S& source, R& record) {
 // ---------------------------------------------------------------------------------------
 // The two forms of every record reader
 
+// Both forms fill a default-constructed record.
+//
 // Keyed form: keys in the source's order, unknown keys skipped, a repeated key refused before
 // its value is looked at; after the whole structure the required keys are checked in key
 // order and every other absent key takes its default.
 template <class R, KeySource S>
-ReadResult<R> read_keyed(S& source) {
-  // The record is built inside the result and so returned without a move, which for a record
-  // of many text fields costs as much as reading a short one.
-  ReadResult<R> result(std::in_place);
-  if (auto read = detail::read_keyed_into(source, *result); !read)
-    result = std::unexpected(std::move(read.error()));
-  return result;
+ReadResult<void> read_keyed(S& source, R& record) {
+  return detail::read_keyed_into(source, record);
 }
 
 // Positional form: at most one value per key, in key order; the end of the source before a
 // required position fails with that position, elsewhere the rest take their defaults. Values
 // after the last key are the adapter's affair.
 template <class R, ValueSource S>
-ReadResult<R> read_positional(S& source) {
-  ReadResult<R> result(std::in_place);
-  if (auto read = detail::read_positional_fields(
-          source, *result, std::make_index_sequence<RecordRules<R>::Table::size>{});
-      !read)
-    result = std::unexpected(std::move(read.error()));
-  return result;
+ReadResult<void> read_positional(S& source, R& record) {
+  return detail::read_positional_fields(source, record,
+                                        std::make_index_sequence<RecordRules<R>::Table::size>{});
 }
 
 // ---------------------------------------------------------------------------------------
 // The structured kinds, once the adapter has found the structure they take
 
+// Each element is read where it stays, at the end of the list.
 template <class Element, ValueSource S>
-ReadResult<std::vector<typename Element::value_type>> read_list_elements(S& source) {
-  std::vector<typename Element::value_type> list;
+ReadResult<void> read_list_elements(S& source, std::vector<typename Element::value_type>& list) {
   for (;;) {
-    auto value = source.template next_value<Element>();
-    if (!value) return std::unexpected(std::move(value.error()));
-    if (!*value) return list;
-    list.push_back(std::move(**value));
+    auto more = source.next_element();
+    if (!more) return std::unexpected(std::move(more.error()));
+    if (!*more) return {};
+    if (auto read = source.template read_value<Element>(list.emplace_back()); !read) return read;
   }
 }
 
 // Element 0 as text, element 1 as a list of text; elements after the second are the
 // adapter's affair.
 template <ValueSource S>
-ReadResult<PolicyPair> read_pair_elements(S& source) {
-  auto name = source.template next_value<kind::Text>();
+ReadResult<void> read_pair_elements(S& source, PolicyPair& pair) {
+  auto name = source.next_element();
   if (!name) return std::unexpected(std::move(name.error()));
   if (!*name) return std::unexpected(invalid_length_error(0, kind::Pair::expected()));
-  auto texts = source.template next_value<kind::TextList>();
+  if (auto read = source.template read_value<kind::Text>(pair.first); !read) return read;
+  auto texts = source.next_element();
   if (!texts) return std::unexpected(std::move(texts.error()));
   if (!*texts) return std::unexpected(invalid_length_error(1, kind::Pair::expected()));
-  return PolicyPair{std::move(**name), std::move(**texts)};
+  return source.template read_value<kind::TextList>(pair.second);
 }
 
 // Entries in the source's order; a key given again keeps its place and takes the later
 // value.
 template <KeySource S>
-ReadResult<TextMap> read_map_entries(S& source) {
-  TextMap map;
+ReadResult<void> read_map_entries(S& source, TextMap& map) {
   for (;;) {
     auto key = source.next_key();
     if (!key) return std::unexpected(std::move(key.error()));
-    if (!*key) return map;
+    if (!*key) return {};
     // The key's text may live in a buffer that reading the value reuses.
     std::string owned_key(**key);
-    auto value = source.template read_value<kind::Text>();
-    if (!value) return std::unexpected(std::move(value.error()));
-    map.insert_or_assign(std::move(owned_key), std::move(*value));
+    std::string value;
+    if (auto read = source.template read_value<kind::Text>(value); !read) return read;
+    map.insert_or_assign(std::move(owned_key), std::move(value));
   }
 }
 

@@ -122,13 +122,13 @@ class TomlReader {
  public:
   explicit TomlReader(const toml::Document& document) : document_(document) {}
 
-  // One record from one item: a table feeds the keyed form, an array the positional form, a
-  // date-time the keyed form over its one entry.
+  // One record from one item, read into `record`: a table feeds the keyed form, an array the
+  // positional form, a date-time the keyed form over its one entry.
   template <class R>
-  ReadResult<R> read_record(const Node& item) const;
-  // One item read as kind K.
+  ReadResult<void> read_record(const Node& item, R& record) const;
+  // One item read as kind K into `slot`.
   template <class K>
-  ReadResult<typename K::value_type> read_value(const Node& item) const;
+  ReadResult<void> read_value(const Node& item, typename K::value_type& slot) const;
 
   toml::ChildRange children(const Node& container) const { return document_.children(container); }
 
@@ -143,7 +143,7 @@ class TomlReader {
 
  private:
   template <class K>
-  ReadResult<typename K::value_type> read_unplaced(const Node& item) const;
+  ReadResult<void> read_unplaced(const Node& item, typename K::value_type& slot) const;
 
   const toml::Document& document_;
 };
@@ -164,8 +164,8 @@ class TableSource {
     return std::optional<std::string_view>(current_->key());
   }
   template <class K>
-  ReadResult<typename K::value_type> read_value() {
-    return reader_.read_value<K>(*current_);
+  ReadResult<void> read_value(typename K::value_type& slot) {
+    return reader_.read_value<K>(*current_, slot);
   }
   ReadResult<void> skip_value() { return {}; }
 
@@ -181,19 +181,21 @@ class ArraySource {
   ArraySource(const TomlReader& reader, const Node& array)
       : reader_(reader), next_(reader.children(array).begin()) {}
 
-  template <class K>
-  ReadResult<std::optional<typename K::value_type>> next_value() {
-    if (next_ == toml::ChildRange::iterator{}) return std::nullopt;
-    const Node& element = *next_;
+  ReadResult<bool> next_element() {
+    if (next_ == toml::ChildRange::iterator{}) return false;
+    current_ = &*next_;
     ++next_;
-    auto value = reader_.read_value<K>(element);
-    if (!value) return Failure(std::move(value.error()));
-    return std::optional<typename K::value_type>(std::move(*value));
+    return true;
+  }
+  template <class K>
+  ReadResult<void> read_value(typename K::value_type& slot) {
+    return reader_.read_value<K>(*current_, slot);
   }
 
  private:
   const TomlReader& reader_;
   toml::ChildRange::iterator next_;
+  const Node* current_ = nullptr;
 };
 
 // A date-time where a record or a map is wanted: a table of one entry whose value is the
@@ -210,13 +212,15 @@ class DateTimeSource {
     return std::optional<std::string_view>(kTomlDateTimeKey);
   }
   template <class K>
-  ReadResult<typename K::value_type> read_value() {
+  ReadResult<void> read_value(typename K::value_type& slot) {
     std::string text;
     toml::append_date_time(text, item_.date_time());
     if constexpr (std::is_same_v<K, kind::Text>) {
-      return text;
+      slot = std::move(text);
+      return {};
     } else if constexpr (std::is_same_v<K, kind::OptionalText>) {
-      return std::optional<std::string>(std::move(text));
+      slot = std::move(text);
+      return {};
     } else {
       std::string description = "string ";
       tolvek::append_quoted_text(description, text);
@@ -239,78 +243,82 @@ static_assert(ValueSource<ArraySource>);
 static_assert(uses_toml_keys<TableSource> && uses_toml_keys<DateTimeSource>);
 
 template <class R>
-ReadResult<R> TomlReader::read_record(const Node& item) const {
-  ReadResult<R> record = [&]() -> ReadResult<R> {
+ReadResult<void> TomlReader::read_record(const Node& item, R& record) const {
+  ReadResult<void> read = [&]() -> ReadResult<void> {
     switch (item.kind()) {
       case Kind::table:
       case Kind::inline_table: {
         TableSource source(*this, item);
-        return read_keyed<R>(source);
+        return read_keyed(source, record);
       }
       case Kind::array:
       case Kind::array_of_tables: {
         ArraySource source(*this, item);
-        return read_positional<R>(source);
+        return read_positional(source, record);
       }
       case Kind::date_time: {
         DateTimeSource source(*this, item);
-        return read_keyed<R>(source);
+        return read_keyed(source, record);
       }
       default:
         return Failure(invalid_type_error(describe(item), RecordRules<R>::kExpected));
     }
   }();
-  if (!record) place(record.error(), item);
-  return record;
+  if (!read) place(read.error(), item);
+  return read;
 }
 
 template <class K>
-ReadResult<typename K::value_type> TomlReader::read_value(const Node& item) const {
-  auto value = read_unplaced<K>(item);
-  if (!value) place(value.error(), item);
-  return value;
+ReadResult<void> TomlReader::read_value(const Node& item, typename K::value_type& slot) const {
+  auto read = read_unplaced<K>(item, slot);
+  if (!read) place(read.error(), item);
+  return read;
 }
 
 template <class K>
-ReadResult<typename K::value_type> TomlReader::read_unplaced(const Node& item) const {
-  using Value = typename K::value_type;
+ReadResult<void> TomlReader::read_unplaced(const Node& item, typename K::value_type& slot) const {
   const Kind found = item.kind();
   if constexpr (is_optional_kind<K>) {
     // TOML has no null: a value that is there is always read as the inner kind.
-    auto inner = read_value<typename K::inner>(item);
-    if (!inner) return Failure(std::move(inner.error()));
-    return Value(std::in_place, std::move(*inner));
+    return read_value<typename K::inner>(item, slot.emplace());
   } else if constexpr (is_record_kind<K>) {
-    return read_record<typename K::record>(item);
+    return read_record(item, slot);
   } else if constexpr (std::is_same_v<K, kind::Text>) {
-    if (found == Kind::string) return std::string(item.string());
+    if (found == Kind::string) {
+      slot = std::string(item.string());
+      return {};
+    }
   } else if constexpr (std::is_same_v<K, kind::U16>) {
     if (found == Kind::integer) {
       const std::int64_t number = item.integer();
-      if (number >= 0 && number <= 0xFFFF) return static_cast<std::uint16_t>(number);
-      return Failure(invalid_value_error(describe(item), K::expected()));
+      if (number < 0 || number > 0xFFFF) return Failure(invalid_value_error(describe(item), K::expected()));
+      slot = static_cast<std::uint16_t>(number);
+      return {};
     }
   } else if constexpr (std::is_same_v<K, kind::Flag>) {
-    if (found == Kind::boolean) return item.boolean();
+    if (found == Kind::boolean) {
+      slot = item.boolean();
+      return {};
+    }
   } else if constexpr (std::is_same_v<K, kind::Map>) {
     if (item.is_table_like()) {
       TableSource source(*this, item);
-      return read_map_entries(source);
+      return read_map_entries(source, slot);
     }
     if (found == Kind::date_time) {
       DateTimeSource source(*this, item);
-      return read_map_entries(source);
+      return read_map_entries(source, slot);
     }
   } else if constexpr (std::is_same_v<K, kind::Pair>) {
     if (item.is_array_like()) {
       ArraySource source(*this, item);
-      return read_pair_elements(source);
+      return read_pair_elements(source, slot);
     }
   } else {
     static_assert(is_list_kind<K>);
     if (item.is_array_like()) {
       ArraySource source(*this, item);
-      return read_list_elements<typename K::element>(source);
+      return read_list_elements<typename K::element>(source, slot);
     }
   }
   return Failure(invalid_type_error(describe(item), K::expected()));
@@ -322,7 +330,10 @@ ReadResult<R> read_toml_text(std::string_view text) {
   if (!document)
     return Failure(ReaderError{toml::render_error(text, document.error().span, document.error().message), true});
   const TomlReader reader(*document);
-  return reader.read_record<R>(document->root());
+  ReadResult<R> result(std::in_place);
+  if (auto read = reader.read_record(document->root(), *result); !read)
+    return Failure(std::move(read.error()));
+  return result;
 }
 
 }  // namespace

@@ -646,10 +646,11 @@ class YamlReader {
       : events_(document.events), arena_(document.arena), failure_(document.failure),
         limit_(kRepetitionsPerEvent * document.events.size()) {}
 
+  // The node at the cursor, read into `record` or `slot`.
   template <class R>
-  ReadResult<R> read_record(const Path& path);
+  ReadResult<void> read_record(const Path& path, R& record);
   template <class K>
-  ReadResult<typename K::value_type> read_value(const Path& path);
+  ReadResult<void> read_value(const Path& path, typename K::value_type& slot);
   ReadResult<void> skip_value();
 
   // The event at the cursor, left there or consumed.
@@ -699,9 +700,9 @@ class YamlReader {
   }
 
   template <class R>
-  ReadResult<R> read_keyed_at(const Event& node, const Path& path, bool empty);
+  ReadResult<void> read_keyed_at(const Event& node, const Path& path, bool empty, R& record);
   template <class Inner>
-  ReadResult<std::optional<typename Inner::value_type>> read_optional(const Path& path);
+  ReadResult<void> read_optional(const Path& path, std::optional<typename Inner::value_type>& slot);
 
   const std::vector<Event>& events_;
   const std::string& arena_;
@@ -806,8 +807,8 @@ class YamlMappingSource {
   }
 
   template <class K>
-  ReadResult<typename K::value_type> read_value() {
-    return reader_.read_value<K>(value_path_);
+  ReadResult<void> read_value(typename K::value_type& slot) {
+    return reader_.read_value<K>(value_path_, slot);
   }
 
   ReadResult<void> skip_value() { return reader_.skip_value(); }
@@ -828,17 +829,17 @@ class YamlSequenceSource {
   YamlSequenceSource(YamlReader& reader, const Path& path, bool empty)
       : reader_(reader), path_(path), ended_(empty) {}
 
-  template <class K>
-  ReadResult<std::optional<typename K::value_type>> next_value() {
-    if (ended_) return std::nullopt;
-    if (auto ended = at_end(); !ended || *ended) {
-      if (!ended) return Failure(std::move(ended.error()));
-      return std::nullopt;
-    }
+  ReadResult<bool> next_element() {
+    if (ended_) return false;
+    auto ended = at_end();
+    if (!ended) return Failure(std::move(ended.error()));
+    if (*ended) return false;
     element_path_ = Path{Path::Kind::kIndex, &path_, count_++, {}};
-    auto value = reader_.read_value<K>(element_path_);
-    if (!value) return Failure(std::move(value.error()));
-    return std::optional<typename K::value_type>(std::move(*value));
+    return true;
+  }
+  template <class K>
+  ReadResult<void> read_value(typename K::value_type& slot) {
+    return reader_.read_value<K>(element_path_, slot);
   }
 
   // Passes over the elements not read, as values under unknown keys are passed over.
@@ -880,44 +881,43 @@ static_assert(ValueSource<YamlSequenceSource>);
 // A mapping feeds the record's keyed form; so does the void event or an empty plain scalar,
 // as a mapping without keys. The record's own failures are placed at the mapping's start.
 template <class R>
-ReadResult<R> YamlReader::read_record(const Path& path) {
+ReadResult<void> YamlReader::read_record(const Path& path, R& record) {
   auto taken = take();
   if (!taken) return Failure(std::move(taken.error()));
   const Event& node = **taken;
   switch (node.type) {
     case EventType::kAlias:
-      return follow(node, [&] { return read_record<R>(path); });
+      return follow(node, [&] { return read_record(path, record); });
     case EventType::kMappingStart:
-      return read_keyed_at<R>(node, path, false);
+      return read_keyed_at(node, path, false, record);
     case EventType::kVoid:
-      return read_keyed_at<R>(node, path, true);
+      return read_keyed_at(node, path, true, record);
     default:
-      if (is_empty_plain(node)) return read_keyed_at<R>(node, path, true);
+      if (is_empty_plain(node)) return read_keyed_at(node, path, true, record);
       return refuse(node, path, RecordRules<R>::kExpected);
   }
 }
 
 template <class R>
-ReadResult<R> YamlReader::read_keyed_at(const Event& node, const Path& path, bool empty) {
+ReadResult<void> YamlReader::read_keyed_at(const Event& node, const Path& path, bool empty, R& record) {
   YamlMappingSource source(*this, path, kExpectedFieldIdentifier, empty);
-  auto record = read_keyed<R>(source);
-  if (!record) place(record.error(), node, path);
-  return record;
+  auto read = read_keyed(source, record);
+  if (!read) place(read.error(), node, path);
+  return read;
 }
 
 // Null (an untagged plain empty, "~" or null word, or a null word tagged !!null) is absent;
 // every other node is read as the inner kind. A null tag on another text is refused here
 // without a place of its own: the record that holds the value places it.
 template <class Inner>
-ReadResult<std::optional<typename Inner::value_type>> YamlReader::read_optional(const Path& path) {
-  using Value = std::optional<typename Inner::value_type>;
+ReadResult<void> YamlReader::read_optional(const Path& path, std::optional<typename Inner::value_type>& slot) {
   auto next = peek();
   if (!next) return Failure(std::move(next.error()));
   const Event& node = **next;
   bool absent = node.type == EventType::kVoid;
   if (node.type == EventType::kAlias) {
     if (auto alias = take(); !alias) return Failure(std::move(alias.error()));
-    return follow(node, [&] { return read_optional<Inner>(path); });
+    return follow(node, [&] { return read_optional<Inner>(path, slot); });
   }
   if (node.type == EventType::kScalar && node.style == Style::kPlain) {
     const std::string_view text = text_of(node);
@@ -930,33 +930,36 @@ ReadResult<std::optional<typename Inner::value_type>> YamlReader::read_optional(
   }
   if (absent) {
     if (auto null = take(); !null) return Failure(std::move(null.error()));
-    return Value{};
+    return {};
   }
-  auto inner = read_value<Inner>(path);
-  if (!inner) return Failure(std::move(inner.error()));
-  return Value(std::in_place, std::move(*inner));
+  return read_value<Inner>(path, slot.emplace());
 }
 
 template <class K>
-ReadResult<typename K::value_type> YamlReader::read_value(const Path& path) {
-  using Value = typename K::value_type;
+ReadResult<void> YamlReader::read_value(const Path& path, typename K::value_type& slot) {
   if constexpr (is_optional_kind<K>) {
-    return read_optional<typename K::inner>(path);
+    return read_optional<typename K::inner>(path, slot);
   } else if constexpr (is_record_kind<K>) {
-    return read_record<typename K::record>(path);
+    return read_record(path, slot);
   } else {
     auto taken = take();
     if (!taken) return Failure(std::move(taken.error()));
     const Event& node = **taken;
-    if (node.type == EventType::kAlias) return follow(node, [&] { return read_value<K>(path); });
+    if (node.type == EventType::kAlias) return follow(node, [&] { return read_value<K>(path, slot); });
     if constexpr (std::is_same_v<K, kind::Text>) {
       // Any scalar, whatever its style and tag, is its text.
-      if (node.type == EventType::kScalar) return std::string(text_of(node));
+      if (node.type == EventType::kScalar) {
+        slot = std::string(text_of(node));
+        return {};
+      }
     } else if constexpr (std::is_same_v<K, kind::U16>) {
       if (node.type == EventType::kScalar &&
           (node.style == Style::kPlain || (node.style == Style::kLiteral && node.tag == Tag::kInt))) {
         if (auto number = parse_unsigned(text_of(node), std::numeric_limits<std::uint64_t>::max())) {
-          if (*number <= 0xFFFF) return static_cast<std::uint16_t>(*number);
+          if (*number <= 0xFFFF) {
+            slot = static_cast<std::uint16_t>(*number);
+            return {};
+          }
           std::string description = "integer `";
           append_wide_decimal(description, *number);
           description += '`';
@@ -968,11 +971,14 @@ ReadResult<typename K::value_type> YamlReader::read_value(const Path& path) {
     } else if constexpr (std::is_same_v<K, kind::Flag>) {
       if (node.type == EventType::kScalar &&
           (node.style == Style::kPlain || (node.style == Style::kLiteral && node.tag == Tag::kBool)))
-        if (auto flag = parse_bool(text_of(node))) return *flag;
+        if (auto flag = parse_bool(text_of(node))) {
+          slot = *flag;
+          return {};
+        }
     } else if constexpr (std::is_same_v<K, kind::Map>) {
       if (node.type == EventType::kMappingStart || is_empty_plain(node)) {
         YamlMappingSource source(*this, path, kind::Text::expected(), node.type != EventType::kMappingStart);
-        auto map = read_map_entries(source);
+        auto map = read_map_entries(source, slot);
         if (!map) place(map.error(), node, path);
         return map;
       }
@@ -980,7 +986,7 @@ ReadResult<typename K::value_type> YamlReader::read_value(const Path& path) {
       // Exactly two elements; the elements after the second are passed over and counted.
       if (node.type == EventType::kSequenceStart || is_empty_plain(node)) {
         YamlSequenceSource source(*this, path, node.type != EventType::kSequenceStart);
-        auto pair = read_pair_elements(source);
+        auto pair = read_pair_elements(source, slot);
         if (pair) {
           if (auto rest = source.skip_rest(); !rest) return Failure(std::move(rest.error()));
           if (source.count() != 2)
@@ -993,11 +999,11 @@ ReadResult<typename K::value_type> YamlReader::read_value(const Path& path) {
       static_assert(is_list_kind<K>);
       if (node.type == EventType::kSequenceStart) {
         YamlSequenceSource source(*this, path, false);
-        auto list = read_list_elements<typename K::element>(source);
+        auto list = read_list_elements<typename K::element>(source, slot);
         if (!list) place(list.error(), node, path);
         return list;
       }
-      if (is_empty_plain(node)) return Value{};
+      if (is_empty_plain(node)) return {};
     }
     return refuse(node, path, K::expected());
   }
@@ -1028,11 +1034,11 @@ ReadResult<R> read_yaml_text(std::string_view text) {
   Loader(text, document).load();
   YamlReader reader(document);
   const Path root;
-  auto record = reader.read_record<R>(root);
-  if (!record) return record;
+  ReadResult<R> result(std::in_place);
+  if (auto read = reader.read_record(root, *result); !read) return Failure(std::move(read.error()));
   if (document.failure) return Failure(std::move(*document.failure));
   if (document.more_documents) return Failure(ReaderError{std::string(kMoreThanOneDocument), true});
-  return record;
+  return result;
 }
 
 }  // namespace

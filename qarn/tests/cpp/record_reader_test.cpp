@@ -47,18 +47,20 @@ std::string describe(const V& v) {
 ReaderError broken_error() { return ReaderError{"malformed value"}; }
 
 template <class K>
-ReadResult<typename K::value_type> read_as(const V& v);
+ReadResult<void> read_as(const V& v, typename K::value_type& slot);
 
 class ArraySource {
  public:
   explicit ArraySource(const Arr& array) : array_(array) {}
-  template <class K>
-  ReadResult<std::optional<typename K::value_type>> next_value() {
+  ReadResult<bool> next_element() {
     ++asked_;
-    if (next_ == array_.size()) return std::nullopt;
-    auto value = read_as<K>(array_[next_++]);
-    if (!value) return std::unexpected(std::move(value.error()));
-    return std::optional<typename K::value_type>(std::move(*value));
+    if (next_ == array_.size()) return false;
+    ++next_;
+    return true;
+  }
+  template <class K>
+  ReadResult<void> read_value(typename K::value_type& slot) {
+    return read_as<K>(array_[next_ - 1], slot);
   }
   std::size_t asked() const { return asked_; }
 
@@ -76,8 +78,8 @@ class ObjectSource {
     return std::optional<std::string_view>(object_[next_++].first);
   }
   template <class K>
-  ReadResult<typename K::value_type> read_value() {
-    return read_as<K>(object_[next_ - 1].second);
+  ReadResult<void> read_value(typename K::value_type& slot) {
+    return read_as<K>(object_[next_ - 1].second, slot);
   }
   ReadResult<void> skip_value() {
     if (contains_broken(object_[next_ - 1].second)) return std::unexpected(broken_error());
@@ -103,17 +105,24 @@ static_assert(KeySource<ObjectSource>);
 static_assert(ValueSource<ArraySource>);
 
 template <class R>
-ReadResult<R> read_record(const V& v) {
+ReadResult<void> read_record_into(const V& v, R& record) {
   if (auto* o = std::get_if<Obj>(&v.value)) {
     ObjectSource source(*o);
-    return read_keyed<R>(source);
+    return read_keyed(source, record);
   }
   if (auto* a = std::get_if<Arr>(&v.value)) {
     ArraySource source(*a);
-    return read_positional<R>(source);
+    return read_positional(source, record);
   }
   if (std::holds_alternative<Broken>(v.value)) return std::unexpected(broken_error());
   return std::unexpected(invalid_type_error(describe(v), RecordRules<R>::kExpected));
+}
+
+template <class R>
+ReadResult<R> read_record(const V& v) {
+  R record;
+  if (auto read = read_record_into(v, record); !read) return std::unexpected(std::move(read.error()));
+  return record;
 }
 
 template <class K>
@@ -126,41 +135,44 @@ template <class R>
 inline constexpr bool is_record_kind<kind::Record<R>> = true;
 
 template <class K>
-ReadResult<typename K::value_type> read_as(const V& v) {
+ReadResult<void> read_as(const V& v, typename K::value_type& slot) {
   if (std::holds_alternative<Broken>(v.value)) return std::unexpected(broken_error());
   if constexpr (is_optional_kind<K>) {
-    if (std::holds_alternative<Null>(v.value)) return typename K::value_type{};
-    auto inner = read_as<typename K::inner>(v);
-    if (!inner) return std::unexpected(std::move(inner.error()));
-    return typename K::value_type(std::move(*inner));
+    if (std::holds_alternative<Null>(v.value)) return {};
+    return read_as<typename K::inner>(v, slot.emplace());
   } else if constexpr (is_record_kind<K>) {
-    return read_record<typename K::record>(v);
+    return read_record_into(v, slot);
   } else {
     auto wrong = [&] { return std::unexpected(invalid_type_error(describe(v), K::expected())); };
     if constexpr (std::is_same_v<K, kind::Text>) {
-      if (auto* s = std::get_if<std::string>(&v.value)) return *s;
-      return wrong();
+      auto* s = std::get_if<std::string>(&v.value);
+      if (!s) return wrong();
+      slot = *s;
+      return {};
     } else if constexpr (std::is_same_v<K, kind::U16>) {
       auto* n = std::get_if<long long>(&v.value);
       if (!n) return wrong();
       if (*n < 0 || *n > 65535) return std::unexpected(invalid_value_error(describe(v), "u16"));
-      return static_cast<std::uint16_t>(*n);
+      slot = static_cast<std::uint16_t>(*n);
+      return {};
     } else if constexpr (std::is_same_v<K, kind::Flag>) {
-      if (auto* b = std::get_if<bool>(&v.value)) return *b;
-      return wrong();
+      auto* b = std::get_if<bool>(&v.value);
+      if (!b) return wrong();
+      slot = *b;
+      return {};
     } else if constexpr (std::is_same_v<K, kind::Map>) {
       auto* o = std::get_if<Obj>(&v.value);
       if (!o) return wrong();
       ObjectSource source(*o);
-      return read_map_entries(source);
+      return read_map_entries(source, slot);
     } else {
       auto* a = std::get_if<Arr>(&v.value);
       if (!a) return wrong();
       ArraySource source(*a);
       if constexpr (std::is_same_v<K, kind::Pair>)
-        return read_pair_elements(source);
+        return read_pair_elements(source, slot);
       else
-        return read_list_elements<typename K::element>(source);
+        return read_list_elements<typename K::element>(source, slot);
     }
   }
 }
@@ -226,9 +238,9 @@ TEST(PositionalForm, LengthFailsAtFirstRequiredPositionPastTheEnd) {
 TEST(PositionalForm, AsksForNoMoreValuesThanKeys) {
   const Arr values{"a", "b", "c", "d"};
   ArraySource source(values);
-  auto snat = read_positional<Snat>(source);
-  ASSERT_TRUE(snat);
-  EXPECT_EQ(*snat, (Snat{"a", "b"}));
+  Snat snat;
+  ASSERT_TRUE(read_positional(source, snat));
+  EXPECT_EQ(snat, (Snat{"a", "b"}));
   EXPECT_EQ(source.asked(), 2u);
 }
 
