@@ -269,6 +269,7 @@ class JsonReader {
   ReadResult<void> expect_ident(std::string_view rest);
   std::size_t scan_string(std::size_t at) const;
   ReadResult<std::string_view> parse_string();
+  ReadResult<std::string_view> parse_escaped_string(std::size_t start);
   ReadResult<void> parse_escape();
   ReadResult<void> parse_unicode_escape();
   ReadResult<unsigned> decode_hex_escape();
@@ -604,32 +605,35 @@ inline std::size_t JsonReader::scan_string(std::size_t at) const {
 }
 
 // After the opening quote. The view lives in the text or in the scratch buffer, until the
-// next string is read.
-ReadResult<std::string_view> JsonReader::parse_string() {
-  std::size_t start = pos_;
-  bool escaped = false;
+// next string is read. A string without escapes, nearly every one, is a view of the text.
+inline ReadResult<std::string_view> JsonReader::parse_string() {
+  const std::size_t start = pos_;
+  const std::size_t end = scan_string(start);
+  if (end < size_ && text_[end] == '"') {
+    pos_ = end + 1;
+    return std::string_view(text_ + start, end - start);
+  }
+  pos_ = end;
+  return parse_escaped_string(start);
+}
+
+// At the byte that ends the plain run of a string from `start`: the string is decoded into
+// the scratch buffer.
+ReadResult<std::string_view> JsonReader::parse_escaped_string(std::size_t start) {
+  scratch_.clear();
   for (;;) {
-    pos_ = scan_string(pos_);
     if (pos_ == size_) return fail_eof(kEofString);
     const char c = text_[pos_];
+    scratch_.append(text_ + start, pos_ - start);
     if (c == '"') {
-      std::string_view result(text_ + start, pos_ - start);
-      if (escaped) {
-        scratch_.append(result);
-        result = scratch_;
-      }
       ++pos_;
-      return result;
+      return std::string_view(scratch_);
     }
     if (c != '\\') return fail_here(kControlCharacter);
-    if (!escaped) {
-      scratch_.clear();
-      escaped = true;
-    }
-    scratch_.append(text_ + start, pos_ - start);
     ++pos_;
     if (auto escape = parse_escape(); !escape) return Failure(std::move(escape.error()));
     start = pos_;
+    pos_ = scan_string(pos_);
   }
 }
 

@@ -223,16 +223,18 @@ FieldIndex match_key(std::string_view key) {
     return RecordRules<R>::match(key);
 }
 
-// Reads the value of field `p` from a keyed source into the record.
+template <class R, KeySource S, std::size_t I>
+ReadResult<void> read_field(S& source, R& record) {
+  using F = field_t<R, I>;
+  return source.template read_value<typename F::kind>(F::slot(record));
+}
+
+// Reads the value of field `p` from a keyed source into the record, through a table of one
+// reader per field.
 template <class R, KeySource S, std::size_t... I>
 ReadResult<void> read_keyed_field(S& source, R& record, std::size_t p, std::index_sequence<I...>) {
-  ReadResult<void> result;
-  auto read_at = [&]<std::size_t J>() {
-    using F = field_t<R, J>;
-    result = source.template read_value<typename F::kind>(F::slot(record));
-  };
-  static_cast<void>(((p == I ? (read_at.template operator()<I>(), true) : false) || ...));
-  return result;
+  static constexpr ReadResult<void> (*kReaders[])(S&, R&) = {&read_field<R, S, I>...};
+  return kReaders[p](source, record);
 }
 
 template <class R, std::size_t... I>
