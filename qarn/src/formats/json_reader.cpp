@@ -380,7 +380,7 @@ ReadResult<void> JsonReader::read_value(typename K::value_type& slot) {
     auto text = parse_string();
     if (!text) return Failure(std::move(text.error()));
     // Built to its exact size: assigning to the empty slot would round its capacity up.
-    slot = std::string(*text);
+    store_text(slot, *text);
     return {};
   } else if constexpr (std::is_same_v<K, kind::U16>) {
     if (c != '-' && !is_digit(c)) return invalid_type_here(K::expected());
@@ -585,12 +585,14 @@ inline std::size_t JsonReader::scan_string(std::size_t at) const {
     while (at + 8 <= size_) {
       std::uint64_t word;
       std::memcpy(&word, text_ + at, 8);
-      const std::uint64_t quote = word ^ (kOnes * '"');
+      // Flipping bit 1 turns '"' into 0x20 and keeps every control character below 0x20,
+      // so one test for bytes below 0x21 finds both; a second finds the backslash (zero
+      // after the xor). A borrow can only flag bytes above a truly flagged one, so the
+      // lowest flag is exact.
+      const std::uint64_t quote_or_control = word ^ (kOnes * 0x02);
       const std::uint64_t backslash = word ^ (kOnes * '\\');
-      // A byte is flagged when it is zero (after the xor) or below 0x20; a borrow can only
-      // flag bytes above a truly flagged one, so the lowest flag is exact.
-      const std::uint64_t hits = (((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
-                                  ((word - kOnes * 0x20) & ~word)) &
+      const std::uint64_t hits = (((quote_or_control - kOnes * 0x21) & ~quote_or_control) |
+                                  ((backslash - kOnes) & ~backslash)) &
                                  kHighs;
       if (hits != 0) return at + static_cast<std::size_t>(std::countr_zero(hits) >> 3);
       at += 8;

@@ -154,6 +154,17 @@ concept ValueSource = requires(S& source, std::string& slot) {
   { source.template read_value<kind::Text>(slot) } -> std::same_as<ReadResult<void>>;
 };
 
+// Stores a text read for a Text slot. A text that fits the slot's buffer is copied into it;
+// a longer one is given an allocation of its own size, where growing the buffer would round
+// its capacity up to twice the old one.
+inline void store_text(std::string& slot, std::string_view text) {
+  slot.clear();
+  if (text.size() <= slot.capacity())
+    slot.append(text);
+  else
+    slot = std::string(text);
+}
+
 // A source whose keys come from TOML sets `static constexpr bool kTomlKeys = true`; records
 // with a TOML twin of their key matcher then match through it.
 template <class S>

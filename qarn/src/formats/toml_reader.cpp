@@ -285,7 +285,7 @@ ReadResult<void> TomlReader::read_unplaced(const Node& item, typename K::value_t
     return read_record(item, slot);
   } else if constexpr (std::is_same_v<K, kind::Text>) {
     if (found == Kind::string) {
-      slot = std::string(item.string());
+      store_text(slot, item.string());
       return {};
     }
   } else if constexpr (std::is_same_v<K, kind::U16>) {

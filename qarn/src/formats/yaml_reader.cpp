@@ -949,7 +949,7 @@ ReadResult<void> YamlReader::read_value(const Path& path, typename K::value_type
     if constexpr (std::is_same_v<K, kind::Text>) {
       // Any scalar, whatever its style and tag, is its text.
       if (node.type == EventType::kScalar) {
-        slot = std::string(text_of(node));
+        store_text(slot, text_of(node));
         return {};
       }
     } else if constexpr (std::is_same_v<K, kind::U16>) {
