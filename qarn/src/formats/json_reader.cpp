@@ -379,7 +379,6 @@ ReadResult<void> JsonReader::read_value(typename K::value_type& slot) {
     ++pos_;
     auto text = parse_string();
     if (!text) return Failure(std::move(text.error()));
-    // Built to its exact size: assigning to the empty slot would round its capacity up.
     store_text(slot, *text);
     return {};
   } else if constexpr (std::is_same_v<K, kind::U16>) {
@@ -485,7 +484,7 @@ ReadResult<std::optional<std::string_view>> JsonReader::next_key(bool& first) {
   ++pos_;
   auto key = parse_string();
   if (!key) return Failure(std::move(key.error()));
-  return std::optional<std::string_view>(*key);
+  return ReadResult<std::optional<std::string_view>>(std::in_place, *key);
 }
 
 ReadResult<void> JsonReader::object_colon() {
