@@ -1,0 +1,38 @@
+// The configuration walker on any bytes: it must accept every text (it skips what it cannot
+// read), leave a suffix of the text as its rest, and give records that copy out and, for
+// UTF-8 text, write as YAML.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "entities/f5/ltm/walker.hpp"
+#include "formats/yaml_writer.hpp"
+#include "fuzz_support.hpp"
+#include "ltm/ltm_record.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace qarn;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  auto walked = tolvek::parse_ltm_config(text);
+  fuzz::check(walked.has_value(), "the walker failed on a text");
+  const std::string_view rest = walked->rest;
+  fuzz::check(rest.data() + rest.size() == text.data() + text.size() && rest.size() <= text.size(),
+              "the walker's rest is not a suffix of the text");
+  bool has_common = false;
+  for (const auto& partition : walked->value.partitions)
+    has_common = has_common || partition.name == tolvek::kDefaultPartitionName;
+  fuzz::check(has_common, "no partition named Common");
+
+  // The conversion copies every viewed byte, so a view that strays outside the text is an
+  // AddressSanitizer report here.
+  const Ltm ltm = ltm_from_entity(std::move(walked->value));
+  if (fuzz::is_valid_utf8(text)) {
+    std::string yaml;
+    auto written = write_record_yaml(ltm, yaml);
+    fuzz::check(written.has_value(), "the YAML writer refused a parsed configuration",
+                written ? std::string_view{} : std::string_view(written.error()));
+    fuzz::check(fuzz::is_valid_utf8(yaml), "the YAML text is not UTF-8");
+  }
+  return 0;
+}
