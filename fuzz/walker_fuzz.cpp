@@ -10,6 +10,7 @@
 #include "formats/yaml_writer.hpp"
 #include "fuzz_support.hpp"
 #include "ltm/ltm_record.hpp"
+#include "reference_walk.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace qarn;
@@ -24,9 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     has_common = has_common || partition.name == tolvek::kDefaultPartitionName;
   fuzz::check(has_common, "no partition named Common");
 
+  // The walk's memo of failed attempts changes no result.
+  auto reference = tolvek::reference::walk_without_memo(text);
+  fuzz::check(reference.rest.data() == rest.data(), "the walk ends elsewhere without its memo");
+
   // The conversion copies every viewed byte, so a view that strays outside the text is an
   // AddressSanitizer report here.
   const Ltm ltm = ltm_from_entity(std::move(walked->value));
+  fuzz::check(ltm == ltm_from_entity(std::move(reference.value)),
+              "the walk reads other records without its memo");
   if (fuzz::is_valid_utf8(text)) {
     std::string yaml;
     auto written = write_record_yaml(ltm, yaml);
