@@ -105,7 +105,8 @@ def test_writes_and_deletes(DataGroup):
 
 def test_methods_in_table_order(DataGroup):
     own = [n for n in vars(DataGroup) if not n.startswith("__") and callable(getattr(DataGroup, n))]
-    assert own == ["to_yaml", "to_dict"]
+    order = ["from_json", "from_yaml", "from_toml", "to_json", "to_yaml", "to_toml", "try_to_csv", "to_dict"]
+    assert own == order
 
 
 @pytest.mark.parametrize("description,as_dict,as_yaml", [

@@ -183,6 +183,6 @@ def test_class_table():
     own = [k for k in vars(qarn.LTM) if not k.startswith("__")]
     methods = own[:len(own) - len(LISTS)]
     assert methods == [m for m in METHOD_ORDER if m in methods]
-    assert {"new_default", "to_yaml", "to_dict"} <= set(methods)
+    assert {"new_default", "to_json", "to_yaml", "to_toml", "try_to_csv", "to_dict"} <= set(methods)
     assert own[len(methods):] == LISTS
     assert qarn.LTM.__text_signature__ == "(val)" and qarn.LTM.__module__ == "builtins"

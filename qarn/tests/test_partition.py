@@ -81,7 +81,8 @@ def test_str_and_repr():
 
 def test_methods_in_table_order_without_new_default():
     own = [n for n in vars(partition) if not n.startswith("__") and callable(getattr(partition, n))]
-    assert own == ["to_yaml", "to_dict"]
+    order = ["from_json", "from_yaml", "from_toml", "to_json", "to_yaml", "to_toml", "try_to_csv", "to_dict"]
+    assert own == order
     assert partition.to_yaml.__text_signature__ == "($self)"
     assert partition.__text_signature__ == "(input)"
 

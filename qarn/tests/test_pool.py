@@ -344,7 +344,7 @@ def test_class_tables():
         own = [k for k in vars(cls) if not k.startswith("__")]
         methods = own[:len(own) - len(ATTRIBUTES[name])]
         assert methods == [m for m in order if m in methods]
-        assert {"to_yaml", "to_dict"} <= set(methods)
+        assert {"to_json", "to_yaml", "to_toml", "try_to_csv", "to_dict"} <= set(methods)
         assert own[len(methods):] == ATTRIBUTES[name]
     assert qarn.Pool.__text_signature__ == "(input)"
     assert qarn.PoolMember.__text_signature__ == qarn.MemberFqdn.__text_signature__ == "(name)"

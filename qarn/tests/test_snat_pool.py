@@ -111,7 +111,9 @@ def test_deletes_are_refused():
 
 def test_methods_in_table_order():
     own = [n for n in vars(SnatPool) if not n.startswith("__") and callable(getattr(SnatPool, n))]
-    assert own == ["new_default", "to_yaml", "to_dict"]
+    order = ["new_default", "from_json", "from_yaml", "from_toml", "to_json", "to_yaml", "to_toml", "try_to_csv",
+             "to_dict"]
+    assert own == order
     assert SnatPool.new_default.__text_signature__ == "()"
 
 

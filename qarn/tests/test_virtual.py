@@ -461,7 +461,8 @@ def test_class_tables(full):
         own = [k for k in vars(cls) if not k.startswith("__") or k == "__repr_"]
         methods = [k for k in own if k not in ATTRIBUTES[name]]
         assert methods == [m for m in METHOD_ORDER.get(name, []) if m in methods]
-        assert {"new_default", "to_yaml", "to_dict"} <= set(methods) or name == "Persistence"
+        assert {"new_default", "to_json", "to_yaml", "to_toml", "try_to_csv", "to_dict"} <= set(methods) or \
+            name == "Persistence"
         assert own[len(methods):] == ATTRIBUTES[name]
         for method in methods:
             assert getattr(cls, method).__doc__ is None  # the doc is the text signature alone

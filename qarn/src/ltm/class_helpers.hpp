@@ -13,21 +13,21 @@ namespace qarn {
 //
 //   B::attribute<"monitor", field_get<&Pool::monitor>(), field_set<&Pool::monitor>()>()
 template <auto Member>
-struct Field;
+struct FieldAccess;
 
 template <class Rec, class T, T Rec::*Member>
-struct Field<Member> {
+struct FieldAccess<Member> {
   static const T& get(const Rec& self) { return self.*Member; }
   static void set(Rec& self, T value) { self.*Member = std::move(value); }
 };
 
 template <auto Member>
 consteval auto field_get() {
-  return &Field<Member>::get;
+  return &FieldAccess<Member>::get;
 }
 template <auto Member>
 consteval auto field_set() {
-  return &Field<Member>::set;
+  return &FieldAccess<Member>::set;
 }
 
 // The repr texts show the address of a value that lives only for the call: it identifies

@@ -5,6 +5,7 @@
 
 #include "ltm/ltm_path_class.hpp"
 #include "ltm/output_methods.hpp"
+#include "ltm/reading_methods.hpp"
 
 // The records map crosses the boundary as a dict of str to str, in the map's own order both
 // ways; a dict's later entry cannot repeat a key, so the map takes the dict's order exactly.
@@ -63,7 +64,13 @@ std::string data_group_repr_hook(const DataGroup& self) { return data_group_repr
 PyTypeObject* binding::Class<DataGroup>::create() {
   using B = binding::Bind<DataGroup>;
   static PyMethodDef methods[] = {
+      reading::from_json_method<read_data_group_json>(),
+      reading::from_yaml_method<read_data_group_yaml>(),
+      reading::from_toml_method<read_data_group_toml>(),
+      output::to_json_method<DataGroup>(),
       output::to_yaml_method<DataGroup>(),
+      output::to_toml_method<DataGroup>(),
+      output::try_to_csv_method<DataGroup>(),
       output::to_dict_method<DataGroup>(),
       {},
   };

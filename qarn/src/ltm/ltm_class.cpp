@@ -7,6 +7,7 @@
 #include "ltm/class_helpers.hpp"
 #include "ltm/data_group_class.hpp"
 #include "ltm/output_methods.hpp"
+#include "ltm/reading_methods.hpp"
 #include "ltm/partition_class.hpp"
 #include "ltm/pool_class.hpp"
 #include "ltm/snat_class.hpp"
@@ -36,7 +37,13 @@ PyTypeObject* binding::Class<Ltm>::create() {
   using B = binding::Bind<Ltm>;
   static PyMethodDef methods[] = {
       B::method<"new_default()", ltm_new_default>(),
+      reading::from_json_method<read_ltm_json>(),
+      reading::from_yaml_method<read_ltm_yaml>(),
+      reading::from_toml_method<read_ltm_toml>(),
+      output::to_json_method<Ltm>(),
       output::to_yaml_method<Ltm>(),
+      output::to_toml_method<Ltm>(),
+      output::try_to_csv_method<Ltm>(),
       output::to_dict_method<Ltm>(),
       {},
   };

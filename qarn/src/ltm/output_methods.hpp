@@ -4,7 +4,10 @@
 //
 //   static PyMethodDef methods[] = {
 //       B::method<"new_default()", snat_pool_new_default>(),
+//       output::to_json_method<SnatPool>(),
 //       output::to_yaml_method<SnatPool>(),
+//       output::to_toml_method<SnatPool>(),
+//       output::try_to_csv_method<SnatPool>(),
 //       output::to_dict_method<SnatPool>(),
 //       {},
 //   };
@@ -22,14 +25,38 @@
 
 #include "binding/binding.hpp"
 #include "dict_writer.hpp"
+#include "formats/csv_writer.hpp"
+#include "formats/json_writer.hpp"
+#include "formats/toml_writer.hpp"
 #include "formats/yaml_writer.hpp"
 
 namespace qarn::output {
+
+struct JsonMaker {
+  template <class Rec>
+  std::expected<void, std::string> operator()(const Rec& record, std::string& out) const {
+    return write_record_json(record, out);
+  }
+};
 
 struct YamlMaker {
   template <class Rec>
   std::expected<void, std::string> operator()(const Rec& record, std::string& out) const {
     return write_record_yaml(record, out);
+  }
+};
+
+struct TomlMaker {
+  template <class Rec>
+  std::expected<void, std::string> operator()(const Rec& record, std::string& out) const {
+    return write_record_toml(record, out);
+  }
+};
+
+struct CsvMaker {
+  template <class Rec>
+  std::expected<void, std::string> operator()(const Rec& record, std::string& out) const {
+    return write_record_csv(record, out);
   }
 };
 
@@ -73,8 +100,26 @@ PyMethodDef refusing_text_method() {
 }
 
 template <binding::BoundRecord Rec>
+PyMethodDef to_json_method() {
+  return text_method<"to_json($self)", JsonMaker, Rec>();
+}
+
+template <binding::BoundRecord Rec>
 PyMethodDef to_yaml_method() {
   return text_method<"to_yaml($self)", YamlMaker, Rec>();
+}
+
+template <binding::BoundRecord Rec>
+PyMethodDef to_toml_method() {
+  return text_method<"to_toml($self)", TomlMaker, Rec>();
+}
+
+// Every refusal of the CSV writer (a list, a map or a nested record among the written values,
+// or a data line longer than the header line) is the same ValueError; the writer's own
+// description is not shown.
+template <binding::BoundRecord Rec>
+PyMethodDef try_to_csv_method() {
+  return refusing_text_method<"try_to_csv($self)", CsvMaker, "Failed to convert to CSV", Rec>();
 }
 
 template <binding::BoundRecord Rec>

@@ -7,6 +7,7 @@
 #include "entities/f5/ltm/error_text.hpp"
 #include "entities/f5/ltm/partition.hpp"
 #include "ltm/output_methods.hpp"
+#include "ltm/reading_methods.hpp"
 
 namespace qarn {
 
@@ -37,7 +38,13 @@ std::string partition_repr_hook(const Partition& self) {
 PyTypeObject* binding::Class<Partition>::create() {
   using B = binding::Bind<Partition>;
   static PyMethodDef methods[] = {
+      reading::from_json_method<read_partition_json>(),
+      reading::from_yaml_method<read_partition_yaml>(),
+      reading::from_toml_method<read_partition_toml>(),
+      output::to_json_method<Partition>(),
       output::to_yaml_method<Partition>(),
+      output::to_toml_method<Partition>(),
+      output::try_to_csv_method<Partition>(),
       output::to_dict_method<Partition>(),
       {},
   };

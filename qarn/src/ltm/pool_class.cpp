@@ -7,6 +7,7 @@
 #include "ltm/class_helpers.hpp"
 #include "ltm/ltm_path_class.hpp"
 #include "ltm/output_methods.hpp"
+#include "ltm/reading_methods.hpp"
 
 namespace qarn {
 
@@ -60,7 +61,13 @@ std::string pool_repr_hook(const Pool& self) {
 PyTypeObject* binding::Class<MemberFqdn>::create() {
   using B = binding::Bind<MemberFqdn>;
   static PyMethodDef methods[] = {
+      reading::from_json_method<read_member_fqdn_json>(),
+      reading::from_yaml_method<read_member_fqdn_yaml>(),
+      reading::from_toml_method<read_member_fqdn_toml>(),
+      output::to_json_method<MemberFqdn>(),
       output::to_yaml_method<MemberFqdn>(),
+      output::to_toml_method<MemberFqdn>(),
+      output::try_to_csv_method<MemberFqdn>(),
       output::to_dict_method<MemberFqdn>(),
       {},
   };
@@ -80,9 +87,15 @@ PyTypeObject* binding::Class<MemberFqdn>::create() {
 PyTypeObject* binding::Class<PoolMember>::create() {
   using B = binding::Bind<PoolMember>;
   static PyMethodDef methods[] = {
+      reading::from_json_method<read_pool_member_json>(),
+      reading::from_yaml_method<read_pool_member_yaml>(),
+      reading::from_toml_method<read_pool_member_toml>(),
       B::method<"new_default()", pool_member_new_default>(),
       B::method<"get_dest_ip($self)", pool_member_get_dest_ip>(),
+      output::to_json_method<PoolMember>(),
       output::to_yaml_method<PoolMember>(),
+      output::to_toml_method<PoolMember>(),
+      output::try_to_csv_method<PoolMember>(),
       output::to_dict_method<PoolMember>(),
       {},
   };
@@ -110,9 +123,15 @@ PyTypeObject* binding::Class<PoolMember>::create() {
 PyTypeObject* binding::Class<Pool>::create() {
   using B = binding::Bind<Pool>;
   static PyMethodDef methods[] = {
+      reading::from_json_method<read_pool_json>(),
+      reading::from_yaml_method<read_pool_yaml>(),
+      reading::from_toml_method<read_pool_toml>(),
       B::method<"get_full_path($self, default_partition=None)", pool_get_full_path>(),
       B::method<"get_partition($self, default_partition=None)", pool_get_partition>(),
+      output::to_json_method<Pool>(),
       output::to_yaml_method<Pool>(),
+      output::to_toml_method<Pool>(),
+      output::try_to_csv_method<Pool>(),
       output::to_dict_method<Pool>(),
       {},
   };

@@ -9,6 +9,7 @@
 #include "entities/f5/ltm/snat_pool.hpp"
 #include "ltm/ltm_path_class.hpp"
 #include "ltm/output_methods.hpp"
+#include "ltm/reading_methods.hpp"
 
 namespace qarn {
 
@@ -42,7 +43,13 @@ PyTypeObject* binding::Class<SnatPool>::create() {
   using B = binding::Bind<SnatPool>;
   static PyMethodDef methods[] = {
       B::method<"new_default()", snat_pool_new_default>(),
+      reading::from_json_method<read_snat_pool_json>(),
+      reading::from_yaml_method<read_snat_pool_yaml>(),
+      reading::from_toml_method<read_snat_pool_toml>(),
+      output::to_json_method<SnatPool>(),
       output::to_yaml_method<SnatPool>(),
+      output::to_toml_method<SnatPool>(),
+      output::try_to_csv_method<SnatPool>(),
       output::to_dict_method<SnatPool>(),
       {},
   };

@@ -7,6 +7,7 @@
 #include "ltm/class_helpers.hpp"
 #include "ltm/ltm_path_class.hpp"
 #include "ltm/output_methods.hpp"
+#include "ltm/reading_methods.hpp"
 
 namespace qarn {
 
@@ -61,7 +62,13 @@ PyTypeObject* binding::Class<Profile>::create() {
   using B = binding::Bind<Profile>;
   static PyMethodDef methods[] = {
       B::method<"new_default()", profile_new>(),
+      reading::from_json_method<read_profile_json>(),
+      reading::from_yaml_method<read_profile_yaml>(),
+      reading::from_toml_method<read_profile_toml>(),
+      output::to_json_method<Profile>(),
       output::to_yaml_method<Profile>(),
+      output::to_toml_method<Profile>(),
+      output::try_to_csv_method<Profile>(),
       output::to_dict_method<Profile>(),
       {},
   };
@@ -92,8 +99,14 @@ PyTypeObject* binding::Class<Snat>::create() {
   using B = binding::Bind<Snat>;
   static PyMethodDef methods[] = {
       B::method<"new_default()", snat_new>(),
+      reading::from_json_method<read_snat_json>(),
+      reading::from_yaml_method<read_snat_yaml>(),
+      reading::from_toml_method<read_snat_toml>(),
       B::method<"__repr_($self)", snat_repr_method>(),
+      output::to_json_method<Snat>(),
       output::to_yaml_method<Snat>(),
+      output::to_toml_method<Snat>(),
+      output::try_to_csv_method<Snat>(),
       output::to_dict_method<Snat>(),
       {},
   };
@@ -113,7 +126,13 @@ PyTypeObject* binding::Class<Virtual>::create() {
   using B = binding::Bind<Virtual>;
   static PyMethodDef methods[] = {
       B::method<"new_default()", virtual_new_default>(),
+      reading::from_json_method<read_virtual_json>(),
+      reading::from_yaml_method<read_virtual_yaml>(),
+      reading::from_toml_method<read_virtual_toml>(),
+      output::to_json_method<Virtual>(),
       output::to_yaml_method<Virtual>(),
+      output::to_toml_method<Virtual>(),
+      output::try_to_csv_method<Virtual>(),
       output::to_dict_method<Virtual>(),
       {},
   };

@@ -1,0 +1,179 @@
+// The CSV form of the records (`try_to_csv`): a header line of the keys a record writes and
+// one data line of their values.
+//
+// CSV is flat, so a record has this form only when none of its written values is a list, a
+// map or a nested record, even an empty one; a present optional nested record (a virtual
+// server's persistence) counts as one column, whose data cells are the record's own written
+// values, so a persistence with a default gives a data line longer than the header line,
+// which is refused.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "ltm/ltm_record.hpp"
+
+namespace qarn {
+
+// Writes lines of cells into the caller's buffer: cells separated by ",", a cell quoted with
+// double quotes (inner ones doubled) only when it holds a comma, a double quote, CR or LF,
+// each line ended by a line feed, and a line of one empty cell written as two double quotes
+// so that it is not an empty line. Every line must have as many cells as the first. The text
+// is staged in a buffer of kStagingSize bytes, appended to `out` whenever it fills and when
+// the writer is released, so the text in `out` is complete only then.
+class CsvWriter {
+ public:
+  static constexpr std::size_t kStagingSize = 8192;
+
+  explicit CsvWriter(std::string& out) : out_(out) {}
+  CsvWriter(const CsvWriter&) = delete;
+  CsvWriter& operator=(const CsvWriter&) = delete;
+  ~CsvWriter() { flush(); }
+
+  void write_cell(std::string_view text);
+  // Ends the current line; refused, with nothing written, when its cell count differs from
+  // that of the first line.
+  std::expected<void, std::string> end_line();
+  std::size_t cells_on_line() const { return cells_; }
+  // Moves the staged text to the output buffer.
+  void flush();
+
+ private:
+  void put(std::string_view bytes);
+  void put(char byte);
+
+  std::string& out_;
+  std::array<char, kStagingSize> staging_;
+  std::size_t fill_ = 0;
+  std::size_t cells_ = 0;
+  std::size_t line_bytes_ = 0;
+  std::size_t expected_cells_ = 0;  // 0 until the first line has ended
+};
+
+// The two passes of a record through a writer. The header pass writes each written key as a
+// cell and fails after the key's cell at a nested record, a list or a map; on success it tells
+// whether it wrote any cell. The row pass writes the values: a text, a number in decimal or a
+// flag ("true", "false") as one cell each, a nested record or a list as the cells of its
+// elements' values, and fails at a map.
+template <class Record>
+std::expected<bool, std::string> serialize_csv_header(const Record& record, CsvWriter& writer);
+template <class Record>
+std::expected<void, std::string> serialize_csv_row(const Record& record, CsvWriter& writer);
+
+// The writer service behind `try_to_csv`: a new writer over `out`, the header pass and its line
+// end, the row pass and its line end, then the staged text goes to `out`, also after a
+// failure. On an error `out` holds a partial text that the caller discards; the error text is
+// the writer's own and is not meant for users.
+template <class Record>
+std::expected<void, std::string> write_record_csv(const Record& record, std::string& out);
+
+// Named instances of the passes and the service.
+inline std::expected<bool, std::string> serialize_ltm_csv_header(const Ltm& r, CsvWriter& w) {
+  return serialize_csv_header(r, w);
+}
+inline std::expected<void, std::string> serialize_ltm_csv_row(const Ltm& r, CsvWriter& w) {
+  return serialize_csv_row(r, w);
+}
+inline std::expected<void, std::string> write_ltm_csv(const Ltm& r, std::string& out) {
+  return write_record_csv(r, out);
+}
+inline std::expected<bool, std::string> serialize_partition_csv_header(const Partition& r,
+                                                                       CsvWriter& w) {
+  return serialize_csv_header(r, w);
+}
+inline std::expected<void, std::string> serialize_partition_csv_row(const Partition& r,
+                                                                    CsvWriter& w) {
+  return serialize_csv_row(r, w);
+}
+inline std::expected<void, std::string> write_partition_csv(const Partition& r, std::string& out) {
+  return write_record_csv(r, out);
+}
+inline std::expected<bool, std::string> serialize_virtual_csv_header(const Virtual& r,
+                                                                     CsvWriter& w) {
+  return serialize_csv_header(r, w);
+}
+inline std::expected<void, std::string> serialize_virtual_csv_row(const Virtual& r, CsvWriter& w) {
+  return serialize_csv_row(r, w);
+}
+inline std::expected<void, std::string> write_virtual_csv(const Virtual& r, std::string& out) {
+  return write_record_csv(r, out);
+}
+inline std::expected<bool, std::string> serialize_profile_csv_header(const Profile& r,
+                                                                     CsvWriter& w) {
+  return serialize_csv_header(r, w);
+}
+inline std::expected<void, std::string> serialize_profile_csv_row(const Profile& r, CsvWriter& w) {
+  return serialize_csv_row(r, w);
+}
+inline std::expected<void, std::string> write_profile_csv(const Profile& r, std::string& out) {
+  return write_record_csv(r, out);
+}
+inline std::expected<bool, std::string> serialize_snat_csv_header(const Snat& r, CsvWriter& w) {
+  return serialize_csv_header(r, w);
+}
+inline std::expected<void, std::string> serialize_snat_csv_row(const Snat& r, CsvWriter& w) {
+  return serialize_csv_row(r, w);
+}
+inline std::expected<void, std::string> write_snat_csv(const Snat& r, std::string& out) {
+  return write_record_csv(r, out);
+}
+inline std::expected<bool, std::string> serialize_pool_csv_header(const Pool& r, CsvWriter& w) {
+  return serialize_csv_header(r, w);
+}
+inline std::expected<void, std::string> serialize_pool_csv_row(const Pool& r, CsvWriter& w) {
+  return serialize_csv_row(r, w);
+}
+inline std::expected<void, std::string> write_pool_csv(const Pool& r, std::string& out) {
+  return write_record_csv(r, out);
+}
+inline std::expected<bool, std::string> serialize_pool_member_csv_header(const PoolMember& r,
+                                                                         CsvWriter& w) {
+  return serialize_csv_header(r, w);
+}
+inline std::expected<void, std::string> serialize_pool_member_csv_row(const PoolMember& r,
+                                                                      CsvWriter& w) {
+  return serialize_csv_row(r, w);
+}
+inline std::expected<void, std::string> write_pool_member_csv(const PoolMember& r,
+                                                              std::string& out) {
+  return write_record_csv(r, out);
+}
+inline std::expected<bool, std::string> serialize_member_fqdn_csv_header(const MemberFqdn& r,
+                                                                         CsvWriter& w) {
+  return serialize_csv_header(r, w);
+}
+inline std::expected<void, std::string> serialize_member_fqdn_csv_row(const MemberFqdn& r,
+                                                                      CsvWriter& w) {
+  return serialize_csv_row(r, w);
+}
+inline std::expected<void, std::string> write_member_fqdn_csv(const MemberFqdn& r,
+                                                              std::string& out) {
+  return write_record_csv(r, out);
+}
+inline std::expected<bool, std::string> serialize_snat_pool_csv_header(const SnatPool& r,
+                                                                       CsvWriter& w) {
+  return serialize_csv_header(r, w);
+}
+inline std::expected<void, std::string> serialize_snat_pool_csv_row(const SnatPool& r,
+                                                                    CsvWriter& w) {
+  return serialize_csv_row(r, w);
+}
+inline std::expected<void, std::string> write_snat_pool_csv(const SnatPool& r, std::string& out) {
+  return write_record_csv(r, out);
+}
+inline std::expected<bool, std::string> serialize_data_group_csv_header(const DataGroup& r,
+                                                                        CsvWriter& w) {
+  return serialize_csv_header(r, w);
+}
+inline std::expected<void, std::string> serialize_data_group_csv_row(const DataGroup& r,
+                                                                     CsvWriter& w) {
+  return serialize_csv_row(r, w);
+}
+inline std::expected<void, std::string> write_data_group_csv(const DataGroup& r, std::string& out) {
+  return write_record_csv(r, out);
+}
+
+}  // namespace qarn

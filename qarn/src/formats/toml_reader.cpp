@@ -1,0 +1,322 @@
+// The TOML adapter of the record readers.
+//
+// The whole document is parsed before any field is read, so a record is read from a tree in
+// which every item knows its kind and its span; nothing is left to skip. Texts are copied out
+// of the document once, into the record that keeps them. A failure is rendered where it
+// arises, at the innermost item that failed, and passed outward untouched from there.
+#include "formats/toml_reader.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "entities/f5/ltm/error_text.hpp"
+#include "formats/read_rules.hpp"
+#include "formats/toml_parser.hpp"
+
+namespace qarn {
+namespace {
+
+using toml::Kind;
+using toml::Node;
+using Failure = std::unexpected<ReaderError>;
+
+template <class K>
+inline constexpr bool is_record_kind = false;
+template <class R>
+inline constexpr bool is_record_kind<kind::Record<R>> = true;
+template <class K>
+inline constexpr bool is_list_kind = false;
+template <class E>
+inline constexpr bool is_list_kind<kind::List<E>> = true;
+
+// The shortest plain decimal that reads back as the same number, never with an exponent, and
+// with ".0" when it shows no point.
+void append_float(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "NaN";
+    return;
+  }
+  if (std::isinf(value)) {
+    out += value < 0 ? "-inf" : "inf";
+    return;
+  }
+  // The longest plain form of a double (the smallest subnormal) takes some 330 characters.
+  char buffer[400];
+  char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed).ptr;
+  const std::string_view digits(buffer, static_cast<std::size_t>(end - buffer));
+  out += digits;
+  if (digits.find('.') == std::string_view::npos) out += ".0";
+}
+
+// How a message names an item that a kind does not take.
+std::string describe(const Node& item) {
+  std::string out;
+  switch (item.kind()) {
+    case Kind::string:
+      out += "string ";
+      tolvek::append_quoted_text(out, item.string());
+      break;
+    case Kind::integer: {
+      char digits[24];
+      char* end = std::to_chars(digits, digits + sizeof digits, item.integer()).ptr;
+      out += "integer `";
+      out.append(digits, end);
+      out += '`';
+      break;
+    }
+    case Kind::floating_point:
+      out += "floating point `";
+      append_float(out, item.floating_point());
+      out += '`';
+      break;
+    case Kind::boolean:
+      out += item.boolean() ? "boolean `true`" : "boolean `false`";
+      break;
+    case Kind::date_time:
+    case Kind::table:
+    case Kind::inline_table:
+      out += "map";
+      break;
+    case Kind::array:
+    case Kind::array_of_tables:
+      out += "sequence";
+      break;
+  }
+  return out;
+}
+
+class TomlReader {
+ public:
+  explicit TomlReader(const toml::Document& document) : document_(document) {}
+
+  // One record from one item: a table feeds the keyed form, an array the positional form, a
+  // date-time the keyed form over its one entry.
+  template <class R>
+  ReadResult<R> read_record(const Node& item) const;
+  // One item read as kind K.
+  template <class K>
+  ReadResult<typename K::value_type> read_value(const Node& item) const;
+
+  toml::ChildRange children(const Node& container) const { return document_.children(container); }
+
+  // Renders a failure that has no place yet at `item`: its own span, or the span of its key
+  // when it has none (a table made only implicitly).
+  void place(ReaderError& error, const Node& item) const {
+    if (error.placed) return;
+    const auto span = item.span();
+    error.message = toml::render_error(document_.text(), span ? *span : item.key_span(), error.message);
+    error.placed = true;
+  }
+
+ private:
+  template <class K>
+  ReadResult<typename K::value_type> read_unplaced(const Node& item) const;
+
+  const toml::Document& document_;
+};
+
+// A table or inline table: its entries in the order the text gives them. Every value is
+// parsed already, so skipping one costs nothing and cannot fail.
+class TableSource {
+ public:
+  static constexpr bool kTomlKeys = true;
+
+  TableSource(const TomlReader& reader, const Node& table)
+      : reader_(reader), next_(reader.children(table).begin()) {}
+
+  ReadResult<std::optional<std::string_view>> next_key() {
+    if (next_ == toml::ChildRange::iterator{}) return std::nullopt;
+    current_ = &*next_;
+    ++next_;
+    return std::optional<std::string_view>(current_->key());
+  }
+  template <class K>
+  ReadResult<typename K::value_type> read_value() {
+    return reader_.read_value<K>(*current_);
+  }
+  ReadResult<void> skip_value() { return {}; }
+
+ private:
+  const TomlReader& reader_;
+  toml::ChildRange::iterator next_;
+  const Node* current_ = nullptr;
+};
+
+// An array or array of tables: its elements in order.
+class ArraySource {
+ public:
+  ArraySource(const TomlReader& reader, const Node& array)
+      : reader_(reader), next_(reader.children(array).begin()) {}
+
+  template <class K>
+  ReadResult<std::optional<typename K::value_type>> next_value() {
+    if (next_ == toml::ChildRange::iterator{}) return std::nullopt;
+    const Node& element = *next_;
+    ++next_;
+    auto value = reader_.read_value<K>(element);
+    if (!value) return Failure(std::move(value.error()));
+    return std::optional<typename K::value_type>(std::move(*value));
+  }
+
+ private:
+  const TomlReader& reader_;
+  toml::ChildRange::iterator next_;
+};
+
+// A date-time where a record or a map is wanted: a table of one entry whose value is the
+// date-time written as text. Its key is no record's key, so a record skips it.
+class DateTimeSource {
+ public:
+  static constexpr bool kTomlKeys = true;
+
+  DateTimeSource(const TomlReader& reader, const Node& item) : reader_(reader), item_(item) {}
+
+  ReadResult<std::optional<std::string_view>> next_key() {
+    if (done_) return std::nullopt;
+    done_ = true;
+    return std::optional<std::string_view>(kTomlDateTimeKey);
+  }
+  template <class K>
+  ReadResult<typename K::value_type> read_value() {
+    std::string text;
+    toml::append_date_time(text, item_.date_time());
+    if constexpr (std::is_same_v<K, kind::Text>) {
+      return text;
+    } else if constexpr (std::is_same_v<K, kind::OptionalText>) {
+      return std::optional<std::string>(std::move(text));
+    } else {
+      std::string description = "string ";
+      tolvek::append_quoted_text(description, text);
+      ReaderError error = invalid_type_error(description, K::expected());
+      reader_.place(error, item_);
+      return Failure(std::move(error));
+    }
+  }
+  ReadResult<void> skip_value() { return {}; }
+
+ private:
+  const TomlReader& reader_;
+  const Node& item_;
+  bool done_ = false;
+};
+
+static_assert(KeySource<TableSource>);
+static_assert(KeySource<DateTimeSource>);
+static_assert(ValueSource<ArraySource>);
+static_assert(uses_toml_keys<TableSource> && uses_toml_keys<DateTimeSource>);
+
+template <class R>
+ReadResult<R> TomlReader::read_record(const Node& item) const {
+  ReadResult<R> record = [&]() -> ReadResult<R> {
+    switch (item.kind()) {
+      case Kind::table:
+      case Kind::inline_table: {
+        TableSource source(*this, item);
+        return read_keyed<R>(source);
+      }
+      case Kind::array:
+      case Kind::array_of_tables: {
+        ArraySource source(*this, item);
+        return read_positional<R>(source);
+      }
+      case Kind::date_time: {
+        DateTimeSource source(*this, item);
+        return read_keyed<R>(source);
+      }
+      default:
+        return Failure(invalid_type_error(describe(item), RecordRules<R>::kExpected));
+    }
+  }();
+  if (!record) place(record.error(), item);
+  return record;
+}
+
+template <class K>
+ReadResult<typename K::value_type> TomlReader::read_value(const Node& item) const {
+  auto value = read_unplaced<K>(item);
+  if (!value) place(value.error(), item);
+  return value;
+}
+
+template <class K>
+ReadResult<typename K::value_type> TomlReader::read_unplaced(const Node& item) const {
+  using Value = typename K::value_type;
+  const Kind found = item.kind();
+  if constexpr (is_optional_kind<K>) {
+    // TOML has no null: a value that is there is always read as the inner kind.
+    auto inner = read_value<typename K::inner>(item);
+    if (!inner) return Failure(std::move(inner.error()));
+    return Value(std::in_place, std::move(*inner));
+  } else if constexpr (is_record_kind<K>) {
+    return read_record<typename K::record>(item);
+  } else if constexpr (std::is_same_v<K, kind::Text>) {
+    if (found == Kind::string) return std::string(item.string());
+  } else if constexpr (std::is_same_v<K, kind::U16>) {
+    if (found == Kind::integer) {
+      const std::int64_t number = item.integer();
+      if (number >= 0 && number <= 0xFFFF) return static_cast<std::uint16_t>(number);
+      return Failure(invalid_value_error(describe(item), K::expected()));
+    }
+  } else if constexpr (std::is_same_v<K, kind::Flag>) {
+    if (found == Kind::boolean) return item.boolean();
+  } else if constexpr (std::is_same_v<K, kind::Map>) {
+    if (item.is_table_like()) {
+      TableSource source(*this, item);
+      return read_map_entries(source);
+    }
+    if (found == Kind::date_time) {
+      DateTimeSource source(*this, item);
+      return read_map_entries(source);
+    }
+  } else if constexpr (std::is_same_v<K, kind::Pair>) {
+    if (item.is_array_like()) {
+      ArraySource source(*this, item);
+      return read_pair_elements(source);
+    }
+  } else {
+    static_assert(is_list_kind<K>);
+    if (item.is_array_like()) {
+      ArraySource source(*this, item);
+      return read_list_elements<typename K::element>(source);
+    }
+  }
+  return Failure(invalid_type_error(describe(item), K::expected()));
+}
+
+template <class R>
+ReadResult<R> read_toml_text(std::string_view text) {
+  auto document = toml::parse(text);
+  if (!document)
+    return Failure(ReaderError{toml::render_error(text, document.error().span, document.error().message), true});
+  const TomlReader reader(*document);
+  return reader.read_record<R>(document->root());
+}
+
+}  // namespace
+
+ReadResult<Ltm> read_ltm_toml(std::string_view text) { return read_toml_text<Ltm>(text); }
+ReadResult<Partition> read_partition_toml(std::string_view text) {
+  return read_toml_text<Partition>(text);
+}
+ReadResult<Virtual> read_virtual_toml(std::string_view text) { return read_toml_text<Virtual>(text); }
+ReadResult<Profile> read_profile_toml(std::string_view text) { return read_toml_text<Profile>(text); }
+ReadResult<Snat> read_snat_toml(std::string_view text) { return read_toml_text<Snat>(text); }
+ReadResult<Pool> read_pool_toml(std::string_view text) { return read_toml_text<Pool>(text); }
+ReadResult<PoolMember> read_pool_member_toml(std::string_view text) {
+  return read_toml_text<PoolMember>(text);
+}
+ReadResult<MemberFqdn> read_member_fqdn_toml(std::string_view text) {
+  return read_toml_text<MemberFqdn>(text);
+}
+ReadResult<SnatPool> read_snat_pool_toml(std::string_view text) {
+  return read_toml_text<SnatPool>(text);
+}
+ReadResult<DataGroup> read_data_group_toml(std::string_view text) {
+  return read_toml_text<DataGroup>(text);
+}
+
+}  // namespace qarn

@@ -1,0 +1,1061 @@
+// The YAML adapter of the record readers.
+//
+// libyaml's event parser loads the first document into one list of small events whose
+// scalar texts share one arena, so that reading allocates nothing per event beyond what
+// libyaml itself does. Every collection start knows where it ends, so a value under a key
+// that a record does not have is passed over in one step, at any depth and without
+// recursion. An alias is a jump to the anchored node's first event and back.
+//
+// Following aliases is bounded: each alias followed counts 1, and so does each event
+// consumed while any alias is being followed; once the count passes 100 times the number of
+// events of the document, the read fails. So a small text cannot make the reader build or
+// walk more than a hundred times what it holds.
+#include "formats/yaml_reader.hpp"
+
+#include <yaml.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include "entities/f5/ltm/error_text.hpp"
+#include "formats/read_rules.hpp"
+
+namespace qarn {
+namespace {
+
+using Failure = std::unexpected<ReaderError>;
+
+constexpr std::string_view kUnknownAnchor = "unknown anchor";
+constexpr std::string_view kRepetitionLimitExceeded = "repetition limit exceeded";
+constexpr std::string_view kMoreThanOneDocument =
+    "deserializing from YAML containing more than one document is not supported";
+constexpr std::string_view kEndOfStream = "EOF while parsing a value";
+constexpr std::string_view kNoProblemText = "libyaml parser failed but there is no error";
+constexpr std::uint64_t kRepetitionsPerEvent = 100;
+constexpr std::size_t kNoLink = SIZE_MAX;
+
+constexpr std::string_view kNullTag = "tag:yaml.org,2002:null";
+constexpr std::string_view kBoolTag = "tag:yaml.org,2002:bool";
+constexpr std::string_view kIntTag = "tag:yaml.org,2002:int";
+constexpr std::string_view kFloatTag = "tag:yaml.org,2002:float";
+
+__extension__ typedef unsigned __int128 Wide;
+
+template <class Integer>
+void append_decimal(std::string& out, Integer value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+void append_wide_decimal(std::string& out, Wide value) {
+  char digits[40];
+  char* start = digits + sizeof digits;
+  do {
+    *--start = static_cast<char>('0' + static_cast<int>(value % 10));
+    value /= 10;
+  } while (value != 0);
+  out.append(start, digits + sizeof digits);
+}
+
+// ---------------------------------------------------------------------------------------
+// The document
+
+enum class EventType : std::uint8_t {
+  kVoid,  // the one event of a text without a document
+  kScalar,
+  kAlias,
+  kSequenceStart,
+  kSequenceEnd,
+  kMappingStart,
+  kMappingEnd,
+};
+
+enum class Style : std::uint8_t { kPlain, kQuoted, kLiteral, kFolded };
+
+// The standard tags that change how a scalar is described, a local tag ("!x", resolved like
+// no tag for plain scalars), and every other tag.
+enum class Tag : std::uint8_t { kNone, kNull, kBool, kInt, kFloat, kLocal, kOther };
+
+struct Mark {
+  std::size_t line = 0;
+  std::size_t column = 0;
+};
+
+struct Event {
+  EventType type;
+  Style style = Style::kPlain;
+  Tag tag = Tag::kNone;
+  Mark mark;
+  // Scalar: where its text starts in the arena. Alias: the position of the anchored node's
+  // first event. Collection start: the position of its end event, or kNoLink when the
+  // document stops before it.
+  std::size_t link = 0;
+  std::size_t size = 0;  // scalar: the length of its text
+};
+
+struct Document {
+  std::vector<Event> events;
+  std::string arena;
+  // The failure that stopped the loading; a reader that runs past the last event meets it.
+  std::optional<ReaderError> failure;
+  // Whether anything but white space, comments and document end markers follows the first
+  // document.
+  bool more_documents = false;
+};
+
+void append_position(std::string& out, Mark mark) {
+  if (mark.line == 0 && mark.column == 0) return;
+  out += " at line ";
+  append_decimal(out, mark.line + 1);
+  out += " column ";
+  append_decimal(out, mark.column + 1);
+}
+
+Mark mark_of(const yaml_mark_t& mark) { return Mark{mark.line, mark.column}; }
+
+ReaderError parse_error(const yaml_parser_t& parser) {
+  std::string text = parser.problem != nullptr ? parser.problem : std::string(kNoProblemText);
+  const Mark problem = mark_of(parser.problem_mark);
+  if (problem.line != 0 || problem.column != 0) {
+    append_position(text, problem);
+  } else if (parser.problem_offset != 0) {
+    text += " at position ";
+    append_decimal(text, parser.problem_offset);
+  }
+  if (parser.context != nullptr) {
+    text += ", ";
+    text += parser.context;
+    const Mark context = mark_of(parser.context_mark);
+    if (context.line != problem.line || context.column != problem.column) append_position(text, context);
+  }
+  return ReaderError{std::move(text), true};
+}
+
+Tag classify_tag(const yaml_char_t* tag) {
+  if (tag == nullptr) return Tag::kNone;
+  const std::string_view text(reinterpret_cast<const char*>(tag));
+  if (text == kNullTag) return Tag::kNull;
+  if (text == kBoolTag) return Tag::kBool;
+  if (text == kIntTag) return Tag::kInt;
+  if (text == kFloatTag) return Tag::kFloat;
+  if (text.starts_with('!')) return Tag::kLocal;
+  return Tag::kOther;
+}
+
+Style style_of(yaml_scalar_style_t style) {
+  switch (style) {
+    case YAML_PLAIN_SCALAR_STYLE:
+      return Style::kPlain;
+    case YAML_LITERAL_SCALAR_STYLE:
+      return Style::kLiteral;
+    case YAML_FOLDED_SCALAR_STYLE:
+      return Style::kFolded;
+    default:
+      return Style::kQuoted;
+  }
+}
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) {
+    ready_ = yaml_parser_initialize(&parser_) != 0;
+    if (ready_)
+      yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text.data()),
+                                   text.size());
+  }
+  ~Parser() {
+    if (ready_) yaml_parser_delete(&parser_);
+  }
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+
+  bool ready() const { return ready_; }
+  const yaml_parser_t& state() const { return parser_; }
+  bool next(yaml_event_t& event) { return yaml_parser_parse(&parser_, &event) != 0; }
+
+ private:
+  yaml_parser_t parser_;
+  bool ready_;
+};
+
+class EventGuard {
+ public:
+  explicit EventGuard(yaml_event_t& event) : event_(event) {}
+  ~EventGuard() { yaml_event_delete(&event_); }
+  EventGuard(const EventGuard&) = delete;
+  EventGuard& operator=(const EventGuard&) = delete;
+
+ private:
+  yaml_event_t& event_;
+};
+
+// Events of the first document, stream and document markers dropped. An alias is resolved
+// to its anchor's node when it is met, so it always reads the node most recently defined
+// under its name before it.
+class Loader {
+ public:
+  Loader(std::string_view text, Document& document) : parser_(text), document_(document) {
+    document_.events.reserve(text.size() / 16 + 4);
+    document_.arena.reserve(text.size());
+  }
+
+  void load() {
+    if (!parser_.ready()) {
+      document_.failure = parse_error(parser_.state());
+      return;
+    }
+    for (;;) {
+      yaml_event_t event;
+      if (!parser_.next(event)) {
+        document_.failure = parse_error(parser_.state());
+        return;
+      }
+      EventGuard guard(event);
+      const Mark mark = mark_of(event.start_mark);
+      switch (event.type) {
+        case YAML_STREAM_START_EVENT:
+        case YAML_DOCUMENT_START_EVENT:
+          break;
+        case YAML_NO_EVENT:
+        case YAML_STREAM_END_EVENT:
+          if (document_.events.empty()) push(EventType::kVoid, mark);
+          return;
+        case YAML_DOCUMENT_END_EVENT:
+          document_.more_documents = another_document_follows();
+          return;
+        case YAML_ALIAS_EVENT: {
+          const auto found = anchors_.find(anchor_name(event.data.alias.anchor));
+          if (found == anchors_.end()) {
+            std::string text(kUnknownAnchor);
+            append_position(text, mark);
+            document_.failure = ReaderError{std::move(text), true};
+            return;
+          }
+          push(EventType::kAlias, mark).link = found->second;
+          break;
+        }
+        case YAML_SCALAR_EVENT: {
+          const auto& scalar = event.data.scalar;
+          define_anchor(scalar.anchor);
+          Event& pushed = push(EventType::kScalar, mark);
+          pushed.style = style_of(scalar.style);
+          pushed.tag = classify_tag(scalar.tag);
+          pushed.link = document_.arena.size();
+          pushed.size = scalar.length;
+          document_.arena.append(reinterpret_cast<const char*>(scalar.value), scalar.length);
+          break;
+        }
+        case YAML_SEQUENCE_START_EVENT:
+          open(event.data.sequence_start.anchor, EventType::kSequenceStart, mark);
+          break;
+        case YAML_MAPPING_START_EVENT:
+          open(event.data.mapping_start.anchor, EventType::kMappingStart, mark);
+          break;
+        case YAML_SEQUENCE_END_EVENT:
+          close(EventType::kSequenceEnd, mark);
+          break;
+        case YAML_MAPPING_END_EVENT:
+          close(EventType::kMappingEnd, mark);
+          break;
+      }
+    }
+  }
+
+ private:
+  static std::string anchor_name(const yaml_char_t* anchor) {
+    return std::string(reinterpret_cast<const char*>(anchor));
+  }
+
+  Event& push(EventType type, Mark mark) {
+    Event& event = document_.events.emplace_back();
+    event.type = type;
+    event.mark = mark;
+    return event;
+  }
+
+  void define_anchor(const yaml_char_t* anchor) {
+    if (anchor != nullptr) anchors_.insert_or_assign(anchor_name(anchor), document_.events.size());
+  }
+
+  void open(const yaml_char_t* anchor, EventType type, Mark mark) {
+    define_anchor(anchor);
+    open_.push_back(document_.events.size());
+    push(type, mark).link = kNoLink;
+  }
+
+  void close(EventType type, Mark mark) {
+    if (!open_.empty()) {
+      document_.events[open_.back()].link = document_.events.size();
+      open_.pop_back();
+    }
+    push(type, mark);
+  }
+
+  // Whatever follows the first document's end but the end of the stream (a document, even
+  // an empty one, or text that does not parse) is a second document.
+  bool another_document_follows() {
+    yaml_event_t event;
+    if (!parser_.next(event)) return true;
+    EventGuard guard(event);
+    return event.type != YAML_STREAM_END_EVENT;
+  }
+
+  Parser parser_;
+  Document& document_;
+  std::unordered_map<std::string, std::size_t> anchors_;
+  std::vector<std::size_t> open_;
+};
+
+// ---------------------------------------------------------------------------------------
+// Resolution of plain scalars and descriptions of nodes
+
+bool is_null_word(std::string_view text) {
+  return text == "~" || text == "null" || text == "Null" || text == "NULL";
+}
+
+std::optional<bool> parse_bool(std::string_view text) {
+  if (text == "true" || text == "True" || text == "TRUE") return true;
+  if (text == "false" || text == "False" || text == "FALSE") return false;
+  return std::nullopt;
+}
+
+constexpr int digit_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
+  return 99;
+}
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// One or more digits of the radix, no sign, the value at most `max`.
+std::optional<Wide> digits_value(std::string_view digits, unsigned radix, Wide max) {
+  if (digits.empty()) return std::nullopt;
+  Wide value = 0;
+  for (char c : digits) {
+    const auto digit = static_cast<unsigned>(digit_value(c));
+    if (digit >= radix) return std::nullopt;
+    if (value > (max - digit) / radix) return std::nullopt;
+    value = value * radix + digit;
+  }
+  return value;
+}
+
+bool starts_with_sign(std::string_view text) {
+  return !text.empty() && (text.front() == '+' || text.front() == '-');
+}
+
+// A decimal of two or more digits that starts with "0" ("00", "007", also after one sign)
+// is text, not a number.
+bool digits_but_not_number(std::string_view text) {
+  if (starts_with_sign(text)) text.remove_prefix(1);
+  if (text.size() < 2 || text.front() != '0') return false;
+  for (char c : text.substr(1))
+    if (!is_digit(c)) return false;
+  return true;
+}
+
+struct RadixPrefix {
+  std::string_view prefix;
+  unsigned radix;
+};
+constexpr RadixPrefix kRadixPrefixes[] = {{"0x", 16}, {"0o", 8}, {"0b", 2}};
+
+// An optional "+", then "0x", "0o" or "0b" and digits of that base, or decimal digits.
+std::optional<Wide> parse_unsigned(std::string_view text, Wide max) {
+  std::string_view unsigned_text = text;
+  if (unsigned_text.starts_with('+')) unsigned_text.remove_prefix(1);
+  for (const RadixPrefix& radix : kRadixPrefixes) {
+    if (!unsigned_text.starts_with(radix.prefix)) continue;
+    const std::string_view rest = unsigned_text.substr(2);
+    if (starts_with_sign(rest)) return std::nullopt;
+    return digits_value(rest, radix.radix, max);
+  }
+  if (starts_with_sign(unsigned_text) || digits_but_not_number(text)) return std::nullopt;
+  return digits_value(unsigned_text, 10, max);
+}
+
+struct Integer {
+  bool negative = false;
+  Wide magnitude = 0;
+  bool wide = false;  // needs 128 bits
+};
+
+// "-" followed by "0x", "0o" or "0b" and digits of that base, or a signed decimal; the
+// magnitude at most `max_negative` below zero, or one less above it.
+std::optional<Integer> parse_signed(std::string_view text, Wide max_negative) {
+  for (const RadixPrefix& radix : kRadixPrefixes) {
+    if (text.size() > 3 && text.front() == '-' && text.substr(1).starts_with(radix.prefix)) {
+      if (auto magnitude = digits_value(text.substr(3), radix.radix, max_negative))
+        return Integer{true, *magnitude};
+      return std::nullopt;
+    }
+  }
+  if (digits_but_not_number(text)) return std::nullopt;
+  const bool negative = text.starts_with('-');
+  if (starts_with_sign(text)) text.remove_prefix(1);
+  auto magnitude = digits_value(text, 10, negative ? max_negative : max_negative - 1);
+  if (!magnitude) return std::nullopt;
+  return Integer{negative, *magnitude};
+}
+
+// The integer forms in their order: 64 bits unsigned, 64 bits signed, then the same in 128
+// bits.
+std::optional<Integer> parse_integer(std::string_view text) {
+  constexpr Wide kMax64 = std::numeric_limits<std::uint64_t>::max();
+  constexpr Wide kMinSigned64 = Wide{1} << 63;
+  constexpr Wide kMax128 = ~Wide{0};
+  constexpr Wide kMinSigned128 = Wide{1} << 127;
+  if (auto value = parse_unsigned(text, kMax64)) return Integer{false, *value};
+  if (auto value = parse_signed(text, kMinSigned64)) return value;
+  if (auto value = parse_unsigned(text, kMax128)) return Integer{false, *value, true};
+  if (auto value = parse_signed(text, kMinSigned128)) {
+    value->wide = true;
+    return value;
+  }
+  return std::nullopt;
+}
+
+void append_integer_description(std::string& out, const Integer& integer) {
+  out += "integer `";
+  if (integer.negative && integer.magnitude != 0) out += '-';
+  append_wide_decimal(out, integer.magnitude);
+  out += '`';
+  if (integer.wide) out += integer.negative ? " as i128" : " as u128";
+}
+
+// A finite number in the usual decimal notation: an optional "-", digits with an optional
+// point (at least one digit on either side), an optional exponent. A value too small for a
+// double is zero; one too large is no float at all.
+std::optional<double> parse_decimal_float(std::string_view text) {
+  std::size_t at = 0;
+  const bool negative = text.starts_with('-');
+  if (negative) ++at;
+  std::size_t digits = 0;
+  // The decimal order of the first significant digit, for telling overflow from underflow.
+  std::int64_t order = 0;
+  bool significant = false;
+  while (at < text.size() && is_digit(text[at])) {
+    if (significant) ++order;
+    else if (text[at] != '0') significant = true;
+    ++at;
+    ++digits;
+  }
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    while (at < text.size() && is_digit(text[at])) {
+      if (!significant) {
+        --order;
+        if (text[at] != '0') significant = true;
+      }
+      ++at;
+      ++digits;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    bool negative_exponent = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative_exponent = text[at++] == '-';
+    if (at == text.size()) return std::nullopt;
+    std::int64_t exponent = 0;
+    while (at < text.size() && is_digit(text[at])) {
+      exponent = std::min<std::int64_t>(exponent * 10 + (text[at] - '0'), 1'000'000'000);
+      ++at;
+    }
+    order += negative_exponent ? -exponent : exponent;
+  }
+  if (at != text.size()) return std::nullopt;
+  double value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    if (order >= 0) return std::nullopt;
+    return negative ? -0.0 : 0.0;
+  }
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value))
+    return std::nullopt;
+  return value;
+}
+
+std::optional<double> parse_float(std::string_view text) {
+  std::string_view unsigned_text = text;
+  if (unsigned_text.starts_with('+')) {
+    unsigned_text.remove_prefix(1);
+    if (starts_with_sign(unsigned_text)) return std::nullopt;
+  }
+  if (unsigned_text == ".inf" || unsigned_text == ".Inf" || unsigned_text == ".INF")
+    return std::numeric_limits<double>::infinity();
+  if (text == "-.inf" || text == "-.Inf" || text == "-.INF") return -std::numeric_limits<double>::infinity();
+  if (text == ".nan" || text == ".NaN" || text == ".NAN") return std::numeric_limits<double>::quiet_NaN();
+  return parse_decimal_float(unsigned_text);
+}
+
+// Plain decimal notation, never an exponent, with the fewest digits that read back as the
+// same value and ".0" when there is no point; "inf", "-inf" and "NaN" for the others.
+void append_float_description(std::string& out, double value) {
+  out += "floating point `";
+  if (std::isnan(value)) {
+    out += "NaN";
+  } else if (std::isinf(value)) {
+    out += value < 0 ? "-inf" : "inf";
+  } else if (value == 0) {
+    out += std::signbit(value) ? "-0.0" : "0.0";
+  } else {
+    char buffer[32];
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+    std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
+    if (scientific.front() == '-') {
+      out += '-';
+      scientific.remove_prefix(1);
+    }
+    const std::size_t mark = scientific.find('e');
+    std::string digits;
+    for (char c : scientific.substr(0, mark))
+      if (c != '.') digits += c;
+    std::string_view exponent_text = scientific.substr(mark + 1);
+    const bool negative_exponent = exponent_text.front() == '-';
+    if (exponent_text.front() == '+' || negative_exponent) exponent_text.remove_prefix(1);
+    int exponent = 0;
+    std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
+    if (negative_exponent) exponent = -exponent;
+    // The value is d1.d2...dn times ten to the power `exponent`.
+    const int count = static_cast<int>(digits.size());
+    if (exponent >= count - 1) {
+      out += digits;
+      out.append(static_cast<std::size_t>(exponent - (count - 1)), '0');
+      out += ".0";
+    } else if (exponent >= 0) {
+      out.append(digits, 0, static_cast<std::size_t>(exponent + 1));
+      out += '.';
+      out.append(digits, static_cast<std::size_t>(exponent + 1));
+    } else {
+      out += "0.";
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out += digits;
+    }
+  }
+  out += '`';
+}
+
+void append_string_description(std::string& out, std::string_view text) {
+  out += "string ";
+  tolvek::append_quoted_text(out, text);
+}
+
+std::string string_description(std::string_view text) {
+  std::string out;
+  append_string_description(out, text);
+  return out;
+}
+
+// A plain scalar without tag or with a local tag: null, flag, integer, float, else text.
+void append_plain_description(std::string& out, std::string_view text) {
+  if (text.empty() || is_null_word(text)) {
+    out += "unit value";
+  } else if (auto flag = parse_bool(text)) {
+    out += *flag ? "boolean `true`" : "boolean `false`";
+  } else if (auto integer = parse_integer(text)) {
+    append_integer_description(out, *integer);
+  } else if (std::optional<double> number;
+             !digits_but_not_number(text) && (number = parse_float(text))) {
+    append_float_description(out, *number);
+  } else {
+    append_string_description(out, text);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Paths of nodes
+
+struct Path {
+  enum class Kind : std::uint8_t { kRoot, kIndex, kKey, kAliasKey };
+  Kind kind = Kind::kRoot;
+  const Path* parent = nullptr;
+  std::size_t index = 0;
+  std::string_view key;
+};
+
+void append_path(std::string& out, const Path& path);
+
+void append_parent(std::string& out, const Path& parent) {
+  if (parent.kind == Path::Kind::kRoot) return;
+  append_path(out, parent);
+  out += '.';
+}
+
+void append_path(std::string& out, const Path& path) {
+  switch (path.kind) {
+    case Path::Kind::kRoot:
+      out += '.';
+      break;
+    case Path::Kind::kIndex:
+      append_path(out, *path.parent);
+      out += '[';
+      append_decimal(out, path.index);
+      out += ']';
+      break;
+    case Path::Kind::kKey:
+      append_parent(out, *path.parent);
+      out += path.key;
+      break;
+    case Path::Kind::kAliasKey:
+      append_parent(out, *path.parent);
+      out += '?';
+      break;
+  }
+}
+
+// A message of a reader or a value kind takes the path and position of the first node
+// reader it leaves; an error that already has them keeps them.
+void place(ReaderError& error, const Event& node, const Path& path) {
+  if (error.placed) return;
+  std::string text;
+  if (path.kind != Path::Kind::kRoot) {
+    append_path(text, path);
+    text += ": ";
+  }
+  text += error.message;
+  append_position(text, node.mark);
+  error = ReaderError{std::move(text), true};
+}
+
+template <class K>
+inline constexpr bool is_list_kind = false;
+template <class E>
+inline constexpr bool is_list_kind<kind::List<E>> = true;
+template <class K>
+inline constexpr bool is_record_kind = false;
+template <class R>
+inline constexpr bool is_record_kind<kind::Record<R>> = true;
+
+// ---------------------------------------------------------------------------------------
+// Reading the event list
+
+class YamlReader {
+ public:
+  explicit YamlReader(const Document& document)
+      : events_(document.events), arena_(document.arena), failure_(document.failure),
+        limit_(kRepetitionsPerEvent * document.events.size()) {}
+
+  template <class R>
+  ReadResult<R> read_record(const Path& path);
+  template <class K>
+  ReadResult<typename K::value_type> read_value(const Path& path);
+  ReadResult<void> skip_value();
+
+  // The event at the cursor, left there or consumed.
+  ReadResult<const Event*> peek() const {
+    if (pos_ >= events_.size()) return past_end();
+    return &events_[pos_];
+  }
+  ReadResult<const Event*> take() {
+    if (pos_ >= events_.size()) return past_end();
+    if (following_ != 0 && ++count_ > limit_) return repetition_limit_exceeded();
+    return &events_[pos_++];
+  }
+
+  // Reads the anchored node of `alias` with `read`, then goes on after the alias.
+  template <class Read>
+  auto follow(const Event& alias, Read&& read) -> decltype(read()) {
+    if (++count_ > limit_) return repetition_limit_exceeded();
+    const std::size_t resume = pos_;
+    pos_ = alias.link;
+    ++following_;
+    auto result = read();
+    --following_;
+    pos_ = resume;
+    return result;
+  }
+
+  std::string_view text_of(const Event& scalar) const {
+    return std::string_view(arena_).substr(scalar.link, scalar.size);
+  }
+
+  // "invalid type: U, expected E" for a node that the kind does not take; a scalar whose
+  // standard tag its text does not fit is refused for that instead.
+  ReaderError invalid_type(const Event& node, std::string_view expected) const;
+  Failure refuse(const Event& node, const Path& path, std::string_view expected) const {
+    ReaderError error = invalid_type(node, expected);
+    place(error, node, path);
+    return Failure(std::move(error));
+  }
+
+ private:
+  Failure past_end() const {
+    if (failure_) return Failure(*failure_);
+    return Failure(ReaderError{std::string(kEndOfStream), true});
+  }
+  static Failure repetition_limit_exceeded() {
+    return Failure(ReaderError{std::string(kRepetitionLimitExceeded), true});
+  }
+
+  template <class R>
+  ReadResult<R> read_keyed_at(const Event& node, const Path& path, bool empty);
+  template <class Inner>
+  ReadResult<std::optional<typename Inner::value_type>> read_optional(const Path& path);
+
+  const std::vector<Event>& events_;
+  const std::string& arena_;
+  const std::optional<ReaderError>& failure_;
+  std::uint64_t limit_;
+  std::size_t pos_ = 0;
+  std::uint64_t count_ = 0;
+  std::size_t following_ = 0;
+};
+
+bool is_empty_plain(const Event& node) {
+  return node.type == EventType::kScalar && node.style == Style::kPlain && node.size == 0;
+}
+
+ReaderError YamlReader::invalid_type(const Event& node, std::string_view expected) const {
+  switch (node.type) {
+    case EventType::kSequenceStart:
+      return invalid_type_error("sequence", expected);
+    case EventType::kMappingStart:
+      return invalid_type_error("map", expected);
+    case EventType::kScalar:
+      break;
+    default:
+      return invalid_type_error("unit value", expected);
+  }
+  const std::string_view text = text_of(node);
+  std::string description;
+  switch (node.tag) {
+    case Tag::kNull:
+      if (!is_null_word(text)) return invalid_value_error(string_description(text), "null");
+      description = "unit value";
+      break;
+    case Tag::kBool:
+      if (auto flag = parse_bool(text)) {
+        description = *flag ? "boolean `true`" : "boolean `false`";
+        break;
+      }
+      return invalid_value_error(string_description(text), "a boolean");
+    case Tag::kInt:
+      if (auto integer = parse_integer(text)) {
+        append_integer_description(description, *integer);
+        break;
+      }
+      return invalid_value_error(string_description(text), "an integer");
+    case Tag::kFloat:
+      if (auto number = parse_float(text)) {
+        append_float_description(description, *number);
+        break;
+      }
+      return invalid_value_error(string_description(text), "a float");
+    case Tag::kNone:
+    case Tag::kLocal:
+      if (node.style == Style::kPlain)
+        append_plain_description(description, text);
+      else
+        append_string_description(description, text);
+      break;
+    case Tag::kOther:
+      append_string_description(description, text);
+      break;
+  }
+  return invalid_type_error(description, expected);
+}
+
+// A YAML mapping as the key source of a record or of a map of text to text. The value of a
+// key is read under the key's path, or "?" when the key was written as an alias.
+class YamlMappingSource {
+ public:
+  // `key_expected`: what a key that is not a scalar is refused for; `empty`: a node that
+  // stands for a mapping without keys.
+  YamlMappingSource(YamlReader& reader, const Path& path, std::string_view key_expected, bool empty)
+      : reader_(reader), path_(path), key_expected_(key_expected), ended_(empty) {}
+
+  ReadResult<std::optional<std::string_view>> next_key() {
+    if (ended_) return std::nullopt;
+    auto taken = reader_.take();
+    if (!taken) return Failure(std::move(taken.error()));
+    const Event& key = **taken;
+    switch (key.type) {
+      case EventType::kMappingEnd:
+        ended_ = true;
+        return std::nullopt;
+      case EventType::kScalar: {
+        const std::string_view text = reader_.text_of(key);
+        value_path_ = Path{Path::Kind::kKey, &path_, 0, text};
+        return std::optional<std::string_view>(text);
+      }
+      case EventType::kAlias: {
+        auto text = reader_.follow(key, [&]() -> ReadResult<std::string_view> {
+          auto anchored = reader_.take();
+          if (!anchored) return Failure(std::move(anchored.error()));
+          if ((*anchored)->type != EventType::kScalar) return refuse_key(**anchored);
+          return reader_.text_of(**anchored);
+        });
+        if (!text) return Failure(std::move(text.error()));
+        value_path_ = Path{Path::Kind::kAliasKey, &path_, 0, {}};
+        return std::optional<std::string_view>(*text);
+      }
+      default:
+        return refuse_key(key);
+    }
+  }
+
+  template <class K>
+  ReadResult<typename K::value_type> read_value() {
+    return reader_.read_value<K>(value_path_);
+  }
+
+  ReadResult<void> skip_value() { return reader_.skip_value(); }
+
+ private:
+  Failure refuse_key(const Event& key) const { return reader_.refuse(key, path_, key_expected_); }
+
+  YamlReader& reader_;
+  const Path& path_;
+  std::string_view key_expected_;
+  bool ended_;
+  Path value_path_;
+};
+
+// A YAML sequence as the value source of a list or a pair; element i is read under "[i]".
+class YamlSequenceSource {
+ public:
+  YamlSequenceSource(YamlReader& reader, const Path& path, bool empty)
+      : reader_(reader), path_(path), ended_(empty) {}
+
+  template <class K>
+  ReadResult<std::optional<typename K::value_type>> next_value() {
+    if (ended_) return std::nullopt;
+    if (auto ended = at_end(); !ended || *ended) {
+      if (!ended) return Failure(std::move(ended.error()));
+      return std::nullopt;
+    }
+    element_path_ = Path{Path::Kind::kIndex, &path_, count_++, {}};
+    auto value = reader_.read_value<K>(element_path_);
+    if (!value) return Failure(std::move(value.error()));
+    return std::optional<typename K::value_type>(std::move(*value));
+  }
+
+  // Passes over the elements not read, as values under unknown keys are passed over.
+  ReadResult<void> skip_rest() {
+    while (!ended_) {
+      auto ended = at_end();
+      if (!ended) return Failure(std::move(ended.error()));
+      if (*ended) break;
+      if (auto skipped = reader_.skip_value(); !skipped) return skipped;
+      ++count_;
+    }
+    return {};
+  }
+
+  // The number of elements met so far.
+  std::size_t count() const { return count_; }
+
+ private:
+  // Consumes the end of the sequence when the cursor stands on it.
+  ReadResult<bool> at_end() {
+    auto next = reader_.peek();
+    if (!next) return Failure(std::move(next.error()));
+    if ((*next)->type != EventType::kSequenceEnd) return false;
+    if (auto end = reader_.take(); !end) return Failure(std::move(end.error()));
+    ended_ = true;
+    return true;
+  }
+
+  YamlReader& reader_;
+  const Path& path_;
+  bool ended_;
+  std::size_t count_ = 0;
+  Path element_path_;
+};
+
+static_assert(KeySource<YamlMappingSource>);
+static_assert(ValueSource<YamlSequenceSource>);
+
+// A mapping feeds the record's keyed form; so does the void event or an empty plain scalar,
+// as a mapping without keys. The record's own failures are placed at the mapping's start.
+template <class R>
+ReadResult<R> YamlReader::read_record(const Path& path) {
+  auto taken = take();
+  if (!taken) return Failure(std::move(taken.error()));
+  const Event& node = **taken;
+  switch (node.type) {
+    case EventType::kAlias:
+      return follow(node, [&] { return read_record<R>(path); });
+    case EventType::kMappingStart:
+      return read_keyed_at<R>(node, path, false);
+    case EventType::kVoid:
+      return read_keyed_at<R>(node, path, true);
+    default:
+      if (is_empty_plain(node)) return read_keyed_at<R>(node, path, true);
+      return refuse(node, path, RecordRules<R>::kExpected);
+  }
+}
+
+template <class R>
+ReadResult<R> YamlReader::read_keyed_at(const Event& node, const Path& path, bool empty) {
+  YamlMappingSource source(*this, path, kExpectedFieldIdentifier, empty);
+  auto record = read_keyed<R>(source);
+  if (!record) place(record.error(), node, path);
+  return record;
+}
+
+// Null (an untagged plain empty, "~" or null word, or a null word tagged !!null) is absent;
+// every other node is read as the inner kind. A null tag on another text is refused here
+// without a place of its own: the record that holds the value places it.
+template <class Inner>
+ReadResult<std::optional<typename Inner::value_type>> YamlReader::read_optional(const Path& path) {
+  using Value = std::optional<typename Inner::value_type>;
+  auto next = peek();
+  if (!next) return Failure(std::move(next.error()));
+  const Event& node = **next;
+  bool absent = node.type == EventType::kVoid;
+  if (node.type == EventType::kAlias) {
+    if (auto alias = take(); !alias) return Failure(std::move(alias.error()));
+    return follow(node, [&] { return read_optional<Inner>(path); });
+  }
+  if (node.type == EventType::kScalar && node.style == Style::kPlain) {
+    const std::string_view text = text_of(node);
+    if (node.tag == Tag::kNull) {
+      if (!is_null_word(text)) return Failure(invalid_value_error(string_description(text), "null"));
+      absent = true;
+    } else if (node.tag == Tag::kNone) {
+      absent = text.empty() || is_null_word(text);
+    }
+  }
+  if (absent) {
+    if (auto null = take(); !null) return Failure(std::move(null.error()));
+    return Value{};
+  }
+  auto inner = read_value<Inner>(path);
+  if (!inner) return Failure(std::move(inner.error()));
+  return Value(std::in_place, std::move(*inner));
+}
+
+template <class K>
+ReadResult<typename K::value_type> YamlReader::read_value(const Path& path) {
+  using Value = typename K::value_type;
+  if constexpr (is_optional_kind<K>) {
+    return read_optional<typename K::inner>(path);
+  } else if constexpr (is_record_kind<K>) {
+    return read_record<typename K::record>(path);
+  } else {
+    auto taken = take();
+    if (!taken) return Failure(std::move(taken.error()));
+    const Event& node = **taken;
+    if (node.type == EventType::kAlias) return follow(node, [&] { return read_value<K>(path); });
+    if constexpr (std::is_same_v<K, kind::Text>) {
+      // Any scalar, whatever its style and tag, is its text.
+      if (node.type == EventType::kScalar) return std::string(text_of(node));
+    } else if constexpr (std::is_same_v<K, kind::U16>) {
+      if (node.type == EventType::kScalar &&
+          (node.style == Style::kPlain || (node.style == Style::kLiteral && node.tag == Tag::kInt))) {
+        if (auto number = parse_unsigned(text_of(node), std::numeric_limits<std::uint64_t>::max())) {
+          if (*number <= 0xFFFF) return static_cast<std::uint16_t>(*number);
+          std::string description = "integer `";
+          append_wide_decimal(description, *number);
+          description += '`';
+          ReaderError error = invalid_value_error(description, K::expected());
+          place(error, node, path);
+          return Failure(std::move(error));
+        }
+      }
+    } else if constexpr (std::is_same_v<K, kind::Flag>) {
+      if (node.type == EventType::kScalar &&
+          (node.style == Style::kPlain || (node.style == Style::kLiteral && node.tag == Tag::kBool)))
+        if (auto flag = parse_bool(text_of(node))) return *flag;
+    } else if constexpr (std::is_same_v<K, kind::Map>) {
+      if (node.type == EventType::kMappingStart || is_empty_plain(node)) {
+        YamlMappingSource source(*this, path, kind::Text::expected(), node.type != EventType::kMappingStart);
+        auto map = read_map_entries(source);
+        if (!map) place(map.error(), node, path);
+        return map;
+      }
+    } else if constexpr (std::is_same_v<K, kind::Pair>) {
+      // Exactly two elements; the elements after the second are passed over and counted.
+      if (node.type == EventType::kSequenceStart || is_empty_plain(node)) {
+        YamlSequenceSource source(*this, path, node.type != EventType::kSequenceStart);
+        auto pair = read_pair_elements(source);
+        if (pair) {
+          if (auto rest = source.skip_rest(); !rest) return Failure(std::move(rest.error()));
+          if (source.count() != 2)
+            pair = Failure(invalid_length_error(source.count(), "sequence of 2 elements"));
+        }
+        if (!pair) place(pair.error(), node, path);
+        return pair;
+      }
+    } else {
+      static_assert(is_list_kind<K>);
+      if (node.type == EventType::kSequenceStart) {
+        YamlSequenceSource source(*this, path, false);
+        auto list = read_list_elements<typename K::element>(source);
+        if (!list) place(list.error(), node, path);
+        return list;
+      }
+      if (is_empty_plain(node)) return Value{};
+    }
+    return refuse(node, path, K::expected());
+  }
+}
+
+// Passes over the node at the cursor whole; aliases inside it are not followed.
+ReadResult<void> YamlReader::skip_value() {
+  auto taken = take();
+  if (!taken) return Failure(std::move(taken.error()));
+  const Event& node = **taken;
+  if (node.type != EventType::kSequenceStart && node.type != EventType::kMappingStart) return {};
+  const std::size_t stop = node.link == kNoLink ? events_.size() : node.link + 1;
+  if (following_ != 0) {
+    count_ += stop - pos_;
+    if (count_ > limit_) return repetition_limit_exceeded();
+  }
+  pos_ = stop;
+  if (node.link == kNoLink) return past_end();
+  return {};
+}
+
+// ---------------------------------------------------------------------------------------
+// Text entry
+
+template <class R>
+ReadResult<R> read_yaml_text(std::string_view text) {
+  Document document;
+  Loader(text, document).load();
+  YamlReader reader(document);
+  const Path root;
+  auto record = reader.read_record<R>(root);
+  if (!record) return record;
+  if (document.failure) return Failure(std::move(*document.failure));
+  if (document.more_documents) return Failure(ReaderError{std::string(kMoreThanOneDocument), true});
+  return record;
+}
+
+}  // namespace
+
+ReadResult<Ltm> read_ltm_yaml(std::string_view text) { return read_yaml_text<Ltm>(text); }
+ReadResult<Partition> read_partition_yaml(std::string_view text) {
+  return read_yaml_text<Partition>(text);
+}
+ReadResult<Virtual> read_virtual_yaml(std::string_view text) { return read_yaml_text<Virtual>(text); }
+ReadResult<Profile> read_profile_yaml(std::string_view text) { return read_yaml_text<Profile>(text); }
+ReadResult<Snat> read_snat_yaml(std::string_view text) { return read_yaml_text<Snat>(text); }
+ReadResult<Pool> read_pool_yaml(std::string_view text) { return read_yaml_text<Pool>(text); }
+ReadResult<PoolMember> read_pool_member_yaml(std::string_view text) {
+  return read_yaml_text<PoolMember>(text);
+}
+ReadResult<MemberFqdn> read_member_fqdn_yaml(std::string_view text) {
+  return read_yaml_text<MemberFqdn>(text);
+}
+ReadResult<SnatPool> read_snat_pool_yaml(std::string_view text) {
+  return read_yaml_text<SnatPool>(text);
+}
+ReadResult<DataGroup> read_data_group_yaml(std::string_view text) {
+  return read_yaml_text<DataGroup>(text);
+}
+
+}  // namespace qarn

@@ -1,0 +1,416 @@
+// Reading records from TOML documents: which items feed which form and kind, how an
+// unexpected item is described, where each failure points, and the whole rendered text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/toml_reader.hpp"
+
+namespace qarn {
+namespace {
+
+template <class R>
+using Reader = ReadResult<R> (*)(std::string_view);
+
+template <class R>
+std::string message_of(Reader<R> read, std::string_view text) {
+  auto result = read(text);
+  if (result) return "(read)";
+  EXPECT_TRUE(result.error().placed) << text;
+  return result.error().message;
+}
+
+// The rendered failure for a one-line excerpt: line L, column C, the line, C-1 blanks and
+// the carets, the message.
+std::string rendered(int line, int column, std::string_view shown, int carets, std::string_view message) {
+  const std::string number = std::to_string(line);
+  const std::string gutter(number.size() + 1, ' ');
+  std::string out = "TOML parse error at line " + number + ", column " + std::to_string(column) + "\n";
+  out += gutter + "|\n";
+  out += number + " | " + std::string(shown) + "\n";
+  out += gutter + "|" + std::string(static_cast<std::size_t>(column), ' ') +
+         std::string(static_cast<std::size_t>(carets), '^') + "\n";
+  out += std::string(message) + "\n";
+  return out;
+}
+
+struct Case {
+  std::string text;
+  std::string message;  // "(read)" when the text must be read
+};
+
+template <class R>
+void expect_cases(Reader<R> read, const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(message_of(read, c.text), c.message) << c.text;
+}
+
+constexpr std::string_view kVirtualKeys =
+    "name = 'v'\ndestination = 'd'\nip-protocol = 'tcp'\nmask = 'm'\n";
+
+TEST(TomlText, EmptyAndUnknownKeysFailAtTheRoot) {
+  EXPECT_EQ(message_of(&read_virtual_toml, ""),
+            "TOML parse error at line 1, column 1\n"
+            "  |\n"
+            "1 | \n"
+            "  | ^\n"
+            "missing field `name`\n");
+  EXPECT_EQ(message_of(&read_virtual_toml, "name = 'vs1'\n"),
+            "TOML parse error at line 1, column 1\n"
+            "  |\n"
+            "1 | name = 'vs1'\n"
+            "  | ^^^^^^^^^^^^\n"
+            "missing field `destination`\n");
+  expect_cases(&read_virtual_toml, {
+      // The carets stop at the end of the last root value, or at the end of the first line.
+      {"Name = 'v'  # a comment\n", rendered(1, 1, "Name = 'v'  # a comment", 10, "missing field `name`")},
+      {"x = 1\ny = [1,\n 2]\n", rendered(1, 1, "x = 1", 5, "missing field `name`")},
+      // Values under headers are not the root's: the root ends before the first header.
+      {"x = 1\n[t]\nname = 'v'\n", rendered(1, 1, "x = 1", 5, "missing field `name`")},
+      {"[t]\nname = 'v'\n", rendered(1, 1, "[t]", 1, "missing field `name`")},
+      {"\xEF\xBB\xBFx = 1\n", rendered(1, 1, "\xEF\xBB\xBFx = 1", 8, "missing field `name`")},
+  });
+  auto fqdn = read_member_fqdn_toml("");
+  ASSERT_TRUE(fqdn);
+  EXPECT_EQ(fqdn->autopopulate, "");
+  EXPECT_EQ(fqdn->name, "");
+  EXPECT_EQ(message_of(&read_ltm_toml, "a = 1"), rendered(1, 1, "a = 1", 5, "missing field `partitions`"));
+}
+
+TEST(TomlText, ParseErrorsComeFirst) {
+  // Both a syntax fault and missing keys: the syntax fault is reported.
+  EXPECT_EQ(message_of(&read_virtual_toml, "name = 'v'\nname = 'w'\n"),
+            rendered(2, 1, "name = 'w'", 1, "duplicate key `name` in document root"));
+  EXPECT_EQ(message_of(&read_virtual_toml, "x = y\n"),
+            rendered(1, 5, "x = y", 1, "invalid string\nexpected `\"`, `'`"));
+}
+
+TEST(TomlText, IntegersInA16BitField) {
+  const auto member = [](std::string_view value) {
+    return "name = 'm'\nratio = " + std::string(value) + "\n";
+  };
+  const auto ratio_of = [&](std::string_view value) -> int {
+    auto read = read_pool_member_toml(member(value));
+    EXPECT_TRUE(read) << value << (read ? "" : read.error().message);
+    return read ? read->ratio : -1;
+  };
+  EXPECT_EQ(ratio_of("0"), 0);
+  EXPECT_EQ(ratio_of("+7"), 7);
+  EXPECT_EQ(ratio_of("-0"), 0);
+  EXPECT_EQ(ratio_of("65_535"), 65535);
+  EXPECT_EQ(ratio_of("0x10"), 16);
+  EXPECT_EQ(ratio_of("0xfF_fF"), 65535);
+  EXPECT_EQ(ratio_of("0o17"), 15);
+  EXPECT_EQ(ratio_of("0b1_0000"), 16);
+  const auto fails = [&](std::string_view value, std::string_view message) {
+    const std::string line = "ratio = " + std::string(value);
+    return Case{member(value), rendered(2, 9, line, static_cast<int>(value.size()), message)};
+  };
+  expect_cases(&read_pool_member_toml, {
+      fails("-1", "invalid value: integer `-1`, expected u16"),
+      fails("70000", "invalid value: integer `70000`, expected u16"),
+      fails("65536", "invalid value: integer `65536`, expected u16"),
+      fails("0x1_0000", "invalid value: integer `65536`, expected u16"),
+      fails("-9223372036854775808", "invalid value: integer `-9223372036854775808`, expected u16"),
+      fails("9223372036854775807", "invalid value: integer `9223372036854775807`, expected u16"),
+      fails("1.0", "invalid type: floating point `1.0`, expected u16"),
+      fails("5e0", "invalid type: floating point `5.0`, expected u16"),
+      fails("1e22", "invalid type: floating point `10000000000000000000000.0`, expected u16"),
+      fails("-2.5E-3", "invalid type: floating point `-0.0025`, expected u16"),
+      fails("0.1", "invalid type: floating point `0.1`, expected u16"),
+      fails("-0.0", "invalid type: floating point `-0.0`, expected u16"),
+      fails("inf", "invalid type: floating point `inf`, expected u16"),
+      fails("-inf", "invalid type: floating point `-inf`, expected u16"),
+      fails("-nan", "invalid type: floating point `NaN`, expected u16"),
+      fails("true", "invalid type: boolean `true`, expected u16"),
+      fails("'5'", "invalid type: string \"5\", expected u16"),
+      fails("[]", "invalid type: sequence, expected u16"),
+      fails("{}", "invalid type: map, expected u16"),
+      fails("07:32:00", "invalid type: map, expected u16"),
+  });
+  // Beyond 64 bits the parse itself fails, before any record rule.
+  EXPECT_EQ(message_of(&read_pool_member_toml, member("9223372036854775808")),
+            rendered(2, 9, "ratio = 9223372036854775808", 1,
+                     "invalid integer\nnumber too large to fit in target type"));
+}
+
+TEST(TomlText, ValueKindsAndTheirDescriptions) {
+  const std::string keys(kVirtualKeys);
+  const auto at_line5 = [&](std::string_view line, int column, int carets, std::string_view message) {
+    return Case{keys + std::string(line) + "\n", rendered(5, column, line, carets, message)};
+  };
+  expect_cases(&read_virtual_toml, {
+      {"name = 5\n", rendered(1, 8, "name = 5", 1, "invalid type: integer `5`, expected a string")},
+      at_line5("description = 1.5", 15, 3, "invalid type: floating point `1.5`, expected a string"),
+      at_line5("description = false", 15, 5, "invalid type: boolean `false`, expected a string"),
+      at_line5("description = ['a']", 15, 5, "invalid type: sequence, expected a string"),
+      at_line5("description = {a = 'b'}", 15, 9, "invalid type: map, expected a string"),
+      at_line5("creation-time = 1979-05-27T07:32:00Z", 17, 20, "invalid type: map, expected a string"),
+      at_line5("fw_enforced_policy = 3", 22, 1, "invalid type: integer `3`, expected a string"),
+      at_line5("disabled = 'yes'", 12, 5, "invalid type: string \"yes\", expected a boolean"),
+      at_line5("vlans = 'v'", 9, 3, "invalid type: string \"v\", expected a sequence"),
+      at_line5("vlans = ['a', 2]", 15, 1, "invalid type: integer `2`, expected a string"),
+      at_line5("profiles = {name = 'p'}", 12, 12, "invalid type: map, expected a sequence"),
+      at_line5("profiles = [5]", 13, 1, "invalid type: integer `5`, expected struct Profile"),
+      at_line5("profiles = [[]]", 13, 2, "invalid length 0, expected struct Profile with 2 elements"),
+      at_line5("profiles = [{context = 'c'}]", 13, 15, "missing field `name`"),
+      at_line5("persist = 'p'", 11, 3, "invalid type: string \"p\", expected struct Persistence"),
+      at_line5("policies = 'p'", 12, 3, "invalid type: string \"p\", expected a sequence"),
+      at_line5("policies = ['p']", 13, 3, "invalid type: string \"p\", expected a tuple of size 2"),
+      at_line5("policies = [['p']]", 13, 5, "invalid length 1, expected a tuple of size 2"),
+      at_line5("policies = [[]]", 13, 2, "invalid length 0, expected a tuple of size 2"),
+      at_line5("policies = [['p', 'q']]", 19, 3, "invalid type: string \"q\", expected a sequence"),
+      // String contents are shown with escapes for what cannot be shown plainly.
+      at_line5(R"(disabled = "a\"b\\c\n\t\u0000\u0007\u0301é")", 12, 33,
+               R"(invalid type: string "a\"b\\c\n\t\0\u{7}\u{301}é", expected a boolean)"),
+  });
+
+  auto read = read_virtual_toml(keys +
+                                "creation-time = '2020'\nfallback-persistence = ''\n"
+                                "profiles = [{name = 'p'}, ['q', 'c']]\npersist = {name = 'x'}\n"
+                                "vlans = []\nvlans_enabled = true\n"
+                                "policies = [['p', ['a', 'b']], ['q', [], 'extra']]\n");
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(read->creation_time, "2020");
+  EXPECT_EQ(read->fallback_persistance, "");
+  EXPECT_FALSE(read->last_modified_time);
+  ASSERT_EQ(read->profiles.size(), 2u);
+  EXPECT_EQ(read->profiles[1].name, "q");
+  EXPECT_EQ(read->profiles[1].context, "c");
+  ASSERT_TRUE(read->persist);
+  EXPECT_EQ(read->persist->name, "x");
+  EXPECT_TRUE(read->vlans_enabled);
+  ASSERT_EQ(read->policies.size(), 2u);
+  EXPECT_EQ(read->policies[0], (PolicyPair{"p", {"a", "b"}}));
+  EXPECT_EQ(read->policies[1], (PolicyPair{"q", {}}));
+}
+
+TEST(TomlText, StringsAreStoredAsTheirContent) {
+  auto read = read_snat_toml(
+      "type = \"\"\"\nline\\\n   one\"\"\"\npool = ''' p\r\n'''\nx = [[[{a = 1979-05-27}]]]\n");
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(read->type, "lineone");
+  EXPECT_EQ(read->pool, " p\n");  // the reader ends every line of a multi-line string with LF
+  // A quoted key is the same key as the bare one.
+  auto quoted = read_snat_toml("\"type\" = 'a'\n'pool' = 'b'\n");
+  ASSERT_TRUE(quoted);
+  EXPECT_EQ(quoted->type, "a");
+  EXPECT_EQ(quoted->pool, "b");
+  EXPECT_EQ(message_of(&read_snat_toml, "Type = 'a'\n\"type \" = 'b'\n"),
+            rendered(1, 1, "Type = 'a'", 10, "missing field `type`"));
+}
+
+TEST(TomlText, DateTimesAsTextsRecordsAndMaps) {
+  const std::string keys(kVirtualKeys);
+  // Where a record is wanted, a date-time is a table whose one key no record has.
+  EXPECT_EQ(message_of(&read_virtual_toml, keys + "source-address-translation = 1979-05-27\n"),
+            rendered(5, 30, "source-address-translation = 1979-05-27", 10, "missing field `type`"));
+  auto member = read_pool_member_toml("name = 'm'\nfqdn = 1979-05-27T07:32:00Z\n");
+  ASSERT_TRUE(member);
+  EXPECT_EQ(member->fqdn.autopopulate, "");
+  EXPECT_EQ(member->fqdn.name, "");
+  EXPECT_EQ(message_of(&read_pool_toml, "name = 'p'\nmembers = [07:32:00]\n"),
+            rendered(2, 12, "members = [07:32:00]", 8, "missing field `name`"));
+
+  // Where a map is wanted, the date-time is its one value, written as text.
+  const std::vector<std::pair<std::string, std::string>> dates = {
+      {"1979-05-27", "1979-05-27"},
+      {"07:32:00", "07:32:00"},
+      {"1979-05-27 07:32:00.999000", "1979-05-27T07:32:00.999"},
+      {"1979-05-27T07:32:00.000", "1979-05-27T07:32:00"},
+      {"1979-05-27t00:32:00-07:00", "1979-05-27T00:32:00-07:00"},
+      {"1979-05-27T07:32:00z", "1979-05-27T07:32:00Z"},
+      {"1979-05-27T07:32:00+00:00", "1979-05-27T07:32:00+00:00"},
+  };
+  for (const auto& [written, text] : dates) {
+    auto group = read_data_group_toml("type = 't'\nrecords = " + written + "\n");
+    ASSERT_TRUE(group) << written;
+    ASSERT_EQ(group->records.size(), 1u) << written;
+    EXPECT_EQ(group->records.begin()->first, "$__toml_private_datetime");
+    EXPECT_EQ(group->records.begin()->second, text);
+  }
+}
+
+TEST(TomlText, DottedKeysSectionsAndInlineTablesAreOneTable) {
+  const std::string keys(kVirtualKeys);
+  for (const std::string& snat : {
+           std::string("source-address-translation.type = 'a'\nsource-address-translation.pool = 'p'\n"),
+           std::string("source-address-translation = {type = 'a', pool = 'p'}\n"),
+           std::string("source-address-translation = ['a', 'p', 'ignored', 4]\n"),
+           std::string("[source-address-translation]\ntype = 'a'\npool = 'p'\n"),
+       }) {
+    auto read = read_virtual_toml(keys + snat);
+    ASSERT_TRUE(read) << snat << read.error().message;
+    EXPECT_EQ(read->snat, (Snat{"a", "p"})) << snat;
+  }
+  expect_cases(&read_virtual_toml, {
+      // A section without the key points at its header.
+      {keys + "[source-address-translation]\npool = 'p'\n",
+       rendered(5, 1, "[source-address-translation]", 28, "missing field `type`")},
+      {keys + "[source-address-translation]\npool = 'p'\n[source-address-translation.type]\nx = 1\n",
+       rendered(7, 1, "[source-address-translation.type]", 33, "invalid type: map, expected a string")},
+      {keys + "\n[source-address-translation]\n",
+       rendered(6, 1, "[source-address-translation]", 28, "missing field `type`")},
+      // A table made by dotted keys alone has no span: its key is shown.
+      {keys + "source-address-translation.pool = 'p'\n",
+       rendered(5, 1, "source-address-translation.pool = 'p'", 26, "missing field `type`")},
+      {keys + "[source-address-translation.x]\n",
+       rendered(5, 2, "[source-address-translation.x]", 26, "missing field `type`")},
+      {keys + "\"name\".x = 1\n",
+       rendered(5, 1, "\"name\".x = 1", 1, "dotted key `name` attempted to extend non-table type (string)")},
+      {"name.x = 1\n", rendered(1, 1, "name.x = 1", 4, "invalid type: map, expected a string")},
+      {keys + "source-address-translation = {pool = 'p'}\n",
+       rendered(5, 30, "source-address-translation = {pool = 'p'}", 12, "missing field `type`")},
+      {keys + "source-address-translation = []\n",
+       rendered(5, 30, "source-address-translation = []", 2,
+                "invalid length 0, expected struct Snat with 2 elements")},
+      {keys + "source-address-translation = {type = {}}\n",
+       rendered(5, 38, "source-address-translation = {type = {}}", 2, "invalid type: map, expected a string")},
+  });
+}
+
+TEST(TomlText, ArraysOfTablesAndLongArrays) {
+  const std::string ltm_lists =
+      "partitions = []\npools = []\nsnat_pools = []\ndata_groups = []\n";
+  auto read = read_ltm_toml(ltm_lists +
+                            "[[virtual_servers]]\nname = 'a'\ndestination = 'd'\nip-protocol = 't'\n"
+                            "mask = 'm'\n[virtual_servers.source-address-translation]\ntype = 's'\n"
+                            "[[virtual_servers.profiles]]\nname = 'p1'\n[[virtual_servers.profiles]]\n"
+                            "name = 'p2'\ncontext = 'c'\n"
+                            "[[virtual_servers]]\nname = 'b'\ndestination = 'd'\nip-protocol = 't'\n"
+                            "mask = 'm'\n");
+  ASSERT_TRUE(read) << read.error().message;
+  ASSERT_EQ(read->virtual_servers.size(), 2u);
+  EXPECT_EQ(read->virtual_servers[0].snat.type, "s");
+  ASSERT_EQ(read->virtual_servers[0].profiles.size(), 2u);
+  EXPECT_EQ(read->virtual_servers[0].profiles[1].context, "c");
+  EXPECT_EQ(read->virtual_servers[1].name.text, "b");
+  EXPECT_TRUE(read->virtual_servers[1].profiles.empty());
+
+  // Positional elements: 23 values read and the rest ignored, or too few.
+  std::string long_array = "virtual_servers = [['n', 'd', '', '', 'tcp', 'c', 'l', [], {name = 'p'}, "
+                           "'f', 'm', 'pool', ['snat'], 'ta', 'tp', ['v'], true, 's', false, [], [], "
+                           "'fw', [], {x = 1}, 'never looked at', 5, 6, 7]]\n";
+  auto positional = read_ltm_toml(ltm_lists + long_array);
+  ASSERT_TRUE(positional) << positional.error().message;
+  const Virtual& vs = positional->virtual_servers.at(0);
+  EXPECT_EQ(vs.ip_protocol, "tcp");
+  EXPECT_EQ(vs.creation_time, "c");
+  EXPECT_EQ(vs.persist->name, "p");
+  EXPECT_EQ(vs.snat.type, "snat");
+  EXPECT_EQ(vs.fw_enforced_policy, "fw");
+  EXPECT_TRUE(vs.vlans_enabled);
+
+  expect_cases(&read_ltm_toml, {
+      {ltm_lists + "virtual_servers = [['a', 'b']]\n",
+       rendered(5, 20, "virtual_servers = [['a', 'b']]", 10,
+                "invalid length 4, expected struct Virtual with 23 elements")},
+      {ltm_lists + "virtual_servers = 5\n",
+       rendered(5, 19, "virtual_servers = 5", 1, "invalid type: integer `5`, expected a sequence")},
+      // An element of an array of tables that fails points at its header.
+      {ltm_lists + "[[virtual_servers]]\nname = 'a'\n",
+       rendered(5, 1, "[[virtual_servers]]", 19, "missing field `destination`")},
+      {"partitions = []\nvirtual_servers = []\nsnat_pools = []\ndata_groups = []\n"
+       "[[pools]]\nname = 'p'\n[[pools.members]]\nname = 'm'\nratio = 1\n"
+       "[[pools.members]]\nname = 'n'\nfqdn = {name = 3}\n",
+       rendered(12, 16, "fqdn = {name = 3}", 1, "invalid type: integer `3`, expected a string")},
+      {"partitions = [[]]\n", rendered(1, 15, "partitions = [[]]", 2,
+                                       "invalid length 0, expected struct Partition with 3 elements")},
+  });
+
+  // An array of tables where a single record is wanted: the positional form.
+  EXPECT_EQ(message_of(&read_pool_member_toml, "name = 'm'\n[[fqdn]]\nname = 'x'\n"),
+            rendered(2, 1, "[[fqdn]]", 8, "invalid type: map, expected a string"));
+
+  auto pool = read_pool_toml("name = 'p'\nmembers = [['m', 'd', 5], ['n', 'e', 1, 's', 'st', ['auto', 'f'], "
+                             "'mon', 7, 'ninth']]\n");
+  ASSERT_TRUE(pool) << pool.error().message;
+  ASSERT_EQ(pool->members.size(), 2u);
+  EXPECT_EQ(pool->members[0].priority_group, 5);
+  EXPECT_EQ(pool->members[0].ratio, 1);
+  EXPECT_EQ(pool->members[0].monitor, "default");
+  EXPECT_EQ(pool->members[0].fqdn, (MemberFqdn{"disabled", "none"}));
+  EXPECT_EQ(pool->members[1].fqdn, (MemberFqdn{"auto", "f"}));
+  EXPECT_EQ(pool->members[1].ratio, 7);
+}
+
+TEST(TomlText, RecordsOfEveryClass) {
+  auto partition = read_partition_toml("name = 'Common'\ndefault-route-domain = 0x10\ndescription = ' d '\n");
+  ASSERT_TRUE(partition);
+  EXPECT_EQ(partition->rd, 16);
+  EXPECT_EQ(partition->description, " d ");
+
+  auto profile = read_profile_toml("name = 'p'\n");
+  ASSERT_TRUE(profile);
+  EXPECT_FALSE(profile->context);
+
+  auto snat_pool = read_snat_pool_toml("name = ' /C/s '\nmembers = ['a', 'b']\n");
+  ASSERT_TRUE(snat_pool);
+  EXPECT_EQ(snat_pool->name.text, " /C/s ");
+  EXPECT_EQ(snat_pool->members, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(snat_pool->partition, "");
+
+  // The records keep the order of the document.
+  auto group = read_data_group_toml(
+      "name = 'g'\ntype = 'string'\n[records]\nzeta = 'z'\n\"10.0.0.1\" = ''\nalpha = 'a'\n");
+  ASSERT_TRUE(group) << group.error().message;
+  std::vector<std::string> keys;
+  for (const auto& entry : group->records) keys.push_back(entry.first);
+  EXPECT_EQ(keys, (std::vector<std::string>{"zeta", "10.0.0.1", "alpha"}));
+
+  auto pool = read_pool_toml("name = 'p'\n");
+  ASSERT_TRUE(pool);
+  EXPECT_EQ(pool->lb_mode, "round-robin");
+  EXPECT_EQ(pool->partition, "Common");
+
+  expect_cases(&read_data_group_toml, {
+      {"name = 'g'\n", rendered(1, 1, "name = 'g'", 10, "missing field `type`")},
+      {"type = 't'\nrecords = ['a']\n",
+       rendered(2, 11, "records = ['a']", 5, "invalid type: sequence, expected a map")},
+      {"type = 't'\n[records]\n10.0.0.1 = 'x'\n",
+       rendered(3, 1, "10.0.0.1 = 'x'", 2, "invalid type: map, expected a string")},
+      {"type = 't'\nrecords = {a = 1}\n",
+       rendered(2, 16, "records = {a = 1}", 1, "invalid type: integer `1`, expected a string")},
+  });
+  expect_cases(&read_partition_toml, {
+      {"name = 'p'\ndefault-route-domain = -1\n",
+       rendered(2, 24, "default-route-domain = -1", 2, "invalid value: integer `-1`, expected u16")},
+  });
+  expect_cases(&read_snat_pool_toml, {
+      {"members = 'a'\n", rendered(1, 11, "members = 'a'", 3, "invalid type: string \"a\", expected a sequence")},
+  });
+}
+
+TEST(TomlText, LinesColumnsAndCarets) {
+  const std::string keys(kVirtualKeys);
+  expect_cases(&read_virtual_toml, {
+      // CRLF: the carriage return stays part of the shown line.
+      {"name = 'v'\r\ndestination = 'd'\r\nip-protocol = 'tcp'\r\nmask = 5\r\n",
+       rendered(4, 8, "mask = 5\r", 1, "invalid type: integer `5`, expected a string")},
+      {"a = 1\r\n", rendered(1, 1, "a = 1\r", 5, "missing field `name`")},
+      // Columns count characters, not bytes.
+      {keys + "vlans = [\"é\", 5]\n",
+       rendered(5, 15, "vlans = [\"é\", 5]", 1, "invalid type: integer `5`, expected a string")},
+      {keys + "vlans = 'ü'\n",
+       rendered(5, 9, "vlans = 'ü'", 4, "invalid type: string \"ü\", expected a sequence")},
+      // A span over several lines: carets to its end, but no more than the shown line has
+      // bytes, even where they run past the line's end.
+      {keys + "vlans = '''\nab'''\n",
+       rendered(5, 9, "vlans = '''", 9, "invalid type: string \"ab\", expected a sequence")},
+      {keys + "disabled = [\n 1, 2 ]\n",
+       rendered(5, 12, "disabled = [", 9, "invalid type: sequence, expected a boolean")},
+  });
+  // A line number of two digits widens the gutter.
+  std::string many = keys;
+  for (int i = 0; i < 6; ++i) many.append("x").append(std::to_string(i)).append(" = 0\n");
+  many += "disabled = 0\n";
+  EXPECT_EQ(message_of(&read_virtual_toml, many),
+            "TOML parse error at line 11, column 12\n"
+            "   |\n"
+            "11 | disabled = 0\n"
+            "   |            ^\n"
+            "invalid type: integer `0`, expected a boolean\n");
+}
+
+}  // namespace
+}  // namespace qarn

@@ -1,0 +1,633 @@
+// Reading records from YAML text: where the record stands and what may follow it, the
+// parser's own messages, the value kinds with the resolution of plain scalars, anchors and
+// aliases with the bound on their expansion, the path and position of a failing node, and
+// values of any depth under unknown keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/yaml_reader.hpp"
+#include "formats/yaml_writer.hpp"
+
+namespace qarn {
+namespace {
+
+template <class R>
+using Reader = ReadResult<R> (*)(std::string_view);
+
+template <class R>
+std::string message_of(Reader<R> read, std::string_view text) {
+  auto result = read(text);
+  if (result) return "(read)";
+  EXPECT_TRUE(result.error().placed) << text;
+  return result.error().message;
+}
+
+struct Case {
+  std::string text;
+  std::string message;  // "(read)" when the text must be read
+};
+
+template <class R>
+void expect_cases(Reader<R> read, const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(message_of(read, c.text), c.message) << c.text;
+}
+
+// A virtual server with its four required keys on lines 1 to 4; `rest` starts on line 5.
+std::string virtual_with(std::string_view rest) {
+  return "name: v\ndestination: d\nip-protocol: tcp\nmask: m\n" + std::string(rest);
+}
+
+TEST(YamlText, WhereTheRecordStandsAndWhatMayFollow) {
+  expect_cases(&read_snat_pool_yaml, {
+      {"", "missing field `name`"},
+      // The empty node of an empty document stands at the end of the text.
+      {"---", "missing field `name` at line 2 column 1"},
+      {"# only a comment", "missing field `name` at line 2 column 1"},
+      {"name: s", "(read)"},
+  });
+  for (const char* text : {"", "---", "# only a comment\n"}) {
+    auto fqdn = read_member_fqdn_yaml(text);
+    ASSERT_TRUE(fqdn) << text;
+    EXPECT_EQ(*fqdn, (MemberFqdn{"", ""})) << text;
+  }
+  expect_cases(&read_partition_yaml, {
+      {"~", "invalid type: unit value, expected struct Partition"},
+      {"null", "invalid type: unit value, expected struct Partition"},
+      {"- a", "invalid type: sequence, expected struct Partition"},
+      {"5", "invalid type: integer `5`, expected struct Partition"},
+      {"''", "invalid type: string \"\", expected struct Partition"},
+      {"\"a\\tb\\\"\"", "invalid type: string \"a\\tb\\\"\", expected struct Partition"},
+      {"!!null x", "invalid value: string \"x\", expected null"},
+      {"name: a\nname: b", "duplicate field `name`"},
+      {"---\nname: a\nname: b", "duplicate field `name` at line 2 column 1"},
+      {"{name: a, name: b}", "duplicate field `name`"},
+      {"  {name: a, name: b}", "duplicate field `name` at line 1 column 3"},
+      // A byte-order mark is passed over as if it were not there.
+      {"\xEF\xBB\xBFname: a\nname: b", "duplicate field `name`"},
+      {"\xEF\xBB\xBFname: a", "(read)"},
+      // Only white space, comments and document end markers may follow the first document.
+      {"name: a\n...\n# the end\n", "(read)"},
+      {"--- {name: a}\n...\n...\n", "(read)"},
+      {"name: a\n---\nname: b", "deserializing from YAML containing more than one document is not supported"},
+      {"name: a\n---\n", "deserializing from YAML containing more than one document is not supported"},
+      {"name: a\n...\n---", "deserializing from YAML containing more than one document is not supported"},
+      {"name: a\n--- [", "deserializing from YAML containing more than one document is not supported"},
+      {"{name: a} ]", "deserializing from YAML containing more than one document is not supported"},
+      // The first document's own failures come first.
+      {"name: a\nname: b\n---\n", "duplicate field `name`"},
+  });
+}
+
+TEST(YamlText, ParseErrorsWithTheParsersTexts) {
+  expect_cases(&read_partition_yaml, {
+      {"name: a\n b: c", "mapping values are not allowed in this context at line 2 column 3"},
+      {"name: a\nb", "could not find expected ':' at line 3 column 1, while scanning a simple key at line 2 column 1"},
+      {"name: 'x", "found unexpected end of stream at line 1 column 9, while scanning a quoted scalar at line 1 column 7"},
+      {"\tname: a", "found character that cannot start any token, while scanning for the next token"},
+      {"name: a\n\tx: 1", "found a tab character that violates indentation at line 2 column 1, while scanning a plain scalar at line 1 column 7"},
+      {"name: a\n- b", "did not find expected key at line 2 column 1, while parsing a block mapping"},
+      {"name: [a, b", "name: invalid type: sequence, expected a string at line 1 column 7"},
+      {"x: [a, b\nname: a", "did not find expected ',' or ']' at line 2 column 5, while parsing a flow sequence at line 1 column 4"},
+      {"x: {a: 1\n", "did not find expected ',' or '}' at line 2 column 1, while parsing a flow mapping at line 1 column 4"},
+      {"{name: a", "did not find expected ',' or '}' at line 2 column 1, while parsing a flow mapping"},
+      {"name: \"\\q\"", "found unknown escape character at line 1 column 8, while parsing a quoted scalar at line 1 column 7"},
+      {"x: *", "did not find expected alphabetic or numeric character at line 1 column 5, while scanning an alias at line 1 column 4"},
+      {"x: !<a b", "did not find the expected '>' at line 1 column 7, while scanning a tag at line 1 column 4"},
+      {"x: !!int &", "did not find expected alphabetic or numeric character at line 1 column 11, while scanning an anchor at line 1 column 10"},
+      {"%FOO\nname: a", "found unknown directive name at line 1 column 5, while scanning a directive"},
+      // Input decoding: positioned by byte offset, nothing when it is the first byte.
+      {std::string("name: a\0", 8), "control characters are not allowed at position 7"},
+      {std::string("\0", 1), "control characters are not allowed"},
+      {"name: \xC3\xA9\x01", "control characters are not allowed at position 8"},
+      // A value under an unknown key that the text cuts off: the skip runs into the failure.
+      {"name: a\nx: [", "did not find expected node content at line 3 column 1, while parsing a flow node"},
+      // A failure of the record met before the parser's failure hides it.
+      {"name: a\nname: b\nx: [", "duplicate field `name`"},
+      // The record is complete, but the parser fails before the document ends.
+      {"{name: a} `", "found character that cannot start any token at line 1 column 11, while scanning for the next token"},
+  });
+}
+
+TEST(YamlText, BlockAndFlowFormsGiveTheSameRecord) {
+  const std::string block =
+      "name: /Common/p\n"
+      "members:\n"
+      "- name: /Common/m1:80\n"
+      "  ratio: 3\n"
+      "  fqdn:\n"
+      "    autopopulate: enabled\n"
+      "    name: m.example\n"
+      "- name: m2\n"
+      "monitor: http\n"
+      "load-balancing-mode: least-connections-member\n"
+      "min-active-members: 2\n";
+  const std::string flow =
+      "{name: /Common/p, members: [{name: '/Common/m1:80', ratio: 3, fqdn: {autopopulate: enabled,"
+      " name: m.example}}, {\"name\": m2}], monitor: http, load-balancing-mode: "
+      "least-connections-member, min-active-members: 2}";
+  auto from_block = read_pool_yaml(block);
+  auto from_flow = read_pool_yaml(flow);
+  ASSERT_TRUE(from_block) << from_block.error().message;
+  ASSERT_TRUE(from_flow) << from_flow.error().message;
+  EXPECT_EQ(*from_block, *from_flow);
+  EXPECT_EQ(from_block->name.text, "/Common/p");
+  ASSERT_EQ(from_block->members.size(), 2u);
+  EXPECT_EQ(from_block->members[0].name.text, "/Common/m1:80");
+  EXPECT_EQ(from_block->members[0].ratio, 3);
+  EXPECT_EQ(from_block->members[0].fqdn, (MemberFqdn{"enabled", "m.example"}));
+  // Absent keys take the defaults that the writers leave out.
+  EXPECT_EQ(from_block->members[1].ratio, 1);
+  EXPECT_EQ(from_block->members[1].monitor, "default");
+  EXPECT_EQ(from_block->members[1].fqdn, (MemberFqdn{"disabled", "none"}));
+  EXPECT_EQ(from_block->lb_mode, "least-connections-member");
+  EXPECT_EQ(from_block->min_active_members, 2);
+  EXPECT_EQ(from_block->partition, "Common");
+
+  auto ltm = read_ltm_yaml(
+      "partitions: [{name: Common}]\nvirtual_servers: []\npools: []\nsnat_pools:\n- name: s\n"
+      "  members:\n  - a\n  - a\n  - ''\ndata_groups:\n- name: dg\n  type: string\n"
+      "  records: {k: v}\n");
+  ASSERT_TRUE(ltm) << ltm.error().message;
+  EXPECT_EQ(ltm->partitions, (std::vector<Partition>{{"Common", 0, ""}}));
+  ASSERT_EQ(ltm->snat_pools.size(), 1u);
+  EXPECT_EQ(ltm->snat_pools[0].members, (std::vector<std::string>{"a", "a", ""}));
+  ASSERT_EQ(ltm->data_groups.size(), 1u);
+  EXPECT_EQ(ltm->data_groups[0].records.size(), 1u);
+}
+
+TEST(YamlValues, TextOfEveryScalarStyleAndTag) {
+  const std::vector<std::pair<std::string, std::string>> texts{
+      {"type: 80", "80"},
+      {"type: true", "true"},
+      {"type: ~", "~"},
+      {"type: null", "null"},
+      {"type:", ""},
+      {"type: '80'", "80"},
+      {"type: \"true\"", "true"},
+      {"type: \"~\"", "~"},
+      {"type: 'null'", "null"},
+      {"type: !!int 80", "80"},
+      {"type: !x 5", "5"},
+      {"type: ' p '", " p "},
+      {"type: 'it''s'", "it's"},
+      {"type: \"a\\tb\\u00e9\"", "a\tb\xC3\xA9"},
+      {"type: a\n  b", "a b"},
+      {"type: |\n  a\n  b\n", "a\nb\n"},
+      {"type: >\n  a\n  b\n", "a b\n"},
+      {"type: \xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+      {"\"type\": a", "a"},
+      {"'type': a", "a"},
+      {"!!str type: a", "a"},
+      {"{type: a}", "a"},
+  };
+  for (const auto& [text, type] : texts) {
+    auto snat = read_snat_yaml(text);
+    ASSERT_TRUE(snat) << text << ": " << snat.error().message;
+    EXPECT_EQ(snat->type, type) << text;
+    EXPECT_EQ(snat->pool, "") << text;
+  }
+  expect_cases(&read_snat_yaml, {
+      {"type: [a]", "type: invalid type: sequence, expected a string at line 1 column 7"},
+      {"type: {a: b}", "type: invalid type: map, expected a string at line 1 column 7"},
+      {"pool: p", "missing field `type`"},
+      // The value's failure comes before the missing key; a repeated key before its value.
+      {"pool: [p]", "pool: invalid type: sequence, expected a string at line 1 column 7"},
+      {"type: a\ntype: [b]", "duplicate field `type`"},
+      // Keys match exactly.
+      {"Type: a", "missing field `type`"},
+      {"'type ': a", "missing field `type`"},
+  });
+}
+
+TEST(YamlValues, NumbersInA16BitField) {
+  const auto rd = [](std::string_view value) {
+    return "name: a\ndefault-route-domain: " + std::string(value);
+  };
+  const std::vector<std::pair<std::string, int>> numbers{
+      {"0", 0},          {"65535", 65535},   {"0x10", 16},      {"0o20", 16},
+      {"0b10000", 16},   {"+16", 16},        {"+0x10", 16},     {"0xFf", 255},
+      {"!!str 16", 16},  {"!!int 16", 16},   {"!x 16", 16},     {"!!float 16", 16},
+      {"!!bool 16", 16}, {"!!int |-\n  16", 16},
+  };
+  for (const auto& [value, number] : numbers) {
+    auto partition = read_partition_yaml(rd(value));
+    ASSERT_TRUE(partition) << value << ": " << partition.error().message;
+    EXPECT_EQ(partition->rd, number) << value;
+  }
+  const std::string at = " at line 2 column 23";
+  const std::string type = "default-route-domain: invalid type: ";
+  const std::string value = "default-route-domain: invalid value: ";
+  expect_cases(&read_partition_yaml, {
+      {rd("70000"), value + "integer `70000`, expected u16" + at},
+      {rd("18446744073709551615"), value + "integer `18446744073709551615`, expected u16" + at},
+      {rd("18446744073709551616"), type + "integer `18446744073709551616` as u128, expected u16" + at},
+      {rd("0xffffffffffffffffffffffffffffffff"),
+       type + "integer `340282366920938463463374607431768211455` as u128, expected u16" + at},
+      {rd("-1"), type + "integer `-1`, expected u16" + at},
+      {rd("-0"), type + "integer `0`, expected u16" + at},
+      {rd("-0o17"), type + "integer `-15`, expected u16" + at},
+      {rd("-9223372036854775808"), type + "integer `-9223372036854775808`, expected u16" + at},
+      {rd("-9223372036854775809"), type + "integer `-9223372036854775809` as i128, expected u16" + at},
+      {rd("007"), type + "string \"007\", expected u16" + at},
+      {rd("+007"), type + "string \"+007\", expected u16" + at},
+      {rd("'16'"), type + "string \"16\", expected u16" + at},
+      {rd("|-\n  16"), type + "string \"16\", expected u16" + at},
+      {rd("0x"), type + "string \"0x\", expected u16" + at},
+      {rd("0X10"), type + "string \"0X10\", expected u16" + at},
+      {rd("0x+1"), type + "string \"0x+1\", expected u16" + at},
+      {rd("0o8"), type + "string \"0o8\", expected u16" + at},
+      {rd("1_000"), type + "string \"1_000\", expected u16" + at},
+      {rd("++1"), type + "string \"++1\", expected u16" + at},
+      {rd(" 16 "), "(read)"},
+      {rd("1.5"), type + "floating point `1.5`, expected u16" + at},
+      {rd("1e3"), type + "floating point `1000.0`, expected u16" + at},
+      {rd("1."), type + "floating point `1.0`, expected u16" + at},
+      {rd("-.5"), type + "floating point `-0.5`, expected u16" + at},
+      {rd("1e-7"), type + "floating point `0.0000001`, expected u16" + at},
+      {rd("1e-400"), type + "floating point `0.0`, expected u16" + at},
+      {rd("-1e-400"), type + "floating point `-0.0`, expected u16" + at},
+      {rd("1e400"), type + "string \"1e400\", expected u16" + at},
+      {rd("99999999999999999999999999999999999999999"),
+       type + "floating point `100000000000000000000000000000000000000000.0`, expected u16" + at},
+      {rd(".inf"), type + "floating point `inf`, expected u16" + at},
+      {rd("+.INF"), type + "floating point `inf`, expected u16" + at},
+      {rd("-.Inf"), type + "floating point `-inf`, expected u16" + at},
+      {rd(".NaN"), type + "floating point `NaN`, expected u16" + at},
+      {rd("+.nan"), type + "string \"+.nan\", expected u16" + at},
+      {rd("true"), type + "boolean `true`, expected u16" + at},
+      {rd("~"), type + "unit value, expected u16" + at},
+      {rd("!!null ~"), type + "unit value, expected u16" + at},
+      {rd("[1]"), type + "sequence, expected u16" + at},
+      {rd("{a: 1}"), type + "map, expected u16" + at},
+      {rd("!x abc"), type + "string \"abc\", expected u16" + at},
+      {rd("!!str abc"), type + "string \"abc\", expected u16" + at},
+      // A standard tag that its text does not fit turns the whole message.
+      {rd("!!int abc"), value + "string \"abc\", expected an integer" + at},
+      {rd("!!int 007"), value + "string \"007\", expected an integer" + at},
+      {rd("!!float x"), value + "string \"x\", expected a float" + at},
+      {rd("!!bool x"), value + "string \"x\", expected a boolean" + at},
+      {rd("!!null x"), value + "string \"x\", expected null" + at},
+      {rd("!!int '-5'"), type + "integer `-5`, expected u16" + at},
+  });
+}
+
+TEST(YamlValues, Flags) {
+  const std::vector<std::pair<std::string, bool>> flags{
+      {"true", true},   {"True", true},     {"TRUE", true},           {"false", false},
+      {"False", false}, {"FALSE", false},   {"!!str true", true},     {"!!bool |-\n  true", true},
+  };
+  for (const auto& [text, flag] : flags) {
+    auto read = read_virtual_yaml(virtual_with("disabled: " + text));
+    ASSERT_TRUE(read) << text << ": " << read.error().message;
+    EXPECT_EQ(read->disabled, flag) << text;
+  }
+  const std::string at = " at line 5 column 16";
+  const std::string type = "vlans_enabled: invalid type: ";
+  expect_cases(&read_virtual_yaml, {
+      {virtual_with("vlans_enabled: yes"), type + "string \"yes\", expected a boolean" + at},
+      {virtual_with("vlans_enabled: on"), type + "string \"on\", expected a boolean" + at},
+      {virtual_with("vlans_enabled: tRUE"), type + "string \"tRUE\", expected a boolean" + at},
+      {virtual_with("vlans_enabled: 1"), type + "integer `1`, expected a boolean" + at},
+      {virtual_with("vlans_enabled: 'true'"), type + "string \"true\", expected a boolean" + at},
+      {virtual_with("vlans_enabled: |-\n  true"), type + "string \"true\", expected a boolean" + at},
+      {virtual_with("vlans_enabled: ~"), type + "unit value, expected a boolean" + at},
+      {virtual_with("vlans_enabled: !!bool yes"),
+       "vlans_enabled: invalid value: string \"yes\", expected a boolean" + at},
+  });
+}
+
+TEST(YamlValues, NullAndEmptyValuesOfEachKind) {
+  // Optional text: the untagged plain null forms and an empty value are absent; anything
+  // else is text.
+  const std::vector<std::pair<std::string, std::optional<std::string>>> contexts{
+      {"context: ~", std::nullopt},       {"context: null", std::nullopt},
+      {"context: Null", std::nullopt},    {"context: NULL", std::nullopt},
+      {"context:", std::nullopt},         {"context: !!null ~", std::nullopt},
+      {"context: !!null NULL", std::nullopt},
+      {"context: 'null'", "null"},        {"context: \"\"", ""},
+      {"context: !x null", "null"},       {"context: !!str ~", "~"},
+      {"context: nil", "nil"},            {"context: !!null 'x'", "x"},
+  };
+  for (const auto& [line, context] : contexts) {
+    auto profile = read_profile_yaml("name: p\n" + line);
+    ASSERT_TRUE(profile) << line << ": " << profile.error().message;
+    EXPECT_EQ(profile->context, context) << line;
+  }
+  expect_cases(&read_profile_yaml, {
+      {"context: ~\ncontext: ~\nname: p", "duplicate field `context`"},
+      {"name: p\ncontext: [a]", "context: invalid type: sequence, expected a string at line 2 column 10"},
+      // A null tag on another text is placed at the record that holds the value.
+      {"name: p\ncontext: !!null x", "invalid value: string \"x\", expected null"},
+      {"name: p\ncontext: !!null", "invalid value: string \"\", expected null"},
+  });
+
+  expect_cases(&read_virtual_yaml, {
+      {virtual_with("profiles:\n- name: p\n  context: !!null x"),
+       "profiles[0]: invalid value: string \"x\", expected null at line 6 column 3"},
+      // Text: an empty value is the empty text; a flag and a number refuse it.
+      {virtual_with("description:\npool: ~"), "(read)"},
+      {virtual_with("disabled:"), "disabled: invalid type: unit value, expected a boolean at line 5 column 10"},
+      // Lists: an empty plain value is an empty list, null is refused.
+      {virtual_with("vlans:\nrules: !!null\nprofiles:\npolicies:"), "(read)"},
+      {virtual_with("vlans: ~"), "vlans: invalid type: unit value, expected a sequence at line 5 column 8"},
+      {virtual_with("vlans: ''"), "vlans: invalid type: string \"\", expected a sequence at line 5 column 8"},
+      // A nested record: an empty value is a mapping without keys.
+      {virtual_with("source-address-translation:"),
+       "source-address-translation: missing field `type` at line 5 column 28"},
+      {virtual_with("source-address-translation: ~"),
+       "source-address-translation: invalid type: unit value, expected struct Snat at line 5 column 29"},
+      // An optional nested record: empty and null are absent.
+      {virtual_with("persist:"), "(read)"},
+      {virtual_with("persist: ~"), "(read)"},
+      {virtual_with("persist: ''"), "persist: invalid type: string \"\", expected struct Persistence at line 5 column 10"},
+      {virtual_with("persist: [c]"), "persist: invalid type: sequence, expected struct Persistence at line 5 column 10"},
+      {virtual_with("persist: {default: d}"), "persist: missing field `name` at line 5 column 10"},
+      {virtual_with("persist: !!null x"), "invalid value: string \"x\", expected null"},
+  });
+  auto persisted = read_virtual_yaml(virtual_with("persist: {name: c, default: ~}\nfallback-persistence: ''"));
+  ASSERT_TRUE(persisted) << persisted.error().message;
+  EXPECT_EQ(persisted->persist, (Persistence{"c", std::nullopt}));
+  EXPECT_EQ(persisted->fallback_persistance, std::optional<std::string>(""));
+  auto empty = read_virtual_yaml(virtual_with("vlans:\npersist:\nsource-address-translation: {type: automap}"));
+  ASSERT_TRUE(empty) << empty.error().message;
+  EXPECT_TRUE(empty->vlans.empty());
+  EXPECT_FALSE(empty->persist.has_value());
+  EXPECT_EQ(empty->snat, (Snat{"automap", ""}));
+
+  // A map: an empty value is an empty map, null is refused.
+  auto group = read_data_group_yaml("records:\ntype: t");
+  ASSERT_TRUE(group) << group.error().message;
+  EXPECT_TRUE(group->records.empty());
+  expect_cases(&read_data_group_yaml, {
+      {"records: ~\ntype: t", "records: invalid type: unit value, expected a map at line 1 column 10"},
+  });
+  // An fqdn block given empty is a block of empty texts, not the default block.
+  auto member = read_pool_member_yaml("name: m\nfqdn:");
+  ASSERT_TRUE(member) << member.error().message;
+  EXPECT_EQ(member->fqdn, (MemberFqdn{"", ""}));
+}
+
+TEST(YamlValues, MapsAndPairs) {
+  auto group = read_data_group_yaml("records:\n  b: 1\n  a: x\n  b: 2\n  ~: \ntype: t");
+  ASSERT_TRUE(group) << group.error().message;
+  std::vector<TextMap::Entry> entries(group->records.begin(), group->records.end());
+  EXPECT_EQ(entries, (std::vector<TextMap::Entry>{{"b", "2"}, {"a", "x"}, {"~", ""}}));
+  expect_cases(&read_data_group_yaml, {
+      {"records: [a]\ntype: t", "records: invalid type: sequence, expected a map at line 1 column 10"},
+      {"records: {k: [v]}\ntype: t", "records.k: invalid type: sequence, expected a string at line 1 column 14"},
+      // A key of a map that is not text is refused as text.
+      {"records: {[a]: b}\ntype: t", "records: invalid type: sequence, expected a string at line 1 column 11"},
+      {"x: &k kk\nrecords: {*k : [v]}\ntype: t", "records.?: invalid type: sequence, expected a string at line 2 column 16"},
+      {"records: {a: b}", "missing field `type`"},
+  });
+
+  auto pairs = read_virtual_yaml(virtual_with("policies:\n- - p1\n  - [a, b]\n- [p2, []]\n- - p3\n  -"));
+  ASSERT_TRUE(pairs) << pairs.error().message;
+  EXPECT_EQ(pairs->policies, (std::vector<PolicyPair>{{"p1", {"a", "b"}}, {"p2", {}}, {"p3", {}}}));
+  expect_cases(&read_virtual_yaml, {
+      {virtual_with("policies:\n- [a, [b], c]"),
+       "policies[0]: invalid length 3, expected sequence of 2 elements at line 6 column 3"},
+      {virtual_with("policies:\n- [a, [b], [[c]], {d: e}]"),
+       "policies[0]: invalid length 4, expected sequence of 2 elements at line 6 column 3"},
+      {virtual_with("policies:\n- [a]"), "policies[0]: invalid length 1, expected a tuple of size 2 at line 6 column 3"},
+      {virtual_with("policies:\n- []"), "policies[0]: invalid length 0, expected a tuple of size 2 at line 6 column 3"},
+      {virtual_with("policies:\n-"), "policies[0]: invalid length 0, expected a tuple of size 2 at line 6 column 2"},
+      {virtual_with("policies:\n- [a, b]"), "policies[0][1]: invalid type: string \"b\", expected a sequence at line 6 column 7"},
+      {virtual_with("policies: [[a, [b, [c]]]]"),
+       "policies[0][1][1]: invalid type: sequence, expected a string at line 5 column 20"},
+      {virtual_with("policies:\n- a: b"), "policies[0]: invalid type: map, expected a tuple of size 2 at line 6 column 3"},
+      {virtual_with("policies: [p]"), "policies[0]: invalid type: string \"p\", expected a tuple of size 2 at line 5 column 12"},
+  });
+}
+
+TEST(YamlPaths, PrefixesAndPositionsOfTheFailingNode) {
+  expect_cases(&read_ltm_yaml, {
+      {"partitions:\n- name: a\n- name: b\n  default-route-domain: 70000\n",
+       "partitions[1].default-route-domain: invalid value: integer `70000`, expected u16 at line 4 column 25"},
+      {"partitions: []\nvirtual_servers: []\npools: []\ndata_groups: []\nsnat_pools:\n- name: s\n"
+       "  members: [a, {b: c}]\n",
+       "snat_pools[0].members[1]: invalid type: map, expected a string at line 7 column 16"},
+      {"partitions: [{}]", "partitions[0]: missing field `name` at line 1 column 14"},
+      {"partitions: [{name: a}]", "missing field `virtual_servers`"},
+      {"partitions: [{name: a}]\nvirtual_servers: [{name: v}]",
+       "virtual_servers[0]: missing field `destination` at line 2 column 19"},
+      {"partitions: []\nvirtual_servers:\n  - name: v\n    destination: d\n    ip-protocol: tcp\n"
+       "    mask: m\n    profiles:\n      - {context: c}\n",
+       "virtual_servers[0].profiles[0]: missing field `name` at line 8 column 9"},
+      {"partitions: []\nvirtual_servers:\n  - name: v\n    destination: d\n    ip-protocol: tcp\n"
+       "    mask: m\n    source-address-translation:\n      pool: p\n",
+       "virtual_servers[0].source-address-translation: missing field `type` at line 8 column 7"},
+      {"pools:\n- name: p\n  members:\n  - name: m\n    fqdn: {name: [n]}\n",
+       "pools[0].members[0].fqdn.name: invalid type: sequence, expected a string at line 5 column 18"},
+      // Keys are shown as written, unquoted.
+      {"partitions:\n- \"na me\": a\n  \"rd\\tx\": 1\n  default-route-domain: x",
+       "partitions[0].default-route-domain: invalid type: string \"x\", expected u16 at line 4 column 25"},
+      {"'odd key': [x]\npartitions: x", "partitions: invalid type: string \"x\", expected a sequence at line 2 column 13"},
+      // A key that is not text, at the key, with the record's path.
+      {"partitions:\n- ? [a]\n  : v", "partitions[0]: invalid type: sequence, expected field identifier at line 2 column 5"},
+      {"? {a: 1}\n: v", "invalid type: map, expected field identifier at line 1 column 3"},
+      // Columns count characters.
+      {"x: \xC3\xA9\xC3\xA9\npartitions: [{name: a, default-route-domain: \xC3\xA9}]",
+       "partitions[0].default-route-domain: invalid type: string \"\xC3\xA9\", expected u16 at line 2 column 46"},
+  });
+}
+
+TEST(YamlAliases, AnchorsAndAliases) {
+  auto partition = read_partition_yaml("x: &a foo\nname: *a");
+  ASSERT_TRUE(partition) << partition.error().message;
+  EXPECT_EQ(partition->name, "foo");
+  // A name defined again reads the later node, also past other anchors.
+  auto redefined = read_partition_yaml("a: &x 1\nb: &x 2\nc: &y 3\nname: *x\ndefault-route-domain: *y");
+  ASSERT_TRUE(redefined) << redefined.error().message;
+  EXPECT_EQ(*redefined, (Partition{"2", 3, ""}));
+  // An anchored mapping, sequence or scalar serves as a record, a list, a key or a value.
+  auto ltm = read_ltm_yaml(
+      "partitions: [&p {name: a, description: &d text}, *p]\n"
+      "virtual_servers: []\npools: []\ndata_groups: []\n"
+      "snat_pools:\n- name: s\n  members: &m [a, *d]\n- {name: t, members: *m, *d : skipped}\n");
+  ASSERT_TRUE(ltm) << ltm.error().message;
+  EXPECT_EQ(ltm->partitions, (std::vector<Partition>{{"a", 0, "text"}, {"a", 0, "text"}}));
+  ASSERT_EQ(ltm->snat_pools.size(), 2u);
+  EXPECT_EQ(ltm->snat_pools[1].members, (std::vector<std::string>{"a", "text"}));
+  auto keyed = read_partition_yaml("x: &k name\n*k : n");
+  ASSERT_TRUE(keyed) << keyed.error().message;
+  EXPECT_EQ(keyed->name, "n");
+  // An anchored empty value read as a record, a list and an optional value.
+  auto empties = read_virtual_yaml(virtual_with("x: &e\nvlans: *e\npersist: *e\nfallback-persistence: *e"));
+  ASSERT_TRUE(empties) << empties.error().message;
+  EXPECT_TRUE(empties->vlans.empty());
+  EXPECT_FALSE(empties->persist.has_value());
+  EXPECT_FALSE(empties->fallback_persistance.has_value());
+
+  expect_cases(&read_partition_yaml, {
+      {"name: *a", "unknown anchor at line 1 column 7"},
+      {"*a", "unknown anchor"},
+      {"name: x\nx: [*a]", "unknown anchor at line 2 column 5"},
+      {"name: *a\nx: &a b", "unknown anchor at line 1 column 7"},
+      // A value reached through an alias: the alias's path, the anchored node's position.
+      {"x: &a [1]\nname: *a", "name: invalid type: sequence, expected a string at line 1 column 4"},
+      {"x: &a [1]\nname: b\ndefault-route-domain: *a",
+       "default-route-domain: invalid type: sequence, expected u16 at line 1 column 4"},
+      // A key written as an alias: its value's path is "?".
+      {"n: &a default-route-domain\nname: x\n*a : [1]", "?: invalid type: sequence, expected u16 at line 3 column 6"},
+      {"x: &s [a]\n? *s\n: v", "invalid type: sequence, expected field identifier at line 1 column 4"},
+      {"x: &a name\n*a : a\nname: b", "duplicate field `name`"},
+      // No merging: "<<" is a key like any other.
+      {"<<: {name: a}", "missing field `name`"},
+      // Aliases under unknown keys are not followed, whatever they point at.
+      {"x: &a [1, {b: c}]\ny: [*a, *a, {z: *a}]\nname: a", "(read)"},
+  });
+  // An alias to a node that holds it: no kind of value holds its own kind, so reading stops.
+  expect_cases(&read_snat_pool_yaml, {
+      {"name: s\nmembers: &m [a, *m]", "members[1]: invalid type: sequence, expected a string at line 2 column 10"},
+  });
+  expect_cases(&read_pool_member_yaml, {
+      {"&r {name: m, fqdn: *r}", "(read)"},
+  });
+}
+
+// An anchored list of `items` texts and `aliases` snat pools whose members are that list.
+std::string repeated_members(int items, int aliases) {
+  std::string text = "partitions: []\nvirtual_servers: []\npools: []\ndata_groups: []\nx: &m [";
+  for (int i = 0; i < items; ++i) text += "a,";
+  text += "]\nsnat_pools:\n";
+  for (int i = 0; i < aliases; ++i) text += "- {name: s, members: *m}\n";
+  return text;
+}
+
+TEST(YamlAliases, ExpansionIsBoundedByTheSizeOfTheDocument) {
+  // Within a hundred reads per event of the document, aliases are followed.
+  auto small = read_ltm_yaml(repeated_members(50, 50));
+  ASSERT_TRUE(small) << small.error().message;
+  ASSERT_EQ(small->snat_pools.size(), 50u);
+  EXPECT_EQ(small->snat_pools[49].members.size(), 50u);
+  // Counting only the aliases followed would let this text of a few kilobytes build a
+  // million texts; counting the events read through them refuses it.
+  EXPECT_EQ(message_of(&read_ltm_yaml, repeated_members(1000, 1000)), "repetition limit exceeded");
+  // Aliases within aliases multiply: virtual servers that alias one server whose policies
+  // alias one pair whose list is an alias.
+  std::string nested = "partitions: []\npools: []\nsnat_pools: []\ndata_groups: []\nl: &l [";
+  for (int i = 0; i < 40; ++i) nested += "x,";
+  nested += "]\np: &p [name, *l]\nv: &v {name: v, destination: d, ip-protocol: tcp, mask: m, policies: [";
+  for (int i = 0; i < 40; ++i) nested += "*p,";
+  nested += "]}\nvirtual_servers: [";
+  for (int i = 0; i < 40; ++i) nested += "*v,";
+  nested += "]\n";
+  EXPECT_EQ(message_of(&read_ltm_yaml, nested), "repetition limit exceeded");
+}
+
+TEST(YamlSkip, ValuesOfAnyDepthUnderUnknownKeys) {
+  std::string block = "x:\n  ";
+  for (int i = 0; i < 100000; ++i) block += "- ";
+  block += "a\nname: a";
+  std::string flow = "name: a\nx: ";
+  for (int i = 0; i < 2000; ++i) flow += "[{k: ";
+  flow += "&a v";
+  for (int i = 0; i < 2000; ++i) flow += ", *a}]";
+  std::string mappings = "name: a\nx:\n";
+  for (int i = 0; i < 300; ++i) mappings += std::string(static_cast<std::size_t>(i) + 1, ' ') + "k:\n";
+  expect_cases(&read_partition_yaml, {
+      {block, "(read)"},
+      {flow, "(read)"},
+      {mappings, "(read)"},
+      {"name: a\nx: {a: [b, {c: d}], e: !!int f, ? [g]: h}", "(read)"},
+  });
+}
+
+// Texts that a YAML reader could take for something else, or not read as they are.
+const std::vector<std::string> kTrickyTexts{
+    "~", "null", "NULL", "true", "False", "yes", "off", "y", "80", "-1", "+5", "0x10", "0o17",
+    "0b11", "1_000", "1:20", "1e3", "1.", ".5", ".inf", "-.INF", ".NaN", "007", "2024-01-05",
+    "<<", "=", "a: b", "c:", "- x", "? x", "#c", "a #b", " x", "x ", "a\n", "\na", "a\n\nb",
+    "a\rb", "a\xE2\x80\xA8" "b", "\xEF\xBB\xBFx", "\x01", "a\tb", "---", "...", "'x'", "\"x\"",
+    "a\\b", "&a", "*a", "!x", "%x", "@x", "`x", "{x}", "[x]", "x,y", "|", ">", "10.0.0.1:80",
+    "/Common/x y", "\xC3\xA9 \xC3\xBC \xE6\x97\xA5\xE6\x9C\xAC", "e\xCC\x81", std::string(500, 'a'),
+    std::string(300, ' ') + "x",
+};
+
+template <class R>
+std::string yaml_of(const R& record) {
+  std::string out;
+  const auto written = write_record_yaml(record, out);
+  EXPECT_TRUE(written.has_value());
+  return out;
+}
+
+// The record read back from its written text is the record; written again, the same text.
+template <class R>
+void expect_round_trip(Reader<R> read, const R& record) {
+  const std::string text = yaml_of(record);
+  auto back = read(text);
+  ASSERT_TRUE(back) << text << "\n" << back.error().message;
+  EXPECT_EQ(*back, record) << text;
+  EXPECT_EQ(yaml_of(*back), text);
+}
+
+Virtual virtual_of(const std::string& t) {
+  Virtual vs;
+  vs.name.text = vs.destination.text = vs.pool.text = t;
+  vs.description = vs.partition = vs.ip_protocol = vs.mask = t;
+  vs.translate_address = vs.translate_port = vs.source = t;
+  vs.creation_time = vs.last_modified_time = vs.fallback_persistance = vs.fw_enforced_policy = t;
+  vs.profiles = {{t, t}, {t, std::nullopt}};
+  vs.persist = Persistence{t, t};
+  vs.snat = {t, t};
+  vs.vlans = vs.rules = vs.security_log_profiles = {t, t};
+  vs.vlans_enabled = vs.disabled = true;
+  vs.policies = {{t, {t, t}}, {t, {}}};
+  return vs;
+}
+
+Pool pool_of(const std::string& t) {
+  PoolMember member{{t}, t, 7, t, t, {"enabled", t}, t, 0};
+  return Pool{{t}, {member, member}, t, t, 3, t, t};
+}
+
+TEST(YamlRoundTrip, EveryWrittenTextReadsBackUnchanged) {
+  for (const std::string& t : kTrickyTexts) {
+    SCOPED_TRACE(t);
+    expect_round_trip(&read_partition_yaml, Partition{t, 65535, t});
+    expect_round_trip(&read_profile_yaml, Profile{t, t});
+    expect_round_trip(&read_snat_yaml, Snat{t, t});
+    expect_round_trip(&read_member_fqdn_yaml, MemberFqdn{t, t});
+    expect_round_trip(&read_pool_member_yaml, pool_of(t).members[0]);
+    expect_round_trip(&read_pool_yaml, pool_of(t));
+    expect_round_trip(&read_snat_pool_yaml, SnatPool{{t}, {t, t}, t});
+    expect_round_trip(&read_virtual_yaml, virtual_of(t));
+    DataGroup group{{t}, {}, t, t};
+    group.records.insert_or_assign(t, t);
+    group.records.insert_or_assign("k", t);
+    expect_round_trip(&read_data_group_yaml, group);
+    expect_round_trip(&read_ltm_yaml, Ltm{{{t, 1, t}}, {virtual_of(t)}, {pool_of(t)}, {{{t}, {t}, t}}, {group}});
+  }
+  // Defaults and values the writers leave out come back as they were.
+  expect_round_trip(&read_ltm_yaml, make_default_ltm());
+  expect_round_trip(&read_virtual_yaml, make_default_virtual());
+  expect_round_trip(&read_snat_pool_yaml, make_default_snat_pool());
+  expect_round_trip(&read_pool_member_yaml, make_pool_member("m"));
+  expect_round_trip(&read_snat_yaml, make_default_snat());
+  expect_round_trip(&read_data_group_yaml, make_data_group("", ""));
+  // Blank texts are left out and come back as their key's default text, the same text again
+  // when written.
+  for (const std::string blank : {"", " ", "\t"}) {
+    const std::string pool_text = yaml_of(pool_of(blank));
+    auto pool = read_pool_yaml(pool_text);
+    ASSERT_TRUE(pool) << pool_text;
+    EXPECT_EQ(yaml_of(*pool), pool_text);
+    EXPECT_EQ(pool->members[0].monitor, "default");
+    const std::string virtual_text = yaml_of(virtual_of(blank));
+    auto vs = read_virtual_yaml(virtual_text);
+    ASSERT_TRUE(vs) << virtual_text;
+    EXPECT_EQ(yaml_of(*vs), virtual_text);
+  }
+  DataGroup keys = make_data_group("g", "t");
+  keys.records.insert_or_assign(std::string(200, 'k'), "");
+  keys.records.insert_or_assign("a\nb", " ");
+  keys.records.insert_or_assign("", "~");
+  expect_round_trip(&read_data_group_yaml, keys);
+}
+
+}  // namespace
+}  // namespace qarn

@@ -1,0 +1,201 @@
+# Reading records from YAML through the classes: the method itself, the reader's messages
+# passed on unchanged, and every text that to_yaml writes reading back as the same record.
+import os
+
+import pytest
+
+import qarn
+
+EXAMPLE = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "example.conf")
+VS_KEYS = "name: v\ndestination: d\nip-protocol: tcp\nmask: m\n"
+LTM_LISTS = "partitions: []\nvirtual_servers: []\npools: []\nsnat_pools: []\ndata_groups: []\n"
+FULL_VS = """ltm virtual /Common/vs {
+    destination /Common/10.0.0.1:80
+    ip-protocol tcp
+    mask 255.255.255.255
+    persist {
+        /Common/source_addr {
+            default yes
+        }
+    }
+    profiles {
+        /Common/tcp { }
+    }
+}
+"""
+TRICKY = ["", " ", "~", "null", "NULL", "true", "No", "y", "80", "-1", "+1", "0x10", "0o7", "1_000", "1e3", ".inf",
+          "-.Inf", ".nan", "007", "2001-12-14", "<<", "=", "a: b", "- x", "? x", "#c", "a #b", " x", "x ", "a\n",
+          "\na", "a\rb", "a\u2028b", "\ufeffx", "\x01", "\t", "---", "...", "'q'", '"d"', "%x", "@x", "`x", "!x",
+          "&x", "*x", "|", ">", "[a]", "{a}", "a  b", "\u00e9\u4e2d\U0001f600", "e\u0301", "w" * 500]
+
+
+def failure(read, text):
+    with pytest.raises(RuntimeError) as caught:
+        read(text)
+    assert len(caught.value.args) == 1 and caught.value.__cause__ is None
+    return caught.value.args[0]
+
+
+@pytest.fixture(scope="module")
+def classes():
+    vs = qarn.Virtual(FULL_VS)
+    group = qarn.LTM("ltm data-group internal /Common/dg {\n    type string\n}\n").data_groups[0]
+    return {"LTM": qarn.LTM, "partition": qarn.partition, "Virtual": qarn.Virtual, "Profile": type(vs.profiles[0]),
+            "Snat": qarn.Snat, "Pool": qarn.Pool, "PoolMember": qarn.PoolMember, "MemberFqdn": qarn.MemberFqdn,
+            "SnatPool": qarn.SnatPool, "DataGroup": type(group), "Persistence": type(vs.persist)}
+
+
+def test_every_class_but_persistence_reads_yaml(classes):
+    texts = {"LTM": LTM_LISTS, "partition": "name: p", "Virtual": VS_KEYS, "Profile": "name: p", "Snat": "type: t",
+             "Pool": "name: p", "PoolMember": "name: m", "MemberFqdn": "", "SnatPool": "name: s",
+             "DataGroup": "type: t"}
+    for name, text in texts.items():
+        cls = classes[name]
+        assert cls.from_yaml.__text_signature__ == "(yaml)" and cls.from_yaml.__doc__ is None
+        read = cls.from_yaml(text)
+        assert type(read) is cls
+        assert cls.from_yaml(yaml=text).to_dict() == read.to_dict()
+        # Called through an instance, which plays no part and is left as it was.
+        before = read.to_dict()
+        assert read.from_yaml(text).to_dict() == before
+        with pytest.raises(RuntimeError):
+            read.from_yaml("[")
+        assert read.to_dict() == before
+    assert not hasattr(classes["Persistence"], "from_yaml")
+
+
+def test_argument_errors():
+    with pytest.raises(TypeError, match=r"^argument 'yaml': 'bytes' object cannot be converted to 'PyString'$"):
+        qarn.SnatPool.from_yaml(b"name: s")
+    with pytest.raises(TypeError, match=r"^SnatPool\.from_yaml\(\) missing 1 required positional argument: 'yaml'$"):
+        qarn.SnatPool.from_yaml()
+    with pytest.raises(TypeError, match=r"^SnatPool\.from_yaml\(\) got an unexpected keyword argument 'text'$"):
+        qarn.SnatPool.from_yaml(text="name: s")
+    with pytest.raises(UnicodeEncodeError):
+        qarn.SnatPool.from_yaml("name: '\ud800'")
+
+    class Text(str):
+        pass
+    assert qarn.SnatPool.from_yaml(Text("name: s")).name.val() == "s"
+
+
+def test_what_the_readers_build(classes):
+    ltm = qarn.LTM.from_yaml(LTM_LISTS)
+    # The default partition comes only from the configuration walker.
+    assert [getattr(ltm, name) for name in ("partitions", "virtual_servers", "pools", "snat_pools", "data_groups")] \
+        == [[]] * 5
+    pool = qarn.Pool.from_yaml("name: ' p '\nmembers:\n- name: m1\n- {name: m2, ratio: 0x10, fqdn: }\n")
+    assert pool.name.val() == " p " and pool.lb_mode == "round-robin"
+    assert pool.get_partition() == "Common"
+    assert [(m.name.val(), m.ratio, m.monitor) for m in pool.members] == [("m1", 1, "default"), ("m2", 16, "default")]
+    assert (pool.members[0].fqdn.autopopulate, pool.members[1].fqdn.autopopulate) == ("disabled", "")
+    vs = qarn.Virtual.from_yaml(VS_KEYS + "persist: {name: c}\nprofiles: [{name: p, context: ~}]\n"
+                                "policies: [[a, [b, c]]]\nvlans_enabled: True\nx: &a {deep: [[[*a]]]}\n")
+    assert (vs.persist.name, vs.persist.default) == ("c", None)
+    assert [(p.name, p.context) for p in vs.profiles] == [("p", None)]
+    assert vs.policies == [("a", ["b", "c"])] and vs.vlans_enabled is True
+    group = classes["DataGroup"].from_yaml("records:\n  b: 1\n  a: x\n  b: 2\ntype: string\n")
+    assert group.records == {"b": "2", "a": "x"} and list(group.records) == ["b", "a"]
+
+
+@pytest.mark.parametrize("cls,text,message", [
+    ("LTM", "partitions:\n- name: a\n- name: b\n  default-route-domain: 70000\n",
+     "partitions[1].default-route-domain: invalid value: integer `70000`, expected u16 at line 4 column 25"),
+    ("partition", "~", "invalid type: unit value, expected struct Partition"),
+    ("partition", "name: a\nname: b", "duplicate field `name`"),
+    ("partition", "---\nname: a\nname: b", "duplicate field `name` at line 2 column 1"),
+    ("partition", "name: a\n---\nname: b",
+     "deserializing from YAML containing more than one document is not supported"),
+    ("partition", "name: *a", "unknown anchor at line 1 column 7"),
+    ("partition", "name: a\n b: c", "mapping values are not allowed in this context at line 2 column 3"),
+    ("partition", "name: 'x", "found unexpected end of stream at line 1 column 9, while scanning a quoted scalar"
+                              " at line 1 column 7"),
+    ("partition", "name: a\x00", "control characters are not allowed at position 7"),
+    ("partition", "name: a\ndefault-route-domain: 007", 'default-route-domain: invalid type: string "007", '
+                                                        "expected u16 at line 2 column 23"),
+    ("SnatPool", "", "missing field `name`"),
+    ("SnatPool", "name: s\nmembers: ~", "members: invalid type: unit value, expected a sequence at line 2 column 10"),
+    ("Virtual", VS_KEYS + "vlans_enabled: yes", 'vlans_enabled: invalid type: string "yes", expected a boolean'
+                                                " at line 5 column 16"),
+    ("Virtual", VS_KEYS + "policies:\n- [a, [b], c]",
+     "policies[0]: invalid length 3, expected sequence of 2 elements at line 6 column 3"),
+    ("Virtual", VS_KEYS + "persist: !!null x", 'invalid value: string "x", expected null'),
+    ("DataGroup", "x: &k kk\nrecords: {*k : [v]}\ntype: t",
+     "records.?: invalid type: sequence, expected a string at line 2 column 16"),
+])
+def test_failures_raise_the_readers_message(classes, cls, text, message):
+    assert failure(classes[cls].from_yaml, text) == message
+
+
+def test_alias_expansion_is_refused_quickly():
+    items = "[" + "a," * 1000 + "]"
+    text = LTM_LISTS.replace("snat_pools: []\n", "") + f"x: &m {items}\nsnat_pools:\n" + \
+        "- {name: s, members: *m}\n" * 1000
+    assert failure(qarn.LTM.from_yaml, text) == "repetition limit exceeded"
+
+
+def test_deep_nesting_under_unknown_keys():
+    deep = "x:\n  " + "- " * 100000 + "a\nname: s\n"
+    assert qarn.SnatPool.from_yaml(deep).name.val() == "s"
+
+
+def assert_reads_back(obj):
+    text = obj.to_yaml()
+    back = type(obj).from_yaml(text)
+    assert back.to_yaml() == text
+    assert back.to_dict() == obj.to_dict()
+
+
+def test_every_written_text_reads_back(classes):
+    with open(EXAMPLE, encoding="utf-8") as f:
+        ltm = qarn.LTM(f.read())
+    objects = [ltm, qarn.LTM.new_default(), qarn.Virtual.new_default(), qarn.PoolMember.new_default(),
+               qarn.SnatPool.new_default(), qarn.Snat.new_default(), classes["Profile"].new_default(),
+               qarn.MemberFqdn("x"), qarn.Virtual(FULL_VS)]
+    for vs in ltm.virtual_servers:
+        objects += [vs, vs.snat, *vs.profiles]
+    for pool in ltm.pools:
+        objects += [pool, *pool.members, *[m.fqdn for m in pool.members]]
+    objects += ltm.partitions + ltm.snat_pools + ltm.data_groups
+    assert {type(o).__name__ for o in objects} == set(classes) - {"Persistence"}
+    for obj in objects:
+        assert_reads_back(obj)
+
+
+@pytest.mark.parametrize("text", TRICKY, ids=repr)
+def test_tricky_texts_read_back_in_every_class(classes, text):
+    vs = qarn.Virtual(FULL_VS)
+    for name in ("name", "destination", "pool"):
+        setattr(vs, name, text)
+    for name in ("description", "partition", "ip_protocol", "mask", "translate_address", "translate_port", "source",
+                 "creation_time", "last_modified_time", "fallback_persistance", "fw_enforced_policy"):
+        setattr(vs, name, text)
+    vs.vlans = vs.rules = vs.security_log_profiles = [text, text]
+    vs.policies = [(text, [text]), (text, [])]
+    profile, snat = vs.profiles[0], vs.snat
+    profile.name, profile.context = text, text
+    snat.type_, snat.pool = text, text
+    vs.profiles, vs.snat = [profile], snat
+
+    pool = qarn.Pool("ltm pool /Common/p {\n    members {\n        /Common/m:80 { }\n    }\n}\n")
+    member = pool.members[0]
+    fqdn = member.fqdn
+    fqdn.autopopulate, fqdn.name = "enabled", text
+    member.fqdn = fqdn
+    member.destination, member.session, member.state, member.monitor = text, text, text, text
+    pool.members = [member]
+    pool.monitor = pool.description = pool.lb_mode = pool.partition = text
+    pool.name = member.name = qarn.LtmPath("p")
+
+    partition = qarn.partition("auth partition a {\n}")
+    partition.name, partition.description = text, text
+    snat_pool = qarn.SnatPool.new_default()
+    snat_pool.members, snat_pool.partition = [text, text], text
+    group = classes["DataGroup"]("g", text)
+    group.records, group.description = {text: text, "k": text}, text
+
+    ltm = qarn.LTM.new_default()
+    ltm.partitions, ltm.virtual_servers, ltm.pools = [partition], [vs], [pool]
+    ltm.snat_pools, ltm.data_groups = [snat_pool], [group]
+    for obj in (ltm, vs, profile, snat, pool, member, fqdn, partition, snat_pool, group):
+        assert_reads_back(obj)
