@@ -1,14 +1,14 @@
-// The TOML reader on any UTF-8 text, the record class picked by the first byte. The document
-// parser either fails at a place inside the text, with a message that renders, or gives
-// items whose spans lie inside the text.
+// The TOML record readers (format_fuzz.hpp), and under them the document parser: it either
+// fails at a place inside the text, with a message that renders, or gives items whose spans
+// lie inside the text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "format_fuzz.hpp"
 #include "formats/toml_parser.hpp"
-#include "fuzz_support.hpp"
 
 namespace {
 
@@ -55,5 +55,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   check_items(*document);
-  return 0;
+  return fuzz::run_reader_target<fuzz::Toml>(data, size);
 }

@@ -1,14 +1,13 @@
 // The configuration walker on any bytes: it must accept every text (it skips what it cannot
-// read), leave a suffix of the text as its rest, and give records that copy out and, for
-// UTF-8 text, write as YAML.
+// read), leave a suffix of the text as its rest, read the same without its memo, and give
+// records that copy out and, for UTF-8 text, write in every format and read back the same.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "entities/f5/ltm/walker.hpp"
-#include "formats/yaml_writer.hpp"
-#include "fuzz_support.hpp"
+#include "format_fuzz.hpp"
 #include "ltm/ltm_record.hpp"
 #include "reference_walk.hpp"
 
@@ -35,11 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::check(ltm == ltm_from_entity(std::move(reference.value)),
               "the walk reads other records without its memo");
   if (fuzz::is_valid_utf8(text)) {
-    std::string yaml;
-    auto written = write_record_yaml(ltm, yaml);
-    fuzz::check(written.has_value(), "the YAML writer refused a parsed configuration",
-                written ? std::string_view{} : std::string_view(written.error()));
-    fuzz::check(fuzz::is_valid_utf8(yaml), "the YAML text is not UTF-8");
+    fuzz::check_round_trip<fuzz::Json>(ltm);
+    fuzz::check_round_trip<fuzz::Yaml>(ltm);
+    fuzz::check_round_trip<fuzz::Toml>(ltm);
   }
   return 0;
 }
