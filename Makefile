@@ -11,7 +11,7 @@ PYTEST_ENV := LD_PRELOAD=$(ASAN_LIB) ASAN_OPTIONS=detect_leaks=0:abort_on_error=
               UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 PYTHONMALLOC=malloc
 endif
 
-.PHONY: deps configure build test test-cpp test-py demo bench bench-smoke check-install fuzz clean
+.PHONY: deps configure build test demo bench bench-smoke check-install fuzz clean
 
 deps:
 	@tools/install-deps.sh
