@@ -11,7 +11,7 @@ PYTEST_ENV := LD_PRELOAD=$(ASAN_LIB) ASAN_OPTIONS=detect_leaks=0:abort_on_error=
               UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 PYTHONMALLOC=malloc
 endif
 
-.PHONY: deps configure build test test-cpp test-py demo bench bench-smoke check-install clean
+.PHONY: deps configure build test demo bench bench-smoke check-install fuzz clean
 
 deps:
 	@tools/install-deps.sh
@@ -45,6 +45,16 @@ bench-smoke: build
 # goes to build-pip/.
 check-install: deps
 	@PYTHON=$(PYTHON) tools/check-install.sh
+
+# The fuzz targets (fuzz/) in a clang build of their own, each run for FUZZ_SECONDS from its
+# seeds; fails on any finding.
+FUZZ_BUILD ?= build-fuzz
+fuzz:
+	@QARN_FUZZ=1 tools/install-deps.sh
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQARN_FUZZ=ON \
+	  -DCMAKE_CXX_COMPILER=clang++-19 >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@tools/run-fuzz.sh $(FUZZ_BUILD)
 
 clean:
 	rm -rf build build-*

@@ -266,6 +266,14 @@ ReadResult<void> finish_keyed(R& record, std::uint64_t given, std::index_sequenc
   return result;
 }
 
+// Named through the field, so that a record without required fields (and so without this
+// text) never asks for it: an expression that depends only on R would be checked by some
+// compilers even in the branch that `if constexpr` discards.
+template <class R, class F>
+constexpr std::string_view positional_expected() {
+  return RecordRules<R>::kPositionalExpected;
+}
+
 template <class R, ValueSource S, std::size_t... I>
 ReadResult<void> read_positional_fields(S& source, R& record, std::index_sequence<I...>) {
   ReadResult<void> result;
@@ -286,7 +294,7 @@ ReadResult<void> read_positional_fields(S& source, R& record, std::index_sequenc
       ended = true;
     }
     if constexpr (F::required) {
-      result = std::unexpected(invalid_length_error(J, RecordRules<R>::kPositionalExpected));
+      result = std::unexpected(invalid_length_error(J, positional_expected<R, F>()));
       return false;
     } else {
       F::set_default(record);

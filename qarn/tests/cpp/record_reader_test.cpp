@@ -18,6 +18,8 @@ struct Null {};
 struct Broken {};
 struct V;
 using Obj = std::vector<std::pair<std::string, V>>;
+// An array whose one element is an array is written Arr{V{Arr{...}}}: compilers differ on
+// whether Arr{Arr{...}} nests or copies.
 using Arr = std::vector<V>;
 
 struct V {
@@ -198,7 +200,7 @@ TEST(KeyedForm, MissingRequiredKeyAfterWholeStructure) {
 }
 
 TEST(KeyedForm, UnknownKeysAreSkippedWhateverTheyHold) {
-  const V deep = Obj{{"a", Arr{Obj{{"b", Arr{Arr{1, Null{}}}}}}}};
+  const V deep = Obj{{"a", Arr{Obj{{"b", Arr{V{Arr{1, Null{}}}}}}}}};
   auto snat = read_record<Snat>(Obj{{"type", "a"}, {"x", deep}, {"Type", 5}, {"type ", true}});
   ASSERT_TRUE(snat);
   EXPECT_EQ(*snat, (Snat{"a", ""}));
@@ -259,9 +261,9 @@ TEST(ValueKinds, PairsAndMaps) {
     return Obj{{"name", "v"}, {"destination", "d"}, {"ip-protocol", "tcp"}, {"mask", "m"},
                {"policies", std::move(policies)}};
   };
-  EXPECT_EQ(error_of<Virtual>(virtual_with(Arr{Arr{"p"}})),
+  EXPECT_EQ(error_of<Virtual>(virtual_with(Arr{V{Arr{"p"}}})),
             "invalid length 1, expected a tuple of size 2");
-  EXPECT_EQ(error_of<Virtual>(virtual_with(Arr{Arr{}})),
+  EXPECT_EQ(error_of<Virtual>(virtual_with(Arr{V{Arr{}}})),
             "invalid length 0, expected a tuple of size 2");
   EXPECT_EQ(error_of<Virtual>(virtual_with(Arr{Obj{}})),
             "invalid type: map, expected a tuple of size 2");
@@ -432,7 +434,7 @@ TEST(ReadRules, LtmEveryListRequired) {
             "invalid length 4, expected struct LTM with 5 elements");
   EXPECT_EQ(error_of<Ltm>(Obj{{"partitions", Null{}}}), "invalid type: null, expected a sequence");
   auto ltm = read_record<Ltm>(Obj{{"data_groups", Arr{}}, {"Partitions", 1}, {"snat_pools", Arr{}},
-                                  {"pools", Arr{Arr{"p"}}}, {"virtual_servers", Arr{}},
+                                  {"pools", Arr{V{Arr{"p"}}}}, {"virtual_servers", Arr{}},
                                   {"partitions", Arr{Obj{{"name", "Common"}}}}});
   ASSERT_TRUE(ltm);
   EXPECT_EQ(ltm->partitions, (std::vector<Partition>{{"Common", 0, ""}}));

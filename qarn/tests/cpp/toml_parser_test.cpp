@@ -33,27 +33,39 @@ std::string read_file(const std::string& path) {
 // --- A small JSON reader, enough for the suite's tagged content: objects, arrays, strings.
 
 struct Json {
+  // A struct rather than std::pair: a pair of an incomplete type trips some standard
+  // libraries under clang.
+  struct Member;
   enum class Type { object, array, string } type = Type::string;
   std::string text;
-  std::vector<std::pair<std::string, Json>> members;
+  std::vector<Member> members;
   std::vector<Json> elements;
 
-  const Json* member(std::string_view key) const {
-    for (const auto& [name, value] : members) {
-      if (name == key) {
-        return &value;
-      }
-    }
-    return nullptr;
-  }
+  const Json* member(std::string_view key) const;
   // {"type": T, "value": V} with both strings stands for one scalar.
-  bool is_scalar() const {
-    const Json* type = member("type");
-    const Json* value = member("value");
-    return this->type == Type::object && members.size() == 2 && type != nullptr &&
-           value != nullptr && type->type == Type::string && value->type == Type::string;
-  }
+  bool is_scalar() const;
 };
+
+struct Json::Member {
+  std::string name;
+  Json value;
+};
+
+const Json* Json::member(std::string_view key) const {
+  for (const auto& entry : members) {
+    if (entry.name == key) {
+      return &entry.value;
+    }
+  }
+  return nullptr;
+}
+
+bool Json::is_scalar() const {
+  const Json* type = member("type");
+  const Json* value = member("value");
+  return this->type == Type::object && members.size() == 2 && type != nullptr &&
+         value != nullptr && type->type == Type::string && value->type == Type::string;
+}
 
 class JsonReader {
  public:
@@ -169,8 +181,8 @@ class JsonReader {
         if (i_ >= text_.size() || text_[i_++] != ':') {
           return false;
         }
-        out.members.emplace_back(std::move(key), Json{});
-        if (!value(out.members.back().second)) {
+        out.members.push_back({std::move(key), Json{}});
+        if (!value(out.members.back().value)) {
           return false;
         }
       } else {

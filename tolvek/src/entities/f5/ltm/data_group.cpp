@@ -5,7 +5,6 @@
 namespace tolvek {
 namespace {
 
-constexpr CharSet kQuote{"\""};
 constexpr CharSet kQuotedValueStop{"\"\r\n"};
 constexpr CharSet kRecordNameStop{" \t\r\n\""};
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "entities/f5/ltm/ltm_path.hpp"
+#include "entities/f5/ltm/walk_memo.hpp"
 
 namespace tolvek {
 namespace {
@@ -26,6 +27,53 @@ ParseResult<std::string_view> parse_quoted_item(std::string_view text) {
 ParseResult<std::string_view> parse_word_item(std::string_view text) {
   return take_till1(text, kWordStop);
 }
+
+// The items of a brace list and what closes it (`close`, after white space). In a walk, the
+// places where the items of a failed list started are remembered, and a list that reaches one
+// of them fails at once: a long unclosed list is then read once, not again from each later
+// header that opens a list inside it.
+// `List` is the list piece (separated or spaced) over items of type T.
+template <class T, class List, class Item, class Close>
+ParseResult<std::vector<T>> closed_list(std::string_view text, List list, Item item, Close close,
+                                        DeadStarts WalkMemo::*kind) {
+  WalkMemo* memo = active_walk_memo();
+  if (memo == nullptr) {
+    auto items = list(text, item);
+    if (!items) return items;
+    auto after = close(skip_white_space(items->rest));
+    if (!after) return std::unexpected(after.error());
+    return Parsed<std::vector<T>>{*after, std::move(items->value)};
+  }
+  DeadStarts& dead = memo->*kind;
+  std::vector<const char*> starts;
+  bool known_dead = false;
+  auto items = list(text, [&](std::string_view t) -> ParseResult<T> {
+    if (dead.contains(t.data())) {
+      known_dead = true;
+      return std::unexpected(ParseError::failure(t, ParseErrorKind::Tag));
+    }
+    auto r = item(t);
+    if (r) starts.push_back(t.data());
+    return r;
+  });
+  SkipResult after = known_dead ? parse_error(text, ParseErrorKind::Tag)
+                     : !items   ? SkipResult(std::unexpected(items.error()))
+                                : close(skip_white_space(items->rest));
+  if (!after) {
+    dead.add(starts);
+    return std::unexpected(after.error());
+  }
+  return Parsed<std::vector<T>>{*after, std::move(items->value)};
+}
+
+template <class T>
+constexpr auto kSeparated = [](std::string_view text, auto&& item) {
+  return parse_separated_list<T>(text, item);
+};
+template <class T>
+constexpr auto kSpaced = [](std::string_view text, auto&& item) {
+  return parse_spaced_list<T>(text, item);
+};
 
 }  // namespace
 
@@ -134,11 +182,8 @@ SkipResult parse_block_close(std::string_view text) { return parse_closing_brace
 ParseResult<std::vector<std::string_view>> parse_list_block(std::string_view text) {
   auto after_brace = parse_literal(skip_white_space(text), "{");
   if (!after_brace) return std::unexpected(after_brace.error());
-  auto items = parse_list_items(skip_white_space(*after_brace));
-  if (!items) return items;
-  auto after_close = parse_list_close(skip_white_space(items->rest));
-  if (!after_close) return std::unexpected(after_close.error());
-  return Parsed<std::vector<std::string_view>>{*after_close, std::move(items->value)};
+  return closed_list<std::string_view>(skip_white_space(*after_brace), kSeparated<std::string_view>,
+                                       parse_list_item, parse_list_close, &WalkMemo::list_items);
 }
 
 ParseResult<std::vector<std::string_view>> parse_list_items(std::string_view text) {
@@ -163,11 +208,9 @@ ParseResult<std::vector<KeyValuePair>> parse_key_value_block(std::string_view te
   if (!after_key) return std::unexpected(after_key.error());
   auto after_brace = parse_literal(skip_white_space(*after_key), "{");
   if (!after_brace) return std::unexpected(after_brace.error());
-  auto pairs = parse_key_value_pairs(skip_white_space(*after_brace));
-  if (!pairs) return pairs;
-  auto after_close = parse_literal(skip_white_space(pairs->rest), "}");
-  if (!after_close) return std::unexpected(after_close.error());
-  return Parsed<std::vector<KeyValuePair>>{*after_close, std::move(pairs->value)};
+  const auto close = [](std::string_view t) { return parse_literal(t, "}"); };
+  return closed_list<KeyValuePair>(skip_white_space(*after_brace), kSpaced<KeyValuePair>,
+                                   parse_key_value_pair, close, &WalkMemo::key_value_pairs);
 }
 
 ParseResult<std::vector<KeyValuePair>> parse_key_value_pairs(std::string_view text) {
@@ -199,11 +242,9 @@ ParseResult<WordBlock> parse_word_block_body(std::string_view text) {
 ParseResult<std::vector<std::string_view>> parse_brace_word_list(std::string_view text) {
   auto after_brace = parse_literal(skip_white_space(text), "{");
   if (!after_brace) return std::unexpected(after_brace.error());
-  auto items = parse_words(skip_white_space(*after_brace));
-  if (!items) return items;
-  auto after_close = parse_literal(skip_white_space(items->rest), "}");
-  if (!after_close) return std::unexpected(after_close.error());
-  return Parsed<std::vector<std::string_view>>{*after_close, std::move(items->value)};
+  const auto close = [](std::string_view t) { return parse_literal(t, "}"); };
+  return closed_list<std::string_view>(skip_white_space(*after_brace), kSeparated<std::string_view>,
+                                       parse_word_item, close, &WalkMemo::word_items);
 }
 
 ParseResult<std::vector<std::string_view>> parse_words(std::string_view text) {

@@ -1,16 +1,14 @@
 #include "entities/f5/ltm/walker.hpp"
 
 #include <algorithm>
-#include <set>
 
 #include "entities/f5/ltm/data_group.hpp"
 #include "entities/f5/ltm/partition.hpp"
 #include "entities/f5/ltm/snat_pool.hpp"
+#include "entities/f5/ltm/walk_memo.hpp"
 
 namespace tolvek {
 namespace {
-
-constexpr CharSet kWordItemStop{"\t\r\n}"};
 
 // Runs one stanza grammar and wraps its record as a walk item.
 template <class Grammar>
@@ -44,77 +42,21 @@ void collect(LtmEntity& ltm, StanzaItem&& item) {
       std::move(item));
 }
 
-// Places in the text where a brace list's items start, known to make the block that holds them
-// fail. A list's outcome depends only on where its items start, and each item's place follows
-// from the one before, so every item of a failed block is such a start too. Remembering them
-// keeps the walk linear where a long run of lines such as 'a {' with no closing brace would
-// otherwise be scanned again from every one of its lines.
-class DeadListStarts {
- public:
-  bool contains(const char* at) const { return starts_.contains(at); }
-  void add(const std::vector<const char*>& starts) { starts_.insert(starts.begin(), starts.end()); }
-  // The walk never looks behind its current place again.
-  void forget_before(const char* at) { starts_.erase(starts_.begin(), starts_.lower_bound(at)); }
-
- private:
-  std::set<const char*> starts_;
-};
-
-struct WalkMemo {
-  DeadListStarts word_lists;  // items of word blocks
-  DeadListStarts bare_lists;  // items of bare brace lists
-};
-
-// `parse_separated_list` over `item`, stopped early at a start known to fail. The starts of
-// the items read are gathered in `starts`.
-template <class Item>
-bool brace_list_fails(std::string_view text, Item item, const char* literal_close,
-                      DeadListStarts& dead, std::string_view& rest) {
-  std::vector<const char*> starts;
-  auto items = parse_separated_list<std::monostate>(text, [&](std::string_view t) -> ParseResult<std::monostate> {
-    if (dead.contains(t.data())) return std::unexpected(ParseError::failure(t, ParseErrorKind::Tag));
-    auto r = item(t);
-    if (!r) return std::unexpected(r.error());
-    starts.push_back(t.data());
-    return Parsed<std::monostate>{r->rest, {}};
-  });
-  SkipResult after = items ? parse_literal(skip_white_space(items->rest), literal_close)
-                           : SkipResult(std::unexpected(items.error()));
-  if (!after) {
-    dead.add(starts);
-    return true;
-  }
-  rest = *after;
-  return false;
+// A word and a brace list: the list's items are read through the walk's memo.
+SkipResult skip_word_block(std::string_view text) {
+  auto block = parse_word_block(text);
+  if (!block) return std::unexpected(block.error());
+  return block->rest;
 }
 
-// `parse_word_block`, with its items read through the memo.
-SkipResult skip_word_block(std::string_view text, DeadListStarts& dead) {
-  const auto at_word = skip_white_space(text);
-  auto word = take_till1(at_word, kWhiteSpace);
-  if (!word) return std::unexpected(word.error());
-  auto after_brace = parse_literal(skip_white_space(word->rest), "{");
-  if (!after_brace) return std::unexpected(after_brace.error());
-  std::string_view rest;
-  const auto item = [](std::string_view t) { return take_till1(t, kWordItemStop); };
-  if (brace_list_fails(skip_white_space(*after_brace), item, "}", dead, rest)) {
-    return parse_error(at_word, ParseErrorKind::Tag);
-  }
-  return rest;
+// A brace list without a word, and the white space after it.
+SkipResult skip_list_block(std::string_view text) {
+  auto block = parse_list_block(text);
+  if (!block) return std::unexpected(block.error());
+  return block->rest;
 }
 
-// `skip_bare_block`, with its items read through the memo.
-SkipResult skip_bare_block(std::string_view text, DeadListStarts& dead) {
-  auto after_brace = parse_literal(skip_white_space(text), "{");
-  if (!after_brace) return std::unexpected(after_brace.error());
-  std::string_view rest;
-  if (brace_list_fails(skip_white_space(*after_brace), parse_list_item, "}", dead, rest)) {
-    return parse_error(text, ParseErrorKind::Tag);
-  }
-  return skip_white_space(rest);
-}
-
-ParseResult<StanzaItem> parse_stanza(std::string_view text, WalkMemo& memo) {
+ParseResult<StanzaItem> parse_stanza_with_memo(std::string_view text) {
   // A stanza grammar's Incomplete or Failure ends the step at once; only an Error lets the
   // next alternative try.
   if (auto r = try_stanza(text, parse_ltm_virtual); r || !r.error().is_error()) return r;
@@ -122,8 +64,8 @@ ParseResult<StanzaItem> parse_stanza(std::string_view text, WalkMemo& memo) {
   if (auto r = try_stanza(text, parse_ltm_snatpool); r || !r.error().is_error()) return r;
   if (auto r = try_stanza(text, parse_ltm_data_group); r || !r.error().is_error()) return r;
   if (auto r = try_stanza(text, parse_auth_partition); r || !r.error().is_error()) return r;
-  if (auto block = skip_word_block(text, memo.word_lists)) return ignored(*block);
-  if (auto block = skip_bare_block(text, memo.bare_lists)) return ignored(*block);
+  if (auto block = skip_word_block(text)) return ignored(*block);
+  if (auto block = skip_list_block(text)) return ignored(*block);
   if (auto line = skip_config_line(text)) return ignored(*line);
   return ignored(skip_blank_space(text));
 }
@@ -131,11 +73,8 @@ ParseResult<StanzaItem> parse_stanza(std::string_view text, WalkMemo& memo) {
 // Steps through the stanzas, moving each record straight into its list. An Error or an
 // Incomplete of a step ends the walk successfully before that step; a Failure is passed up.
 SkipResult walk_stanzas(std::string_view text, LtmEntity& ltm) {
-  WalkMemo memo;
   for (;;) {
-    memo.word_lists.forget_before(text.data());
-    memo.bare_lists.forget_before(text.data());
-    auto step = parse_stanza(text, memo);
+    auto step = parse_stanza_with_memo(text);
     if (!step) {
       if (step.error().outcome == ParseOutcome::Failure) return std::unexpected(step.error());
       return text;
@@ -151,8 +90,9 @@ SkipResult walk_stanzas(std::string_view text, LtmEntity& ltm) {
 LtmEntity new_ltm_entity() { return {}; }
 
 ParseResult<StanzaItem> parse_stanza(std::string_view text) {
-  WalkMemo memo;
-  return parse_stanza(text, memo);
+  WalkMemo memo(text);
+  WalkMemoScope scope(memo);
+  return parse_stanza_with_memo(text);
 }
 
 SkipResult skip_bare_block(std::string_view text) {
@@ -171,6 +111,8 @@ SkipResult skip_config_line(std::string_view text) {
 
 ParseResult<LtmEntity> parse_ltm_config(std::string_view text) {
   LtmEntity ltm = new_ltm_entity();
+  WalkMemo memo(text);
+  WalkMemoScope scope(memo);
   auto rest = walk_stanzas(skip_white_space(text), ltm);
   if (!rest) return std::unexpected(rest.error());
   const bool has_common = std::ranges::any_of(

@@ -1,0 +1,117 @@
+// The body of the three reader targets (JSON, YAML, TOML): the record class is picked by the
+// first byte, the rest is read as that record in the target's format. A failed read has a
+// UTF-8 message; a record read is taken by every writer, and written in each of the three
+// formats and read back, it writes the same text again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "formats/csv_writer.hpp"
+#include "formats/json_reader.hpp"
+#include "formats/json_writer.hpp"
+#include "formats/toml_reader.hpp"
+#include "formats/toml_writer.hpp"
+#include "formats/yaml_reader.hpp"
+#include "formats/yaml_writer.hpp"
+#include "fuzz_support.hpp"
+
+namespace qarn::fuzz {
+
+#define QARN_FUZZ_READERS(record, name)                                                   \
+  inline ReadResult<record> read_json(const record&, std::string_view t) {                \
+    return read_##name##_json(t);                                                         \
+  }                                                                                       \
+  inline ReadResult<record> read_yaml(const record&, std::string_view t) {                \
+    return read_##name##_yaml(t);                                                         \
+  }                                                                                       \
+  inline ReadResult<record> read_toml(const record&, std::string_view t) {                \
+    return read_##name##_toml(t);                                                         \
+  }
+QARN_FUZZ_READERS(Ltm, ltm)
+QARN_FUZZ_READERS(Partition, partition)
+QARN_FUZZ_READERS(Virtual, virtual)
+QARN_FUZZ_READERS(Profile, profile)
+QARN_FUZZ_READERS(Snat, snat)
+QARN_FUZZ_READERS(Pool, pool)
+QARN_FUZZ_READERS(PoolMember, pool_member)
+QARN_FUZZ_READERS(MemberFqdn, member_fqdn)
+QARN_FUZZ_READERS(SnatPool, snat_pool)
+QARN_FUZZ_READERS(DataGroup, data_group)
+#undef QARN_FUZZ_READERS
+
+struct Json {
+  static constexpr const char* name = "JSON";
+  template <class R>
+  static ReadResult<R> read(const R& tag, std::string_view text) { return read_json(tag, text); }
+  template <class R>
+  static auto write(const R& record, std::string& out) { return write_record_json(record, out); }
+};
+struct Yaml {
+  static constexpr const char* name = "YAML";
+  template <class R>
+  static ReadResult<R> read(const R& tag, std::string_view text) { return read_yaml(tag, text); }
+  template <class R>
+  static auto write(const R& record, std::string& out) { return write_record_yaml(record, out); }
+};
+struct Toml {
+  static constexpr const char* name = "TOML";
+  template <class R>
+  static ReadResult<R> read(const R& tag, std::string_view text) { return read_toml(tag, text); }
+  template <class R>
+  static auto write(const R& record, std::string& out) { return write_record_toml(record, out); }
+};
+
+template <class F, class R>
+std::string written(const R& record) {
+  std::string text;
+  auto result = F::write(record, text);
+  if (!result) fail("a writer refused a record that was read", F::name);
+  check(is_valid_utf8(text), "a writer's text is not UTF-8", F::name);
+  return text;
+}
+
+template <class F, class R>
+R read_back(const R& tag, const std::string& text) {
+  auto back = F::read(tag, text);
+  if (!back) fail("a written text does not read back", text + "\n" + back.error().message);
+  return std::move(*back);
+}
+
+// Written in format F and read back in F, the record writes the same text again and reads as
+// the same record. The first write may normalise: the write rules leave out a value that
+// stands for the default ("Common", " round-robin ", a blank monitor), which reads back as the
+// default itself; after that nothing may change.
+template <class F, class R>
+void check_round_trip(const R& record) {
+  const std::string first = written<F>(record);
+  const R once = read_back<F>(record, first);
+  const std::string second = written<F>(once);
+  check(first == second, "a record read back writes another text", first + "\n" + second);
+  check(read_back<F>(record, second) == once, "a record read back twice differs", second);
+}
+
+template <class Format>
+int run_reader_target(const std::uint8_t* data, std::size_t size) {
+  Selected input;
+  if (!split_selector(data, size, input) || !is_valid_utf8(input.text)) return 0;
+  with_record_class(input.selector, [&](const auto& tag) {
+    auto read = Format::read(tag, input.text);
+    if (!read) {
+      check(is_valid_utf8(read.error().message), "a message is not UTF-8", read.error().message);
+      return;
+    }
+    check_round_trip<Json>(*read);
+    check_round_trip<Yaml>(*read);
+    check_round_trip<Toml>(*read);
+    // CSV may refuse a record (lists, maps and nested records have no cell), but not fail
+    // otherwise.
+    std::string csv;
+    if (write_record_csv(*read, csv)) check(is_valid_utf8(csv), "the CSV text is not UTF-8");
+  });
+  return 0;
+}
+
+}  // namespace qarn::fuzz

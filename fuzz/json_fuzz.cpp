@@ -1,0 +1,6 @@
+// The JSON record readers (format_fuzz.hpp).
+#include "format_fuzz.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return qarn::fuzz::run_reader_target<qarn::fuzz::Json>(data, size);
+}

@@ -1,0 +1,42 @@
+// The configuration walker on any bytes: it must accept every text (it skips what it cannot
+// read), leave a suffix of the text as its rest, read the same without its memo, and give
+// records that copy out and, for UTF-8 text, write in every format and read back the same.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "entities/f5/ltm/walker.hpp"
+#include "format_fuzz.hpp"
+#include "ltm/ltm_record.hpp"
+#include "reference_walk.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace qarn;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  auto walked = tolvek::parse_ltm_config(text);
+  fuzz::check(walked.has_value(), "the walker failed on a text");
+  const std::string_view rest = walked->rest;
+  fuzz::check(rest.data() + rest.size() == text.data() + text.size() && rest.size() <= text.size(),
+              "the walker's rest is not a suffix of the text");
+  bool has_common = false;
+  for (const auto& partition : walked->value.partitions)
+    has_common = has_common || partition.name == tolvek::kDefaultPartitionName;
+  fuzz::check(has_common, "no partition named Common");
+
+  // The walk's memo of failed attempts changes no result.
+  auto reference = tolvek::reference::walk_without_memo(text);
+  fuzz::check(reference.rest.data() == rest.data(), "the walk ends elsewhere without its memo");
+
+  // The conversion copies every viewed byte, so a view that strays outside the text is an
+  // AddressSanitizer report here.
+  const Ltm ltm = ltm_from_entity(std::move(walked->value));
+  fuzz::check(ltm == ltm_from_entity(std::move(reference.value)),
+              "the walk reads other records without its memo");
+  if (fuzz::is_valid_utf8(text)) {
+    fuzz::check_round_trip<fuzz::Json>(ltm);
+    fuzz::check_round_trip<fuzz::Yaml>(ltm);
+    fuzz::check_round_trip<fuzz::Toml>(ltm);
+  }
+  return 0;
+}

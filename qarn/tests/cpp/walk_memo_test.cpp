@@ -1,0 +1,95 @@
+// The walk's memo of failed attempts: runs of stanza headers, each followed by a block that is
+// never closed, read in one pass, with the same records as a walk without the memo.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "../../../fuzz/reference_walk.hpp"
+#include "entities/f5/ltm/walker.hpp"
+#include "ltm/ltm_record.hpp"
+
+namespace qarn {
+namespace {
+
+// Each is one repetition; none closes what it opens.
+constexpr std::string_view kUnclosedRuns[] = {
+    "ltm snatpool a {\n  members {\n    x\n",
+    "ltm pool a {\n  members {\n",
+    "ltm pool a {\n  members {\n  m {\n",
+    "ltm pool a {\n  x {\n",
+    "ltm pool a {\n  members {\n    m {\n      fqdn {\n",
+    "ltm pool a {\n  members {\n    m {\n      x {\n",
+    "ltm virtual a {\n",
+    "ltm virtual a {\n  x {\n",
+    "ltm virtual a {\n  { a\n",
+    "ltm virtual a {\n  profiles {\n    p {\n",
+    "ltm virtual a {\n  rules {\n",
+    "ltm virtual a {\n  vlans {\n",
+    "ltm virtual a {\n  policies {\n    p {\n",
+    "ltm virtual a {\n  persist {\n    p {\n",
+    "ltm virtual a {\n  source-address-translation {\n",
+    "a {\n",
+};
+
+std::string repeated(std::string_view unit, int times, std::string_view tail = {}) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += unit;
+  text += tail;
+  return text;
+}
+
+Ltm walk(std::string_view text) {
+  auto walked = tolvek::parse_ltm_config(text);
+  EXPECT_TRUE(walked.has_value());
+  return ltm_from_entity(std::move(walked->value));
+}
+
+void expect_same_as_without_memo(std::string_view text) {
+  auto walked = tolvek::parse_ltm_config(text);
+  ASSERT_TRUE(walked.has_value());
+  auto reference = tolvek::reference::walk_without_memo(text);
+  EXPECT_EQ(walked->rest.size(), reference.rest.size());
+  EXPECT_TRUE(ltm_from_entity(std::move(walked->value)) ==
+              ltm_from_entity(std::move(reference.value)));
+}
+
+// Without the memo every header rescans the rest of the text, which at this size takes
+// minutes; with it, the whole table takes a fraction of a second.
+TEST(WalkMemo, UnclosedRunsAreReadOnce) {
+  for (const auto unit : kUnclosedRuns) {
+    const Ltm ltm = walk(repeated(unit, 40000));
+    EXPECT_EQ(ltm.partitions.size(), 1u) << unit;  // only the default one
+    EXPECT_TRUE(ltm.virtual_servers.empty() && ltm.pools.empty() && ltm.snat_pools.empty())
+        << unit;
+  }
+}
+
+TEST(WalkMemo, SameRecordsAsWithoutMemo) {
+  // Closing braces late, or here and there, so that some attempts succeed after others
+  // failed over the same text.
+  for (const auto unit : kUnclosedRuns) {
+    SCOPED_TRACE(std::string(unit));
+    expect_same_as_without_memo(repeated(unit, 60));
+    expect_same_as_without_memo(repeated(unit, 60, "}\n}\n}\n}\nltm pool p { }\n"));
+    expect_same_as_without_memo(repeated(std::string(unit) + "}\n", 30));
+    expect_same_as_without_memo(repeated(std::string(unit) + "  y\n}\n}\n", 30, "ltm snatpool s {"));
+  }
+  std::ifstream in(QARN_SOURCE_DIR "/examples/example.conf", std::ios::binary);
+  std::stringstream example;
+  example << in.rdbuf();
+  ASSERT_FALSE(example.str().empty());
+  expect_same_as_without_memo(example.str());
+  // The example with each of its closing braces taken out in turn.
+  const std::string full = example.str();
+  for (std::size_t at = full.find('}'); at != std::string::npos; at = full.find('}', at + 1)) {
+    std::string broken = full;
+    broken.erase(at, 1);
+    expect_same_as_without_memo(broken);
+  }
+}
+
+}  // namespace
+}  // namespace qarn

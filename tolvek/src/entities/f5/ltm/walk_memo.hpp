@@ -1,0 +1,81 @@
+// What a configuration walk learns about its text while it tries the stanza grammars, so that
+// no stretch of text is scanned again from every line of it.
+//
+// The walker moves on one line at a time past a stanza that fails, and the next stanza it
+// tries often begins inside the text that the failed one already scanned: a long run of
+// headers each followed by an unclosed block would otherwise be read to the end of the text
+// once per header. The facts kept here depend only on the place in the text, so using them
+// changes no outcome of a walk; only the error records of failures, which the walker never
+// looks at, may point elsewhere. Outside a walk no memo is active and every grammar behaves
+// exactly as written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace tolvek {
+
+// Places in the walk's text, each known to make the thing that starts there fail: one bit per
+// byte of the text, taken only once the first place is learned, so that even hostile text of
+// many megabytes costs an eighth of its size and no node per place.
+class DeadStarts {
+ public:
+  explicit DeadStarts(std::string_view text) : text_(text) {}
+  bool contains(const char* at) const {
+    const auto offset = offset_of(at);
+    return offset < bits_.size() && bits_[offset];
+  }
+  void add(const char* at) {
+    const auto offset = offset_of(at);
+    if (offset > text_.size()) return;
+    if (bits_.empty()) bits_.resize(text_.size() + 1);
+    bits_[offset] = true;
+  }
+  void add(const std::vector<const char*>& starts) {
+    for (const char* at : starts) add(at);
+  }
+
+ private:
+  // Past the end of the text (as a huge offset) for a place outside it.
+  std::size_t offset_of(const char* at) const {
+    return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(at) -
+                                    reinterpret_cast<std::uintptr_t>(text_.data()));
+  }
+
+  std::string_view text_;
+  std::vector<bool> bits_;
+};
+
+struct WalkMemo {
+  explicit WalkMemo(std::string_view text)
+      : list_items(text), word_items(text), key_value_pairs(text), unclosed_braces(text) {}
+
+  // Starts of items of brace lists that fail (their items, white space and "}"), for each
+  // item kind: a list's outcome depends only on where its items start, and each item's place
+  // follows from the one before, so every item of a failed list is such a start too.
+  DeadStarts list_items;       // parse_list_item: words and quoted texts
+  DeadStarts word_items;       // parse_word_item: runs up to a TAB, a line end or "}"
+  DeadStarts key_value_pairs;  // parse_key_value_pair: a key, blanks and a value
+  // Opening braces of blocks that are never closed.
+  DeadStarts unclosed_braces;
+};
+
+// The memo of the walk under way on this thread; nullptr outside a walk.
+WalkMemo* active_walk_memo();
+
+// Makes `memo` the active one for its lifetime (walks do not nest, but the previous one is
+// restored all the same).
+class WalkMemoScope {
+ public:
+  explicit WalkMemoScope(WalkMemo& memo);
+  ~WalkMemoScope();
+  WalkMemoScope(const WalkMemoScope&) = delete;
+  WalkMemoScope& operator=(const WalkMemoScope&) = delete;
+
+ private:
+  WalkMemo* previous_;
+};
+
+}  // namespace tolvek
