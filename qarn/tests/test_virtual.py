@@ -125,9 +125,18 @@ ltm virtual /Common/second {
     assert (v.vlans_enabled, v.disabled, v.snat.type_, v.snat.pool) == (False, False, "", "")
 
 
-def test_persist_block_with_default():
-    v = qarn.Virtual("ltm virtual a {\n persist {\n  /Common/cookie {\n   default yes\n  }\n }\n}")
-    assert (v.persist.name, v.persist.default) == ("/Common/cookie", "yes")
+# An entry line other than "default yes" (or "default" without a value) is passed over: the
+# persistence keeps the entry's name, and the attributes after the block are still read.
+@pytest.mark.parametrize("entry, default", [
+    ("   default yes\n", "yes"),
+    ("   foo bar\n", None),
+    ("   default\n", None),
+    ("   foo bar\n   default yes\n", "yes"),
+])
+def test_persist_block(entry, default):
+    text = "ltm virtual a {\n persist {\n  /Common/cookie {\n" + entry + "  }\n }\n pool /Common/p\n}"
+    for v in (qarn.Virtual(text), qarn.LTM(text).virtual_servers[0]):
+        assert (v.persist.name, v.persist.default, str(v.pool)) == ("/Common/cookie", default, "/Common/p")
 
 
 @pytest.mark.parametrize("value, exception, message", [

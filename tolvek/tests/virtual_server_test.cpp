@@ -329,17 +329,34 @@ TEST(VirtualDecisions, UnknownLineInsideAProfileEntryIsSkipped) {
   EXPECT_EQ(show_field(r->value, "mask"), "1");
 }
 
-// Decision: a persist entry without a "default" line is that persistence, without a default.
+// Decision: a persist entry without a "default" line is that persistence, without a default;
+// lines the entry does not know are passed over, and the attributes after the block are read.
 TEST(VirtualDecisions, PersistEntryWithoutDefault) {
-  const std::string text = stanza(
-      "    persist {\n"
-      "        /Common/source_addr { }\n"
-      "    }\n"
-      "    mask 1\n");
-  const auto r = parse_ltm_virtual(text);
-  ASSERT_TRUE(r) << testing::describe_error(r.error());
-  EXPECT_EQ(show_field(r->value, "persist"), "/Common/source_addr|<none>");
-  EXPECT_EQ(show_field(r->value, "mask"), "1");
+  struct PersistCase {
+    std::string_view entry;  // the lines between the entry's braces
+    std::string_view persist;
+  };
+  const PersistCase cases[] = {
+      {" ", "/Common/source_addr|<none>"},
+      {"\n            foo bar\n        ", "/Common/source_addr|<none>"},
+      {"\n            default\n        ", "/Common/source_addr|<none>"},
+      {"\n            default   \n        ", "/Common/source_addr|<none>"},
+      {"\n            foo bar\n            default yes\n            x\n        ",
+       "/Common/source_addr|yes"},
+      {"\n            default a\n            default b\n        ", "/Common/source_addr|b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    const std::string text = stanza("    persist {\n        /Common/source_addr {" +
+                                    std::string(c.entry) +
+                                    "}\n    }\n    pool /Common/after\n    mask 1\n");
+    const auto r = parse_ltm_virtual(text);
+    ASSERT_TRUE(r) << testing::describe_error(r.error());
+    EXPECT_EQ(r->rest, "");
+    EXPECT_EQ(show_field(r->value, "persist"), c.persist);
+    EXPECT_EQ(show_field(r->value, "pool"), "/Common/after");
+    EXPECT_EQ(show_field(r->value, "mask"), "1");
+  }
 }
 
 }  // namespace

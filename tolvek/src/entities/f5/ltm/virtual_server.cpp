@@ -38,6 +38,29 @@ ParseResult<bool> parse_flag(std::string_view text, std::string_view keyword) {
   return Parsed<bool>{skip_white_space(*after), true};
 }
 
+// The lines inside a profile or persist entry; the value is the last line with `key`, if any.
+// A line the entry does not know (or the key without a value) is passed over instead of
+// failing the entry: a failed profiles block would lose every profile of the virtual server,
+// and a failed persist block would fall back to the one-line form, naming the persistence "{"
+// and ending the stanza at the entry's closing brace.
+ParseResult<std::optional<std::string_view>> parse_entry_lines(std::string_view text,
+                                                               std::string_view key) {
+  std::optional<std::string_view> last;
+  auto line = [key](std::string_view t) -> ParseResult<std::optional<std::string_view>> {
+    auto value = parse_entry_value_line(t, key);
+    if (value) return Parsed<std::optional<std::string_view>>{value->rest, value->value};
+    if (!value.error().is_error()) return std::unexpected(value.error());
+    auto skipped = skip_attribute_line(t);
+    if (!skipped) return std::unexpected(skipped.error());
+    return Parsed<std::optional<std::string_view>>{*skipped, std::nullopt};
+  };
+  auto rest = repeat0(text, line, [&](std::optional<std::string_view>&& value) {
+    if (value) last = value;
+  });
+  if (!rest) return std::unexpected(rest.error());
+  return Parsed<std::optional<std::string_view>>{*rest, last};
+}
+
 template <class Sink>
 SkipResult read_virtual_attributes(std::string_view text, Sink&& sink) {
   auto step = [](std::string_view t) {
@@ -249,22 +272,7 @@ ParseResult<ProfileEntity> parse_profile_entry(std::string_view text) {
 }
 
 ParseResult<std::optional<std::string_view>> parse_profile_context_lines(std::string_view text) {
-  std::optional<std::string_view> context;
-  // A line the entry does not know is passed over instead of failing the entry, which would
-  // fail the whole profiles block and lose every profile of the virtual server.
-  auto line = [](std::string_view t) -> ParseResult<std::optional<std::string_view>> {
-    auto value = parse_entry_value_line(t, "context");
-    if (value) return Parsed<std::optional<std::string_view>>{value->rest, value->value};
-    if (!value.error().is_error()) return std::unexpected(value.error());
-    auto skipped = skip_attribute_line(t);
-    if (!skipped) return std::unexpected(skipped.error());
-    return Parsed<std::optional<std::string_view>>{*skipped, std::nullopt};
-  };
-  auto rest = repeat0(text, line, [&](std::optional<std::string_view>&& value) {
-    if (value) context = value;
-  });
-  if (!rest) return std::unexpected(rest.error());
-  return Parsed<std::optional<std::string_view>>{*rest, context};
+  return parse_entry_lines(text, "context");
 }
 
 ParseResult<std::string_view> parse_entry_header(std::string_view text, const CharSet& name_stop) {
@@ -298,18 +306,12 @@ ParseResult<PersistenceEntity> parse_persist_attribute(std::string_view text) {
 ParseResult<PersistenceEntity> parse_persist_entry(std::string_view text) {
   auto header = parse_entry_header(text, kWhiteSpace);
   if (!header) return std::unexpected(header.error());
-  PersistenceEntity persistence{header->value, std::nullopt};
-  auto rest = header->rest;
   // An entry without a "default" line is still this persistence, only without a default.
-  if (auto value = parse_entry_value_line(rest, "default"); value) {
-    persistence.default_ = value->value;
-    rest = value->rest;
-  } else if (!value.error().is_error()) {
-    return std::unexpected(value.error());
-  }
-  auto close = parse_closing_brace(rest, "}");
+  auto lines = parse_entry_lines(header->rest, "default");
+  if (!lines) return std::unexpected(lines.error());
+  auto close = parse_closing_brace(lines->rest, "}");
   if (!close) return std::unexpected(close.error());
-  return Parsed<PersistenceEntity>{*close, persistence};
+  return Parsed<PersistenceEntity>{*close, {header->value, lines->value}};
 }
 
 ParseResult<SnatEntity> parse_snat_block(std::string_view text) {

@@ -145,8 +145,9 @@ ParseResult<std::string_view> parse_entry_header(std::string_view text, const Ch
 // White space, then `parse_key_value_line` with `key`.
 ParseResult<std::string_view> parse_entry_value_line(std::string_view text, std::string_view key);
 
-// The block form "persist { <name> { default <value> } }" (the default line may be missing),
-// else the one-line form "persist <name>".
+// The block form "persist { <name> { default <value> } }" (the default line may be missing;
+// other lines of the entry are skipped, the last "default" line counts), else the one-line
+// form "persist <name>".
 ParseResult<PersistenceEntity> parse_persist_attribute(std::string_view text);
 ParseResult<PersistenceEntity> parse_persist_entry(std::string_view text);
 
