@@ -12,30 +12,14 @@
 #include <vector>
 
 #include "formats/json_reader.hpp"
+#include "reader_test_support.hpp"
 
 namespace qarn {
 namespace {
 
-template <class R>
-using Reader = ReadResult<R> (*)(std::string_view);
-
-template <class R>
-std::string message_of(Reader<R> read, std::string_view text) {
-  auto result = read(text);
-  if (result) return "(read)";
-  EXPECT_TRUE(result.error().placed) << text;
-  return result.error().message;
-}
-
-struct Case {
-  std::string text;
-  std::string message;  // "(read)" when the text must be read
-};
-
-template <class R>
-void expect_cases(Reader<R> read, const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(message_of(read, c.text), c.message) << c.text;
-}
+using testing::Case;
+using testing::expect_cases;
+using testing::message_of;
 
 // A value under a key that Snat does not have: skipped, whatever it is.
 std::string under_unknown_key(std::string_view value) {

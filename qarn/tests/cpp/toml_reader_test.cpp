@@ -6,20 +6,14 @@
 #include <vector>
 
 #include "formats/toml_reader.hpp"
+#include "reader_test_support.hpp"
 
 namespace qarn {
 namespace {
 
-template <class R>
-using Reader = ReadResult<R> (*)(std::string_view);
-
-template <class R>
-std::string message_of(Reader<R> read, std::string_view text) {
-  auto result = read(text);
-  if (result) return "(read)";
-  EXPECT_TRUE(result.error().placed) << text;
-  return result.error().message;
-}
+using testing::Case;
+using testing::expect_cases;
+using testing::message_of;
 
 // The rendered failure for a one-line excerpt: line L, column C, the line, C-1 blanks and
 // the carets, the message.
@@ -33,16 +27,6 @@ std::string rendered(int line, int column, std::string_view shown, int carets, s
          std::string(static_cast<std::size_t>(carets), '^') + "\n";
   out += std::string(message) + "\n";
   return out;
-}
-
-struct Case {
-  std::string text;
-  std::string message;  // "(read)" when the text must be read
-};
-
-template <class R>
-void expect_cases(Reader<R> read, const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(message_of(read, c.text), c.message) << c.text;
 }
 
 constexpr std::string_view kVirtualKeys =

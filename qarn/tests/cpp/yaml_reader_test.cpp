@@ -8,31 +8,16 @@
 #include <vector>
 
 #include "formats/yaml_reader.hpp"
+#include "reader_test_support.hpp"
 #include "formats/yaml_writer.hpp"
 
 namespace qarn {
 namespace {
 
-template <class R>
-using Reader = ReadResult<R> (*)(std::string_view);
-
-template <class R>
-std::string message_of(Reader<R> read, std::string_view text) {
-  auto result = read(text);
-  if (result) return "(read)";
-  EXPECT_TRUE(result.error().placed) << text;
-  return result.error().message;
-}
-
-struct Case {
-  std::string text;
-  std::string message;  // "(read)" when the text must be read
-};
-
-template <class R>
-void expect_cases(Reader<R> read, const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(message_of(read, c.text), c.message) << c.text;
-}
+using testing::Case;
+using testing::Reader;
+using testing::expect_cases;
+using testing::message_of;
 
 // A virtual server with its four required keys on lines 1 to 4; `rest` starts on line 5.
 std::string virtual_with(std::string_view rest) {
