@@ -3,45 +3,16 @@
 import pytest
 
 import qarn
+from record_classes import failure
 
 VS_KEYS = "name = 'v'\ndestination = 'd'\nip-protocol = 'tcp'\nmask = 'm'\n"
 LTM_LISTS = "partitions = []\nvirtual_servers = []\npools = []\nsnat_pools = []\ndata_groups = []\n"
-FULL_VS = """ltm virtual /Common/vs {
-    destination /Common/10.0.0.1:80
-    ip-protocol tcp
-    mask 255.255.255.255
-    persist {
-        /Common/source_addr {
-            default yes
-        }
-    }
-    profiles {
-        /Common/tcp { }
-    }
-}
-"""
 
 
 def rendered(line, column, shown, carets, message):
     gutter = " " * (len(str(line)) + 1)
     return (f"TOML parse error at line {line}, column {column}\n{gutter}|\n{line} | {shown}\n"
             f"{gutter}|{' ' * column}{'^' * carets}\n{message}\n")
-
-
-def failure(read, text):
-    with pytest.raises(RuntimeError) as caught:
-        read(text)
-    assert len(caught.value.args) == 1 and caught.value.__cause__ is None
-    return caught.value.args[0]
-
-
-@pytest.fixture(scope="module")
-def classes():
-    vs = qarn.Virtual(FULL_VS)
-    group = qarn.LTM("ltm data-group internal /Common/dg {\n    type string\n}\n").data_groups[0]
-    return {"LTM": qarn.LTM, "partition": qarn.partition, "Virtual": qarn.Virtual, "Profile": type(vs.profiles[0]),
-            "Snat": qarn.Snat, "Pool": qarn.Pool, "PoolMember": qarn.PoolMember, "MemberFqdn": qarn.MemberFqdn,
-            "SnatPool": qarn.SnatPool, "DataGroup": type(group), "Persistence": type(vs.persist)}
 
 
 def test_every_class_but_persistence_reads_toml(classes):

@@ -5,44 +5,15 @@ import os
 import pytest
 
 import qarn
+from record_classes import FULL_VS, failure
 
 EXAMPLE = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "example.conf")
 VS_KEYS = "name: v\ndestination: d\nip-protocol: tcp\nmask: m\n"
 LTM_LISTS = "partitions: []\nvirtual_servers: []\npools: []\nsnat_pools: []\ndata_groups: []\n"
-FULL_VS = """ltm virtual /Common/vs {
-    destination /Common/10.0.0.1:80
-    ip-protocol tcp
-    mask 255.255.255.255
-    persist {
-        /Common/source_addr {
-            default yes
-        }
-    }
-    profiles {
-        /Common/tcp { }
-    }
-}
-"""
 TRICKY = ["", " ", "~", "null", "NULL", "true", "No", "y", "80", "-1", "+1", "0x10", "0o7", "1_000", "1e3", ".inf",
           "-.Inf", ".nan", "007", "2001-12-14", "<<", "=", "a: b", "- x", "? x", "#c", "a #b", " x", "x ", "a\n",
           "\na", "a\rb", "a\u2028b", "\ufeffx", "\x01", "\t", "---", "...", "'q'", '"d"', "%x", "@x", "`x", "!x",
           "&x", "*x", "|", ">", "[a]", "{a}", "a  b", "\u00e9\u4e2d\U0001f600", "e\u0301", "w" * 500]
-
-
-def failure(read, text):
-    with pytest.raises(RuntimeError) as caught:
-        read(text)
-    assert len(caught.value.args) == 1 and caught.value.__cause__ is None
-    return caught.value.args[0]
-
-
-@pytest.fixture(scope="module")
-def classes():
-    vs = qarn.Virtual(FULL_VS)
-    group = qarn.LTM("ltm data-group internal /Common/dg {\n    type string\n}\n").data_groups[0]
-    return {"LTM": qarn.LTM, "partition": qarn.partition, "Virtual": qarn.Virtual, "Profile": type(vs.profiles[0]),
-            "Snat": qarn.Snat, "Pool": qarn.Pool, "PoolMember": qarn.PoolMember, "MemberFqdn": qarn.MemberFqdn,
-            "SnatPool": qarn.SnatPool, "DataGroup": type(group), "Persistence": type(vs.persist)}
 
 
 def test_every_class_but_persistence_reads_yaml(classes):
