@@ -278,6 +278,56 @@ class Parser {
   bool two_digits(std::uint8_t& out, std::string_view label);
   NodeId finish_string(std::size_t start, std::string_view content);
 
+  // A string's content as it is read: a view into the text until an escape or a CRLF line end
+  // has to be rewritten, from then on a copy built in scratch_.
+  struct Content {
+    std::size_t segment;  // start of the bytes not yet copied
+    bool copying = false;
+  };
+  void copy_so_far(Content& content) {
+    if (!content.copying) {
+      scratch_.clear();
+      content.copying = true;
+    }
+    scratch_.append(text_, content.segment, pos_ - content.segment);
+  }
+  void rewrite_crlf(Content& content) {
+    copy_so_far(content);
+    scratch_ += '\n';
+    pos_ += 2;
+    content.segment = pos_;
+  }
+  std::string_view finish_content(Content& content) {
+    if (!content.copying) {
+      return text_.substr(content.segment, pos_ - content.segment);
+    }
+    copy_so_far(content);
+    return store(scratch_);
+  }
+  // A newline right after the opening delimiter of a multi-line string is not part of it.
+  void skip_newline_after_opening() {
+    if (cur() == '\n') {
+      ++pos_;
+    } else if (cur() == '\r' && at(pos_ + 1) == '\n') {
+      pos_ += 2;
+    }
+  }
+  // On a run of the quote inside a multi-line string: takes what of it is content and tells
+  // whether the closing three follow, leaving pos_ on them.
+  bool at_closing_delimiter(int quote) {
+    std::size_t run = 0;
+    while (at(pos_ + run) == quote) {
+      ++run;
+    }
+    if (run < 3) {
+      pos_ += run;
+      return false;
+    }
+    // Up to two quotes may end the content right before the closing three.
+    pos_ += std::min<std::size_t>(run, 5) - 3;
+    return true;
+  }
+
   bool basic_string(std::string_view& out);
   bool ml_basic_string(std::string_view& out);
   bool literal_string(std::string_view& out);
@@ -1384,23 +1434,18 @@ bool Parser::escape(bool multiline) {
 // unless escapes or CRLF line ends had to be rewritten.
 bool Parser::basic_string(std::string_view& out) {
   ++pos_;
-  std::size_t segment = pos_;
-  bool copying = false;
+  Content content{pos_};
   for (;;) {
     const int c = cur();
     if (c == '"') {
       break;
     }
     if (c == '\\') {
-      if (!copying) {
-        scratch_.clear();
-        copying = true;
-      }
-      scratch_.append(text_, segment, pos_ - segment);
+      copy_so_far(content);
       if (!escape(false)) {
         return false;
       }
-      segment = pos_;
+      content.segment = pos_;
     } else if (c >= 0x80) {
       const std::size_t length = utf8_sequence(text_, pos_);
       if (length == 0) {
@@ -1413,59 +1458,31 @@ bool Parser::basic_string(std::string_view& out) {
       ++pos_;
     }
   }
-  if (copying) {
-    scratch_.append(text_, segment, pos_ - segment);
-    out = store(scratch_);
-  } else {
-    out = text_.substr(segment, pos_ - segment);
-  }
+  out = finish_content(content);
   ++pos_;
   return true;
 }
 
 bool Parser::ml_basic_string(std::string_view& out) {
   pos_ += 3;
-  if (cur() == '\n') {
-    ++pos_;
-  } else if (cur() == '\r' && at(pos_ + 1) == '\n') {
-    pos_ += 2;
-  }
-  std::size_t segment = pos_;
-  bool copying = false;
-  auto start_copy = [&] {
-    if (!copying) {
-      scratch_.clear();
-      copying = true;
-    }
-    scratch_.append(text_, segment, pos_ - segment);
-  };
+  skip_newline_after_opening();
+  Content content{pos_};
   for (;;) {
     const int c = cur();
     if (c == '"') {
-      std::size_t run = 0;
-      while (at(pos_ + run) == '"') {
-        ++run;
+      if (at_closing_delimiter(c)) {
+        break;
       }
-      if (run < 3) {
-        pos_ += run;
-        continue;
-      }
-      // Up to two quotes may end the content right before the closing three.
-      const std::size_t taken = std::min<std::size_t>(run, 5);
-      pos_ += taken - 3;
-      break;
+      continue;
     }
     if (c == '\\') {
-      start_copy();
+      copy_so_far(content);
       if (!escape(true)) {
         return false;
       }
-      segment = pos_;
+      content.segment = pos_;
     } else if (c == '\r' && at(pos_ + 1) == '\n') {
-      start_copy();
-      scratch_ += '\n';
-      pos_ += 2;
-      segment = pos_;
+      rewrite_crlf(content);
     } else if (c >= 0x80) {
       const std::size_t length = utf8_sequence(text_, pos_);
       if (length == 0) {
@@ -1480,12 +1497,7 @@ bool Parser::ml_basic_string(std::string_view& out) {
       ++pos_;
     }
   }
-  if (copying) {
-    scratch_.append(text_, segment, pos_ - segment);
-    out = store(scratch_);
-  } else {
-    out = text_.substr(segment, pos_ - segment);
-  }
+  out = finish_content(content);
   pos_ += 3;
   return true;
 }
@@ -1517,36 +1529,18 @@ bool Parser::literal_string(std::string_view& out) {
 
 bool Parser::ml_literal_string(std::string_view& out) {
   pos_ += 3;
-  if (cur() == '\n') {
-    ++pos_;
-  } else if (cur() == '\r' && at(pos_ + 1) == '\n') {
-    pos_ += 2;
-  }
-  std::size_t segment = pos_;
-  bool copying = false;
+  skip_newline_after_opening();
+  Content content{pos_};
   for (;;) {
     const int c = cur();
     if (c == '\'') {
-      std::size_t run = 0;
-      while (at(pos_ + run) == '\'') {
-        ++run;
+      if (at_closing_delimiter(c)) {
+        break;
       }
-      if (run < 3) {
-        pos_ += run;
-        continue;
-      }
-      pos_ += std::min<std::size_t>(run, 5) - 3;
-      break;
+      continue;
     }
     if (c == '\r' && at(pos_ + 1) == '\n') {
-      if (!copying) {
-        scratch_.clear();
-        copying = true;
-      }
-      scratch_.append(text_, segment, pos_ - segment);
-      scratch_ += '\n';
-      pos_ += 2;
-      segment = pos_;
+      rewrite_crlf(content);
     } else if (c >= 0x80) {
       const std::size_t length = utf8_sequence(text_, pos_);
       if (length == 0) {
@@ -1561,12 +1555,7 @@ bool Parser::ml_literal_string(std::string_view& out) {
       ++pos_;
     }
   }
-  if (copying) {
-    scratch_.append(text_, segment, pos_ - segment);
-    out = store(scratch_);
-  } else {
-    out = text_.substr(segment, pos_ - segment);
-  }
+  out = finish_content(content);
   pos_ += 3;
   return true;
 }
