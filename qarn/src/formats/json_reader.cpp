@@ -173,15 +173,6 @@ void append_number_description(std::string& out, const JsonNumber& number) {
   out.push_back('`');
 }
 
-template <class K>
-inline constexpr bool is_list_kind = false;
-template <class E>
-inline constexpr bool is_list_kind<kind::List<E>> = true;
-template <class K>
-inline constexpr bool is_record_kind = false;
-template <class R>
-inline constexpr bool is_record_kind<kind::Record<R>> = true;
-
 using Failure = std::unexpected<ReaderError>;
 
 class JsonReader {

@@ -140,6 +140,14 @@ template <class K>
 inline constexpr bool is_optional_kind = false;
 template <class Inner>
 inline constexpr bool is_optional_kind<kind::Optional<Inner>> = true;
+template <class K>
+inline constexpr bool is_list_kind = false;
+template <class E>
+inline constexpr bool is_list_kind<kind::List<E>> = true;
+template <class K>
+inline constexpr bool is_record_kind = false;
+template <class R>
+inline constexpr bool is_record_kind<kind::Record<R>> = true;
 
 template <class S>
 concept KeySource = requires(S& source, std::string& slot) {

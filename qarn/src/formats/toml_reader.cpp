@@ -24,15 +24,6 @@ using toml::Kind;
 using toml::Node;
 using Failure = std::unexpected<ReaderError>;
 
-template <class K>
-inline constexpr bool is_record_kind = false;
-template <class R>
-inline constexpr bool is_record_kind<kind::Record<R>> = true;
-template <class K>
-inline constexpr bool is_list_kind = false;
-template <class E>
-inline constexpr bool is_list_kind<kind::List<E>> = true;
-
 // The shortest digits that read back as the same number, laid out plainly, never with an
 // exponent, and with ".0" when they show no point: 1e23 is "100000000000000000000000.0", as
 // the other readers describe it, not the 23 exact digits of the double nearest to it.

@@ -628,15 +628,6 @@ void place(ReaderError& error, const Event& node, const Path& path) {
   error = ReaderError{std::move(text), true};
 }
 
-template <class K>
-inline constexpr bool is_list_kind = false;
-template <class E>
-inline constexpr bool is_list_kind<kind::List<E>> = true;
-template <class K>
-inline constexpr bool is_record_kind = false;
-template <class R>
-inline constexpr bool is_record_kind<kind::Record<R>> = true;
-
 // ---------------------------------------------------------------------------------------
 // Reading the event list
 

@@ -128,15 +128,6 @@ ReadResult<R> read_record(const V& v) {
 }
 
 template <class K>
-inline constexpr bool is_list_kind = false;
-template <class E>
-inline constexpr bool is_list_kind<kind::List<E>> = true;
-template <class K>
-inline constexpr bool is_record_kind = false;
-template <class R>
-inline constexpr bool is_record_kind<kind::Record<R>> = true;
-
-template <class K>
 ReadResult<void> read_as(const V& v, typename K::value_type& slot) {
   if (std::holds_alternative<Broken>(v.value)) return std::unexpected(broken_error());
   if constexpr (is_optional_kind<K>) {
