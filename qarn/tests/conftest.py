@@ -1,6 +1,6 @@
 import pytest
 
-from record_classes import record_classes
+from format_support import record_classes
 
 
 @pytest.fixture(scope="module")

@@ -3,7 +3,7 @@
 import pytest
 
 import qarn
-from record_classes import failure
+from format_support import failure
 
 VS_KEYS = "name = 'v'\ndestination = 'd'\nip-protocol = 'tcp'\nmask = 'm'\n"
 LTM_LISTS = "partitions = []\nvirtual_servers = []\npools = []\nsnat_pools = []\ndata_groups = []\n"

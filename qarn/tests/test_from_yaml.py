@@ -5,7 +5,7 @@ import os
 import pytest
 
 import qarn
-from record_classes import FULL_VS, failure
+from format_support import FULL_VS, failure
 
 EXAMPLE = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "example.conf")
 VS_KEYS = "name: v\ndestination: d\nip-protocol: tcp\nmask: m\n"

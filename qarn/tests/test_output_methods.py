@@ -5,6 +5,7 @@ import yaml
 
 import qarn
 from qarn import LtmPath, SnatPool, partition
+from format_support import as_lists
 
 TRICKY = ["", " ", "~", "null", "true", "80", "0x10", "1e3", ".inf", "007", "a: b", "- x", "#c", "x ",
           "a\n", "a\rb", "a\u2028b", "\ufeffx", "\x01", "---", "...", "w" * 500,
@@ -14,15 +15,6 @@ TRICKY = ["", " ", "~", "null", "true", "80", "0x10", "1e3", ".inf", "007", "a: 
 
 def read_back(obj):
     return yaml.safe_load(obj.to_yaml())
-
-
-def as_lists(value):
-    # The dict form makes a policy pair a tuple; YAML has only sequences.
-    if isinstance(value, dict):
-        return {k: as_lists(v) for k, v in value.items()}
-    if isinstance(value, (list, tuple)):
-        return [as_lists(v) for v in value]
-    return value
 
 
 @pytest.mark.parametrize("text", TRICKY, ids=repr)

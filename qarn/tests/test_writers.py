@@ -11,6 +11,7 @@ import pytest
 from hypothesis import HealthCheck, given, settings, strategies as st
 
 from qarn import LTM, LtmPath, MemberFqdn, Pool, PoolMember, Snat, SnatPool, Virtual, partition
+from format_support import as_lists
 
 CSV_REFUSED = "^Failed to convert to CSV$"
 
@@ -254,15 +255,6 @@ def test_toml_layout_of_a_virtual_server():
         '[source-address-translation]\ntype = "automap"\n')
     vs.policies = [("a", []), ("b", ["x"])]
     assert 'policies = [\n    [\n    "a",\n    [],\n],\n    [\n    "b",\n    ["x"],\n],\n]\n' in vs.to_toml()
-
-
-def as_lists(value):
-    # The dict form makes a policy pair a tuple; JSON and TOML have only arrays.
-    if isinstance(value, dict):
-        return {k: as_lists(v) for k, v in value.items()}
-    if isinstance(value, (list, tuple)):
-        return [as_lists(v) for v in value]
-    return value
 
 
 def csv_cells(value):

@@ -1,5 +1,6 @@
-# The record classes by name, for the tests that go through the readers of every class, and
-# the single-argument RuntimeError that every reader raises on a bad text.
+# What the tests of the formats share: the record classes by name, for the tests that go
+# through the readers of every class; the single-argument RuntimeError that every reader raises
+# on a bad text; and the dict form with the tuples that the formats cannot hold made lists.
 import pytest
 
 import qarn
@@ -34,3 +35,12 @@ def failure(read, text):
         read(text)
     assert len(caught.value.args) == 1 and caught.value.__cause__ is None
     return caught.value.args[0]
+
+
+def as_lists(value):
+    # The dict form makes a policy pair a tuple; JSON, TOML and YAML have only arrays.
+    if isinstance(value, dict):
+        return {k: as_lists(v) for k, v in value.items()}
+    if isinstance(value, (list, tuple)):
+        return [as_lists(v) for v in value]
+    return value
