@@ -63,6 +63,12 @@ ReaderError invalid_length_error(std::size_t length, std::string_view expected);
 ReaderError invalid_type_error(std::string_view unexpected, std::string_view expected);
 ReaderError invalid_value_error(std::string_view unexpected, std::string_view expected);
 
+// A float as the YAML and TOML readers' messages name it: the shortest digits that read back
+// as the same number, laid out plainly, never with an exponent, and with ".0" when they show
+// no point (1e23 is "100000000000000000000000.0", not the 23 exact digits of the double
+// nearest to it); "inf", "-inf" and "NaN" for the others.
+void append_plain_float(std::string& out, double value);
+
 // What a message names when a format offers a key that is not text (a YAML mapping or
 // sequence used as a key): the same for every record.
 inline constexpr std::string_view kExpectedFieldIdentifier = "field identifier";

@@ -498,51 +498,9 @@ std::optional<double> parse_float(std::string_view text) {
   return parse_decimal_float(unsigned_text);
 }
 
-// Plain decimal notation, never an exponent, with the fewest digits that read back as the
-// same value and ".0" when there is no point; "inf", "-inf" and "NaN" for the others.
 void append_float_description(std::string& out, double value) {
   out += "floating point `";
-  if (std::isnan(value)) {
-    out += "NaN";
-  } else if (std::isinf(value)) {
-    out += value < 0 ? "-inf" : "inf";
-  } else if (value == 0) {
-    out += std::signbit(value) ? "-0.0" : "0.0";
-  } else {
-    char buffer[32];
-    const auto end =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
-    std::string_view scientific(buffer, static_cast<std::size_t>(end - buffer));
-    if (scientific.front() == '-') {
-      out += '-';
-      scientific.remove_prefix(1);
-    }
-    const std::size_t mark = scientific.find('e');
-    std::string digits;
-    for (char c : scientific.substr(0, mark))
-      if (c != '.') digits += c;
-    std::string_view exponent_text = scientific.substr(mark + 1);
-    const bool negative_exponent = exponent_text.front() == '-';
-    if (exponent_text.front() == '+' || negative_exponent) exponent_text.remove_prefix(1);
-    int exponent = 0;
-    std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
-    if (negative_exponent) exponent = -exponent;
-    // The value is d1.d2...dn times ten to the power `exponent`.
-    const int count = static_cast<int>(digits.size());
-    if (exponent >= count - 1) {
-      out += digits;
-      out.append(static_cast<std::size_t>(exponent - (count - 1)), '0');
-      out += ".0";
-    } else if (exponent >= 0) {
-      out.append(digits, 0, static_cast<std::size_t>(exponent + 1));
-      out += '.';
-      out.append(digits, static_cast<std::size_t>(exponent + 1));
-    } else {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-exponent - 1), '0');
-      out += digits;
-    }
-  }
+  append_plain_float(out, value);
   out += '`';
 }
 
