@@ -374,8 +374,7 @@ def test_random_records_read_back_as_their_dict(record):
 
 # What a record writes reads back as the same record, as far as its dict form shows: a key left
 # out reads back as a value that is left out again.
-ROUND_TRIPS = [(write, read) for write, read in [("to_json", "from_json"), ("to_toml", "from_toml"),
-                                                 ("to_yaml", "from_yaml")] if hasattr(Pool, read)]
+ROUND_TRIPS = [("to_json", "from_json"), ("to_toml", "from_toml"), ("to_yaml", "from_yaml")]
 
 
 @settings(max_examples=100, deadline=None, database=None, suppress_health_check=[HealthCheck.too_slow])
