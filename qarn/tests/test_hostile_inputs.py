@@ -99,15 +99,14 @@ def test_nul_bytes_and_lone_surrogates_in_str_arguments():
 
 
 def test_large_configuration_text():
-    # 32 MB: large enough to show a walk or a conversion that is not linear, small enough for
-    # the sanitizer run.
+    # 100 MB, the size of the largest configurations that users bring.
     stanza = ("ltm pool /Common/pool_{0} {{\n    members {{\n        /Common/10.0.{1}.{2}:80 {{\n"
               "            address 10.0.{1}.{2}\n        }}\n    }}\n    monitor /Common/http\n}}\n"
               "ltm virtual /Common/vs_{0} {{\n    destination /Common/10.1.{1}.{2}:443\n"
               "    ip-protocol tcp\n    pool /Common/pool_{0}\n    profiles {{\n"
               "        /Common/http {{ }}\n    }}\n}}\nsys unknown {0} {{\n    x y\n}}\n")
     parts, size, i = [], 0, 0
-    while size < 32 * 1024 * 1024:
+    while size < 100 * 1000 * 1000:
         parts.append(stanza.format(i, i // 250 % 250, i % 250))
         size += len(parts[-1])
         i += 1
