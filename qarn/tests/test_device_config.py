@@ -104,3 +104,16 @@ def test_every_output_form_reads_back_exactly():
     assert qarn.LTM.from_json(ltm.to_json()).to_dict() == expected
     assert qarn.LTM.from_yaml(ltm.to_yaml()).to_dict() == expected
     assert qarn.LTM.from_toml(ltm.to_toml()).to_dict() == expected
+
+
+@pytest.mark.parametrize("make,text,name", [
+    (qarn.Virtual, "ltm virtual /Common/v {\n    pool /Common/p\n}", "/Common/v"),
+    (qarn.Pool, "ltm pool /Common/p {\n    monitor /Common/http\n}", "/Common/p"),
+    (qarn.SnatPool, "ltm snatpool /Common/s {\n    members {\n        /Common/10.0.0.1\n    }\n}", "/Common/s"),
+])
+def test_text_constructors_drop_one_byte_order_mark(make, text, name):
+    assert make("\ufeff" + text).name.val() == name
+    # Only one, at the very start: the error text shows what follows it.
+    with pytest.raises(RuntimeError) as info:
+        make("\ufeff\ufeff" + text)
+    assert info.value.args[0].startswith('Parsing Error: Error { input: "\\u{feff}ltm ')
