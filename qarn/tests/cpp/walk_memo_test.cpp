@@ -32,6 +32,14 @@ constexpr std::string_view kUnclosedRuns[] = {
     "ltm virtual a {\n  persist {\n    p {\n",
     "ltm virtual a {\n  source-address-translation {\n",
     "a {\n",
+    // Quoted text is one unit in skipped text: quotes that never close, or close far away.
+    "ltm pool a {\n  x \"q {\n",
+    "ltm pool a {\n  members {\n    m {\n      d \"q {\n",
+    "ltm virtual a {\n  m {\n    v \"a { b\"\n",
+    "ltm data-group internal a {\n  x {\n",
+    "ltm data-group internal a {\n  records {\n    k {\n      data \"open\n",
+    "auth partition a {\n  x {\n    \"q\n",
+    "ltm pool a {\n x \"\n",
 };
 
 std::string repeated(std::string_view unit, int times, std::string_view tail = {}) {
