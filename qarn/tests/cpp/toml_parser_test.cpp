@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cctype>
 #include <cmath>
-#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -16,15 +15,20 @@
 namespace qarn::toml {
 namespace {
 
-// The suite lives beside the checkout, not in it.
-const std::string kSuite = QARN_SOURCE_DIR "/../shared/conformance/toml-test/";
+// The suite is part of the repository's test data, so a fresh clone runs it.
+const std::string kSuite = QARN_SOURCE_DIR "/qarn/tests/data/conformance/toml-test/";
 
 // Cases of the suite that are not run, each with its reason. None at present: every TOML 1.0
 // case is run.
 const std::map<std::string, std::string> kSkipped = {};
 
+// A file of the suite that cannot be read fails the test: read as empty, it could pass unseen.
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    ADD_FAILURE() << "cannot read " << path;
+    return {};
+  }
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
@@ -382,9 +386,6 @@ std::vector<std::string> suite_cases(std::string_view prefix) {
 }
 
 TEST(TomlConformance, ValidDocumentsParseToTheirTaggedContent) {
-  if (!std::filesystem::exists(kSuite)) {
-    GTEST_SKIP() << "the conformance suite is not at " << kSuite;
-  }
   const auto cases = suite_cases("valid/");
   ASSERT_GT(cases.size(), 150u) << "the case list was not found in " << kSuite;
   for (const std::string& name : cases) {
@@ -403,9 +404,6 @@ TEST(TomlConformance, ValidDocumentsParseToTheirTaggedContent) {
 }
 
 TEST(TomlConformance, InvalidDocumentsAreRefused) {
-  if (!std::filesystem::exists(kSuite)) {
-    GTEST_SKIP() << "the conformance suite is not at " << kSuite;
-  }
   const auto cases = suite_cases("invalid/");
   ASSERT_GT(cases.size(), 150u) << "the case list was not found in " << kSuite;
   for (const std::string& name : cases) {
