@@ -608,6 +608,41 @@ TEST(TomlDocument, StringsAreViewsUnlessTheyNeedRewriting) {
   EXPECT_EQ(quoted->key_span(), span_of(text, "\"quoted", "0041\""));
 }
 
+// Escapes at both edges of the surrogate range: a surrogate is no character, and letting one
+// through would leave text that is not UTF-8 for every later reader of the string.
+TEST(TomlDocument, UnicodeEscapesRefuseSurrogates) {
+  struct EscapeCase {
+    const char* escape;
+    const char* decoded;  // nullptr: refused
+  };
+  const EscapeCase cases[] = {
+      {"\\uD7FF", "\xED\x9F\xBF"},
+      {"\\uD800", nullptr},
+      {"\\uDBFF", nullptr},
+      {"\\uDC00", nullptr},
+      {"\\uDFFF", nullptr},
+      {"\\uE000", "\xEE\x80\x80"},
+      {"\\U0000DFFF", nullptr},
+      {"\\U0010FFFF", "\xF4\x8F\xBF\xBF"},
+      {"\\U00110000", nullptr},
+  };
+  for (const EscapeCase& c : cases) {
+    const std::string text = std::string("s = \"") + c.escape + "\"\n";
+    SCOPED_TRACE(text);
+    const auto document = parse(text);
+    if (c.decoded == nullptr) {
+      ASSERT_FALSE(document);
+      // The error points at the first digit of the escape.
+      EXPECT_EQ(document.error().span, (Span{7, 8}));
+      continue;
+    }
+    ASSERT_TRUE(document) << document.error().message;
+    const Node* node = entry(*document, document->root(), "s");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->string(), c.decoded);
+  }
+}
+
 TEST(TomlDocument, LargeTablesFindDuplicatesAnywhere) {
   std::string text;
   for (int i = 0; i < 20000; ++i) {
