@@ -116,29 +116,12 @@ class JsonSink {
 };
 static_assert(RecordSink<JsonSink>);
 
-template <class Record>
-void serialize_json(const Record& record, std::string& out) {
-  JsonSink sink(out);
-  walk_record(record, sink);
-}
-
 }  // namespace
-
-void serialize_ltm_json(const Ltm& r, std::string& out) { serialize_json(r, out); }
-void serialize_partition_json(const Partition& r, std::string& out) { serialize_json(r, out); }
-void serialize_virtual_json(const Virtual& r, std::string& out) { serialize_json(r, out); }
-void serialize_profile_json(const Profile& r, std::string& out) { serialize_json(r, out); }
-void serialize_persistence_json(const Persistence& r, std::string& out) { serialize_json(r, out); }
-void serialize_snat_json(const Snat& r, std::string& out) { serialize_json(r, out); }
-void serialize_pool_json(const Pool& r, std::string& out) { serialize_json(r, out); }
-void serialize_pool_member_json(const PoolMember& r, std::string& out) { serialize_json(r, out); }
-void serialize_member_fqdn_json(const MemberFqdn& r, std::string& out) { serialize_json(r, out); }
-void serialize_snat_pool_json(const SnatPool& r, std::string& out) { serialize_json(r, out); }
-void serialize_data_group_json(const DataGroup& r, std::string& out) { serialize_json(r, out); }
 
 template <class Record>
 std::expected<void, std::string> write_record_json(const Record& record, std::string& out) {
-  serialize_json(record, out);
+  JsonSink sink(out);
+  walk_record(record, sink);
   return {};
 }
 
@@ -146,6 +129,7 @@ template std::expected<void, std::string> write_record_json(const Ltm&, std::str
 template std::expected<void, std::string> write_record_json(const Partition&, std::string&);
 template std::expected<void, std::string> write_record_json(const Virtual&, std::string&);
 template std::expected<void, std::string> write_record_json(const Profile&, std::string&);
+template std::expected<void, std::string> write_record_json(const Persistence&, std::string&);
 template std::expected<void, std::string> write_record_json(const Snat&, std::string&);
 template std::expected<void, std::string> write_record_json(const Pool&, std::string&);
 template std::expected<void, std::string> write_record_json(const PoolMember&, std::string&);

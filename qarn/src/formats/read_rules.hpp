@@ -27,8 +27,6 @@ inline std::string pool_partition() { return "Common"; }
 
 template <>
 struct RecordRules<Snat> {
-  static FieldIndex match(std::string_view key) { return identify_snat_field(key); }
-  static FieldIndex match_toml(std::string_view key) { return identify_snat_field_toml(key); }
   static constexpr std::string_view kExpected = "struct Snat";
   static constexpr std::string_view kPositionalExpected = "struct Snat with 2 elements";
   static constexpr const auto& kKeys = snat_keys;
@@ -38,8 +36,6 @@ struct RecordRules<Snat> {
 
 template <>
 struct RecordRules<Profile> {
-  static FieldIndex match(std::string_view key) { return identify_profile_field(key); }
-  static FieldIndex match_toml(std::string_view key) { return identify_profile_field_toml(key); }
   static constexpr std::string_view kExpected = "struct Profile";
   static constexpr std::string_view kPositionalExpected = "struct Profile with 2 elements";
   static constexpr const auto& kKeys = profile_keys;
@@ -49,8 +45,6 @@ struct RecordRules<Profile> {
 
 template <>
 struct RecordRules<Persistence> {
-  static FieldIndex match(std::string_view key) { return identify_persistence_field(key); }
-  static FieldIndex match_toml(std::string_view key) { return identify_persistence_field_toml(key); }
   static constexpr std::string_view kExpected = "struct Persistence";
   static constexpr std::string_view kPositionalExpected = "struct Persistence with 2 elements";
   static constexpr const auto& kKeys = persistence_keys;
@@ -63,12 +57,6 @@ struct RecordRules<Virtual> {
   static constexpr std::string_view kExpected = "struct Virtual";
   static constexpr std::string_view kPositionalExpected = "struct Virtual with 23 elements";
   static constexpr const auto& kKeys = virtual_keys;
-  static FieldIndex match(std::string_view key) {
-    return identify_virtual_field(key);
-  }
-  static FieldIndex match_toml(std::string_view key) {
-    return identify_virtual_field_toml(key);
-  }
   using Table = Fields<Field<&Virtual::name, kind::Text, kRequired>,
                        Field<&Virtual::destination, kind::Text, kRequired>,
                        Field<&Virtual::description, kind::Text>,
@@ -96,8 +84,6 @@ struct RecordRules<Virtual> {
 
 template <>
 struct RecordRules<MemberFqdn> {
-  static FieldIndex match(std::string_view key) { return identify_member_fqdn_field(key); }
-  static FieldIndex match_toml(std::string_view key) { return identify_member_fqdn_field_toml(key); }
   static constexpr std::string_view kExpected = "struct MemberFqdn";
   // No key is required, so the positional form never fails for length and has no text.
   static constexpr const auto& kKeys = member_fqdn_keys;
@@ -110,12 +96,6 @@ struct RecordRules<PoolMember> {
   static constexpr std::string_view kExpected = "struct PoolMember";
   static constexpr std::string_view kPositionalExpected = "struct PoolMember with 8 elements";
   static constexpr const auto& kKeys = pool_member_keys;
-  static FieldIndex match(std::string_view key) {
-    return identify_pool_member_field(key);
-  }
-  static FieldIndex match_toml(std::string_view key) {
-    return identify_pool_member_field_toml(key);
-  }
   using Table = Fields<Field<&PoolMember::name, kind::Text, kRequired>,
                        Field<&PoolMember::destination, kind::Text>,
                        Field<&PoolMember::priority_group, kind::U16>,
@@ -131,10 +111,6 @@ struct RecordRules<Pool> {
   static constexpr std::string_view kExpected = "struct Pool";
   static constexpr std::string_view kPositionalExpected = "struct Pool with 7 elements";
   static constexpr const auto& kKeys = pool_keys;
-  static FieldIndex match(std::string_view key) { return identify_pool_field(key); }
-  static FieldIndex match_toml(std::string_view key) {
-    return identify_pool_field_toml(key);
-  }
   using Table = Fields<Field<&Pool::name, kind::Text, kRequired>,
                        Field<&Pool::members, kind::RecordList<PoolMember>>,
                        Field<&Pool::monitor, kind::Text>,
@@ -146,8 +122,6 @@ struct RecordRules<Pool> {
 
 template <>
 struct RecordRules<SnatPool> {
-  static FieldIndex match(std::string_view key) { return identify_snat_pool_field(key); }
-  static FieldIndex match_toml(std::string_view key) { return identify_snat_pool_field_toml(key); }
   static constexpr std::string_view kExpected = "struct SnatPool";
   static constexpr std::string_view kPositionalExpected = "struct SnatPool with 3 elements";
   static constexpr const auto& kKeys = snat_pool_keys;
@@ -158,8 +132,6 @@ struct RecordRules<SnatPool> {
 
 template <>
 struct RecordRules<Partition> {
-  static FieldIndex match(std::string_view key) { return identify_partition_field(key); }
-  static FieldIndex match_toml(std::string_view key) { return identify_partition_field_toml(key); }
   static constexpr std::string_view kExpected = "struct Partition";
   static constexpr std::string_view kPositionalExpected = "struct Partition with 3 elements";
   static constexpr const auto& kKeys = partition_keys;
@@ -173,10 +145,6 @@ struct RecordRules<DataGroup> {
   static constexpr std::string_view kExpected = "struct DataGroup";
   static constexpr std::string_view kPositionalExpected = "struct DataGroup with 4 elements";
   static constexpr const auto& kKeys = data_group_keys;
-  static FieldIndex match(std::string_view key) { return identify_data_group_field(key); }
-  static FieldIndex match_toml(std::string_view key) {
-    return identify_data_group_field_toml(key);
-  }
   using Table = Fields<Field<&DataGroup::name, kind::Text>,
                        Field<&DataGroup::records, kind::Map>,
                        Field<&DataGroup::description, kind::Text>,
@@ -188,10 +156,6 @@ struct RecordRules<Ltm> {
   static constexpr std::string_view kExpected = "struct LTM";
   static constexpr std::string_view kPositionalExpected = "struct LTM with 5 elements";
   static constexpr const auto& kKeys = ltm_keys;
-  static FieldIndex match(std::string_view key) { return identify_ltm_field(key); }
-  static FieldIndex match_toml(std::string_view key) {
-    return identify_ltm_field_toml(key);
-  }
   using Table = Fields<Field<&Ltm::partitions, kind::RecordList<Partition>, kRequired>,
                        Field<&Ltm::virtual_servers, kind::RecordList<Virtual>, kRequired>,
                        Field<&Ltm::pools, kind::RecordList<Pool>, kRequired>,

@@ -73,10 +73,16 @@ void append_plain_float(std::string& out, double value);
 // sequence used as a key): the same for every record.
 inline constexpr std::string_view kExpectedFieldIdentifier = "field identifier";
 
-// Read rules of each record: its expected texts, key list, key matching and field table
-// (read_rules.hpp).
+// Read rules of each record: its expected texts, key list and field table (read_rules.hpp).
 template <class R>
 struct RecordRules;
+
+// The key's field number in R's key list: the whole key, byte for byte and case-sensitively,
+// or none for a key that names no field.
+template <class R>
+FieldIndex identify_field(std::string_view key) {
+  return match_record_key(RecordRules<R>::kKeys, key);
+}
 
 // The value kinds of record fields. Each names the value it produces and the expected text
 // that a message names when the kind is offered something it does not take.
@@ -179,11 +185,6 @@ inline void store_text(std::string& slot, std::string_view text) {
     slot = std::string(text);
 }
 
-// A source whose keys come from TOML sets `static constexpr bool kTomlKeys = true`; records
-// with a TOML twin of their key matcher then match through it.
-template <class S>
-inline constexpr bool uses_toml_keys = requires { requires S::kTomlKeys; };
-
 // ---------------------------------------------------------------------------------------
 // Field tables
 
@@ -239,14 +240,6 @@ struct FieldAt<0, Fields<First, Rest...>> {
 
 template <class R, std::size_t I>
 using field_t = typename FieldAt<I, typename RecordRules<R>::Table>::type;
-
-template <class R, class S>
-FieldIndex match_key(std::string_view key) {
-  if constexpr (uses_toml_keys<S>)
-    return RecordRules<R>::match_toml(key);
-  else
-    return RecordRules<R>::match(key);
-}
 
 template <class R, KeySource S, std::size_t I>
 ReadResult<void> read_field(S& source, R& record) {
@@ -330,7 +323,7 @@ ReadResult<void> read_keyed_into(S& source, R& record) {
     auto key = source.next_key();
     if (!key) return std::unexpected(std::move(key.error()));
     if (!*key) break;
-    const FieldIndex position = match_key<R, S>(**key);
+    const FieldIndex position = identify_field<R>(**key);
     if (!position || *position >= kCount) {
       if (auto skipped = source.skip_value(); !skipped)
         return std::unexpected(std::move(skipped.error()));

@@ -95,7 +95,6 @@ class TomlReader {
 // parsed already, so skipping one costs nothing and cannot fail.
 class TableSource {
  public:
-  static constexpr bool kTomlKeys = true;
 
   TableSource(const TomlReader& reader, const Node& table)
       : reader_(reader), next_(reader.children(table).begin()) {}
@@ -145,7 +144,6 @@ class ArraySource {
 // date-time written as text. Its key is no record's key, so a record skips it.
 class DateTimeSource {
  public:
-  static constexpr bool kTomlKeys = true;
 
   DateTimeSource(const TomlReader& reader, const Node& item) : reader_(reader), item_(item) {}
 
@@ -183,7 +181,6 @@ class DateTimeSource {
 static_assert(KeySource<TableSource>);
 static_assert(KeySource<DateTimeSource>);
 static_assert(ValueSource<ArraySource>);
-static_assert(uses_toml_keys<TableSource> && uses_toml_keys<DateTimeSource>);
 
 template <class R>
 ReadResult<void> TomlReader::read_record(const Node& item, R& record) const {

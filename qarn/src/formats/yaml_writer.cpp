@@ -323,48 +323,28 @@ class YamlSink {
 };
 static_assert(RecordSink<YamlSink>);
 
-template <class Record>
-std::expected<void, std::string> write_yaml(const Record& record, std::string& out) {
-  YamlSink sink(out);
-  const bool walked = sink.ok() && walk_record(record, sink);
-  return sink.finish(walked);
-}
-
 }  // namespace
 
 bool yaml_plain_allowed(std::string_view text) {
   return !text.empty() && !resolves_to_other_kind(text) && plain_shape_allowed(text);
 }
 
-std::expected<void, std::string> write_record_yaml(const Ltm& r, std::string& out) {
-  return write_yaml(r, out);
+template <class Record>
+std::expected<void, std::string> write_record_yaml(const Record& record, std::string& out) {
+  YamlSink sink(out);
+  const bool walked = sink.ok() && walk_record(record, sink);
+  return sink.finish(walked);
 }
-std::expected<void, std::string> write_record_yaml(const Partition& r, std::string& out) {
-  return write_yaml(r, out);
-}
-std::expected<void, std::string> write_record_yaml(const Virtual& r, std::string& out) {
-  return write_yaml(r, out);
-}
-std::expected<void, std::string> write_record_yaml(const Profile& r, std::string& out) {
-  return write_yaml(r, out);
-}
-std::expected<void, std::string> write_record_yaml(const Snat& r, std::string& out) {
-  return write_yaml(r, out);
-}
-std::expected<void, std::string> write_record_yaml(const Pool& r, std::string& out) {
-  return write_yaml(r, out);
-}
-std::expected<void, std::string> write_record_yaml(const PoolMember& r, std::string& out) {
-  return write_yaml(r, out);
-}
-std::expected<void, std::string> write_record_yaml(const MemberFqdn& r, std::string& out) {
-  return write_yaml(r, out);
-}
-std::expected<void, std::string> write_record_yaml(const SnatPool& r, std::string& out) {
-  return write_yaml(r, out);
-}
-std::expected<void, std::string> write_record_yaml(const DataGroup& r, std::string& out) {
-  return write_yaml(r, out);
-}
+
+template std::expected<void, std::string> write_record_yaml(const Ltm&, std::string&);
+template std::expected<void, std::string> write_record_yaml(const Partition&, std::string&);
+template std::expected<void, std::string> write_record_yaml(const Virtual&, std::string&);
+template std::expected<void, std::string> write_record_yaml(const Profile&, std::string&);
+template std::expected<void, std::string> write_record_yaml(const Snat&, std::string&);
+template std::expected<void, std::string> write_record_yaml(const Pool&, std::string&);
+template std::expected<void, std::string> write_record_yaml(const PoolMember&, std::string&);
+template std::expected<void, std::string> write_record_yaml(const MemberFqdn&, std::string&);
+template std::expected<void, std::string> write_record_yaml(const SnatPool&, std::string&);
+template std::expected<void, std::string> write_record_yaml(const DataGroup&, std::string&);
 
 }  // namespace qarn

@@ -71,15 +71,6 @@ inline constexpr std::array<std::string_view, 4> data_group_keys{"name", "record
 // What `DataGroup(name, type)` builds: the name trimmed, no records, no description.
 DataGroup make_data_group(std::string_view name, std::string_view type);
 
-// Key matchers for the readers: the key's field number, or none for a key that names no
-// field. The TOML twin gives the same answers.
-inline FieldIndex identify_data_group_field(std::string_view key) {
-  return match_record_key(data_group_keys, key);
-}
-inline FieldIndex identify_data_group_field_toml(std::string_view key) {
-  return match_record_key(data_group_keys, key);
-}
-
 // Write rules: "name", "records" (even empty, in insertion order) and "type" always,
 // "description" unless empty (a length test).
 template <RecordSink S>

@@ -9,9 +9,3 @@ struct qarn::binding::Class<qarn::Ltm> {
   static constexpr std::string_view name = "LTM";
   static PyTypeObject* create();
 };
-
-namespace qarn {
-
-inline binding::Ref new_ltm_object(Ltm r) { return binding::new_object(std::move(r)); }
-
-}  // namespace qarn

@@ -40,15 +40,6 @@ inline constexpr std::array<std::string_view, 5> ltm_keys{"partitions", "virtual
 // Five empty lists (the walker, not the default, adds the "Common" partition).
 Ltm make_default_ltm();
 
-// Key matchers for the readers: the key's field number, or none for a key that names no
-// field. The TOML twin gives the same answers.
-inline FieldIndex identify_ltm_field(std::string_view key) {
-  return match_record_key(ltm_keys, key);
-}
-inline FieldIndex identify_ltm_field_toml(std::string_view key) {
-  return match_record_key(ltm_keys, key);
-}
-
 // Write rules: the five lists always, even empty, each element by its own record's rules.
 template <RecordSink S>
 bool walk_ltm(const Ltm& ltm, S& sink) {

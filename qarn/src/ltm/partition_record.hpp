@@ -27,15 +27,6 @@ inline constexpr std::string_view kPartitionRecordName = "Partition";
 inline constexpr std::array<std::string_view, 3> partition_keys{"name", "default-route-domain",
                                                                 "description"};
 
-// Key matchers for the readers: the key's field number, or none for a key that names no
-// field. The TOML twin gives the same answers.
-inline FieldIndex identify_partition_field(std::string_view key) {
-  return match_record_key(partition_keys, key);
-}
-inline FieldIndex identify_partition_field_toml(std::string_view key) {
-  return match_record_key(partition_keys, key);
-}
-
 // Write rules: "name" and "default-route-domain" always, "description" unless blank.
 template <RecordSink S>
 bool walk_partition(const Partition& partition, S& sink) {

@@ -69,27 +69,6 @@ PoolMember make_pool_member(std::string_view name);
 // What `MemberFqdn(name)` builds: autopopulate "disabled" and the name as given.
 MemberFqdn make_member_fqdn(std::string_view name);
 
-// Key matchers for the readers: the key's field number, or none for a key that names no
-// field. The TOML twin gives the same answers.
-inline FieldIndex identify_member_fqdn_field(std::string_view key) {
-  return match_record_key(member_fqdn_keys, key);
-}
-inline FieldIndex identify_member_fqdn_field_toml(std::string_view key) {
-  return match_record_key(member_fqdn_keys, key);
-}
-inline FieldIndex identify_pool_member_field(std::string_view key) {
-  return match_record_key(pool_member_keys, key);
-}
-inline FieldIndex identify_pool_member_field_toml(std::string_view key) {
-  return match_record_key(pool_member_keys, key);
-}
-inline FieldIndex identify_pool_field(std::string_view key) {
-  return match_record_key(pool_keys, key);
-}
-inline FieldIndex identify_pool_field_toml(std::string_view key) {
-  return match_record_key(pool_keys, key);
-}
-
 // The write predicates. Each trims Unicode White_Space at both ends and folds only the ASCII
 // letters A to Z before comparing.
 // Exactly "round-robin"; an empty mode is not round robin and is written.

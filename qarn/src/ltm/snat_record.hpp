@@ -30,15 +30,6 @@ inline constexpr std::array<std::string_view, 3> snat_pool_keys{"name", "members
 // Empty name, no members, empty partition.
 SnatPool make_default_snat_pool();
 
-// Key matchers for the readers: the key's field number, or none for a key that names no
-// field. The TOML twin gives the same answers.
-inline FieldIndex identify_snat_pool_field(std::string_view key) {
-  return match_record_key(snat_pool_keys, key);
-}
-inline FieldIndex identify_snat_pool_field_toml(std::string_view key) {
-  return match_record_key(snat_pool_keys, key);
-}
-
 // Write rules: "name" and "members" (even empty) always, "partition" unless empty: a length
 // test, so a blank partition is written.
 template <RecordSink S>

@@ -108,33 +108,6 @@ Profile make_default_profile();
 Snat make_default_snat();
 Virtual make_default_virtual();
 
-// Key matchers for the readers: the key's field number, or none for a key that names no
-// field. The TOML twin gives the same answers.
-inline FieldIndex identify_profile_field(std::string_view key) {
-  return match_record_key(profile_keys, key);
-}
-inline FieldIndex identify_profile_field_toml(std::string_view key) {
-  return match_record_key(profile_keys, key);
-}
-inline FieldIndex identify_persistence_field(std::string_view key) {
-  return match_record_key(persistence_keys, key);
-}
-inline FieldIndex identify_persistence_field_toml(std::string_view key) {
-  return match_record_key(persistence_keys, key);
-}
-inline FieldIndex identify_snat_field(std::string_view key) {
-  return match_record_key(snat_keys, key);
-}
-inline FieldIndex identify_snat_field_toml(std::string_view key) {
-  return match_record_key(snat_keys, key);
-}
-inline FieldIndex identify_virtual_field(std::string_view key) {
-  return match_record_key(virtual_keys, key);
-}
-inline FieldIndex identify_virtual_field_toml(std::string_view key) {
-  return match_record_key(virtual_keys, key);
-}
-
 // Both type and pool blank: the translation record is then left out of a virtual server.
 bool snat_is_blank(const Snat& snat);
 

@@ -193,7 +193,7 @@ TEST(CsvWriter, Refusals) {
 TEST(CsvWriter, PassesOfOneRecord) {
   std::string out;
   CsvWriter writer(out);
-  const auto header = serialize_partition_csv_header(Partition{"p", 1, ""}, writer);
+  const auto header = serialize_csv_header(Partition{"p", 1, ""}, writer);
   ASSERT_TRUE(header);
   EXPECT_TRUE(*header);
   EXPECT_EQ(writer.cells_on_line(), 2u);
@@ -203,9 +203,9 @@ TEST(CsvWriter, PassesOfOneRecord) {
   vs.profiles = {{"a", "b"}, {"c", std::nullopt}};
   vs.policies = {{"p", {"x", "y"}}};
   vs.snat = {"t", ""};
-  ASSERT_TRUE(serialize_virtual_csv_row(vs, writer));
+  ASSERT_TRUE(serialize_csv_row(vs, writer));
   EXPECT_EQ(writer.cells_on_line(), 7u + 3u + 3u + 1u);
-  EXPECT_FALSE(serialize_data_group_csv_row(make_data_group("g", "t"), writer));
+  EXPECT_FALSE(serialize_csv_row(make_data_group("g", "t"), writer));
 }
 
 }  // namespace

@@ -158,11 +158,11 @@ TEST(JsonWriter, StringEscapes) {
 
 TEST(JsonWriter, AppendsToTheBuffer) {
   std::string out = "x";
-  ASSERT_TRUE(write_snat_json(Snat{"t", "p"}, out));
-  ASSERT_TRUE(write_member_fqdn_json(make_member_fqdn("n"), out));
+  ASSERT_TRUE(write_record_json(Snat{"t", "p"}, out));
+  ASSERT_TRUE(write_record_json(make_member_fqdn("n"), out));
   EXPECT_EQ(out, R"(x{"type":"t","pool":"p"}{"autopopulate":"disabled","name":"n"})");
   std::string persistence;
-  serialize_persistence_json(Persistence{"p", std::nullopt}, persistence);
+  ASSERT_TRUE(write_record_json(Persistence{"p", std::nullopt}, persistence));
   EXPECT_EQ(persistence, R"({"name":"p"})");
 }
 

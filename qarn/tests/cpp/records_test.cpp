@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "formats/read_rules.hpp"
 #include "ltm/ltm_record.hpp"
 
 namespace qarn {
@@ -79,33 +80,33 @@ struct KeyCase {
 
 TEST(KeyMatchers, ExactCaseSensitiveWholeKey) {
   const KeyCase cases[] = {
-      {identify_virtual_field, "name", 0},
-      {identify_virtual_field, "ip-protocol", 4},
-      {identify_virtual_field, "fallback-persistence", 9},
-      {identify_virtual_field, "source-address-translation", 12},
-      {identify_virtual_field, "security_log_profiles", 22},
-      {identify_virtual_field, "ip_protocol", std::nullopt},
-      {identify_virtual_field, "fallback_persistance", std::nullopt},
-      {identify_virtual_field, "Name", std::nullopt},
-      {identify_virtual_field_toml, "mask", 10},
-      {identify_pool_field, "load-balancing-mode", 5},
-      {identify_pool_field_toml, "partition", 6},
-      {identify_pool_field, "lb_mode", std::nullopt},
-      {identify_pool_member_field, "priority-group", 2},
-      {identify_pool_member_field_toml, "ratio", 7},
-      {identify_member_fqdn_field, "autopopulate", 0},
-      {identify_ltm_field, "data_groups", 4},
-      {identify_ltm_field_toml, "pool", std::nullopt},
-      {identify_partition_field, "default-route-domain", 1},
-      {identify_partition_field, "rd", std::nullopt},
-      {identify_data_group_field_toml, "type", 3},
-      {identify_snat_pool_field, "members", 1},
-      {identify_snat_field, "type", 0},
-      {identify_snat_field, "type ", std::nullopt},
-      {identify_snat_field, "type_", std::nullopt},
-      {identify_profile_field, "context", 1},
-      {identify_persistence_field, "default", 1},
-      {identify_persistence_field, "", std::nullopt},
+      {identify_field<Virtual>, "name", 0},
+      {identify_field<Virtual>, "ip-protocol", 4},
+      {identify_field<Virtual>, "fallback-persistence", 9},
+      {identify_field<Virtual>, "source-address-translation", 12},
+      {identify_field<Virtual>, "security_log_profiles", 22},
+      {identify_field<Virtual>, "ip_protocol", std::nullopt},
+      {identify_field<Virtual>, "fallback_persistance", std::nullopt},
+      {identify_field<Virtual>, "Name", std::nullopt},
+      {identify_field<Virtual>, "mask", 10},
+      {identify_field<Pool>, "load-balancing-mode", 5},
+      {identify_field<Pool>, "partition", 6},
+      {identify_field<Pool>, "lb_mode", std::nullopt},
+      {identify_field<PoolMember>, "priority-group", 2},
+      {identify_field<PoolMember>, "ratio", 7},
+      {identify_field<MemberFqdn>, "autopopulate", 0},
+      {identify_field<Ltm>, "data_groups", 4},
+      {identify_field<Ltm>, "pool", std::nullopt},
+      {identify_field<Partition>, "default-route-domain", 1},
+      {identify_field<Partition>, "rd", std::nullopt},
+      {identify_field<DataGroup>, "type", 3},
+      {identify_field<SnatPool>, "members", 1},
+      {identify_field<Snat>, "type", 0},
+      {identify_field<Snat>, "type ", std::nullopt},
+      {identify_field<Snat>, "type_", std::nullopt},
+      {identify_field<Profile>, "context", 1},
+      {identify_field<Persistence>, "default", 1},
+      {identify_field<Persistence>, "", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(c.matcher(c.key), c.expected) << c.key;
 }

@@ -198,24 +198,24 @@ TEST(TomlWriter, MapKeys) {
 
 TEST(TomlWriter, AppendsToTheBuffer) {
   std::string out = "x";
-  ASSERT_TRUE(write_snat_toml(Snat{"t", ""}, out));
-  ASSERT_TRUE(write_pool_toml(web_pool(), out));
+  ASSERT_TRUE(write_record_toml(Snat{"t", ""}, out));
+  ASSERT_TRUE(write_record_toml(web_pool(), out));
   // The top values of the second document go before its own tables, not before the first
   // document: its first header is not the start of the buffer.
   EXPECT_EQ(out, "xtype = \"t\"\n" + toml_of(web_pool()));
   out = "x";
-  ASSERT_TRUE(write_pool_member_toml(make_default_pool_member(), out));
+  ASSERT_TRUE(write_record_toml(make_default_pool_member(), out));
   Ltm ltm;
   ltm.partitions = {{"p", 0, ""}};
   ltm.virtual_servers = {make_default_virtual()};
   ltm.pools = {web_pool()};
   ltm.snat_pools = {make_default_snat_pool()};
   ltm.data_groups = {make_data_group("g", "t")};
-  ASSERT_TRUE(write_ltm_toml(ltm, out));
+  ASSERT_TRUE(write_record_toml(ltm, out));
   EXPECT_EQ(out, "xname = \"\"\n" + toml_of(ltm));
   EXPECT_EQ(toml_of(ltm).substr(0, 15), "[[partitions]]\n");
   std::string document;
-  serialize_data_group_toml_document(make_data_group("g", "t"), document);
+  ASSERT_TRUE(write_record_toml(make_data_group("g", "t"), document));
   EXPECT_EQ(document, "name = \"g\"\ntype = \"t\"\n\n[records]\n");
 }
 
