@@ -34,6 +34,7 @@
 #include "entities/f5/ltm/error_text.hpp"
 #include "formats/read_rules.hpp"
 #include "hashing/keyed_hash.hpp"
+#include "ltm/record_text.hpp"
 
 namespace qarn {
 namespace {
@@ -60,13 +61,6 @@ constexpr std::string_view kIntTag = "tag:yaml.org,2002:int";
 constexpr std::string_view kFloatTag = "tag:yaml.org,2002:float";
 
 __extension__ typedef unsigned __int128 Wide;
-
-template <class Integer>
-void append_decimal(std::string& out, Integer value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, end);
-}
 
 void append_wide_decimal(std::string& out, Wide value) {
   char digits[40];
@@ -357,8 +351,6 @@ constexpr int digit_value(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
   return 99;
 }
-
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // One or more digits of the radix, no sign, the value at most `max`.
 std::optional<Wide> digits_value(std::string_view digits, unsigned radix, Wide max) {

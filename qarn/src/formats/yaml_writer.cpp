@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "ltm/record_text.hpp"
+
 namespace qarn {
 
 namespace {
@@ -14,7 +16,6 @@ namespace {
 // and YAML 1.2 core readers resolve. Quoting a text needlessly costs two characters; failing
 // to quote one changes its kind on reading.
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 template <class Pred>
@@ -23,7 +24,8 @@ std::size_t span(std::string_view s, std::size_t at, Pred pred) {
   return at;
 }
 
-bool all_of_from(std::string_view s, std::size_t at, bool (*pred)(char)) {
+template <class Pred>
+bool all_of_from(std::string_view s, std::size_t at, Pred pred) {
   return at < s.size() && span(s, at, pred) == s.size();
 }
 
