@@ -1,3 +1,7 @@
+// formats/: the readers and writers of JSON, YAML, TOML and CSV over the plain records of
+// records/, and nothing above them: no Python, no class unit. The readers share the frame
+// below; the writers share the output walk of records/.
+//
 // The reading frame shared by every record and every text format.
 //
 // A record reader knows nothing of text formats. A format adapter looks at the value that
@@ -39,10 +43,10 @@
 #include <utility>
 #include <vector>
 
-#include "ltm/data_group_record.hpp"
-#include "ltm/ltm_path_record.hpp"
-#include "ltm/record_keys.hpp"
-#include "ltm/vs_record.hpp"
+#include "records/data_group_record.hpp"
+#include "records/ltm_path_record.hpp"
+#include "records/record_keys.hpp"
+#include "records/vs_record.hpp"
 
 namespace qarn {
 

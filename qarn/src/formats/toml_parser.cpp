@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "hashing/keyed_hash.hpp"
-#include "ltm/record_text.hpp"
+#include "records/record_text.hpp"
 
 namespace qarn::toml {
 

@@ -11,12 +11,12 @@
 #include <string_view>
 
 #include "formats/record_reader.hpp"
-#include "ltm/data_group_record.hpp"
-#include "ltm/ltm_record.hpp"
-#include "ltm/partition_record.hpp"
-#include "ltm/pool_record.hpp"
-#include "ltm/snat_record.hpp"
-#include "ltm/vs_record.hpp"
+#include "records/data_group_record.hpp"
+#include "records/ltm_record.hpp"
+#include "records/partition_record.hpp"
+#include "records/pool_record.hpp"
+#include "records/snat_record.hpp"
+#include "records/vs_record.hpp"
 
 namespace qarn {
 

@@ -26,7 +26,7 @@
 #include <expected>
 #include <string>
 
-#include "ltm/ltm_record.hpp"
+#include "records/ltm_record.hpp"
 
 namespace qarn {
 

@@ -34,7 +34,7 @@
 #include "entities/f5/ltm/error_text.hpp"
 #include "formats/read_rules.hpp"
 #include "hashing/keyed_hash.hpp"
-#include "ltm/record_text.hpp"
+#include "records/record_text.hpp"
 
 namespace qarn {
 namespace {

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "ltm/record_text.hpp"
+#include "records/record_text.hpp"
 
 namespace qarn {
 

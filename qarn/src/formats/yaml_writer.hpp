@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "ltm/ltm_record.hpp"
+#include "records/ltm_record.hpp"
 
 namespace qarn {
 

@@ -1,3 +1,7 @@
+// ltm/: the Python halves of the records, one thin unit per class family, binding a record of
+// records/ to a class through binding/ and its text forms through formats/. Nothing below this
+// folder includes it.
+//
 // Small pieces that the class units share.
 #pragma once
 

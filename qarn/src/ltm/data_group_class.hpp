@@ -3,7 +3,7 @@
 #pragma once
 
 #include "binding/binding.hpp"
-#include "ltm/data_group_record.hpp"
+#include "records/data_group_record.hpp"
 
 template <>
 struct qarn::binding::Class<qarn::DataGroup> {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "binding/binding.hpp"
-#include "ltm/partition_record.hpp"
+#include "records/partition_record.hpp"
 
 template <>
 struct qarn::binding::Class<qarn::Partition> {

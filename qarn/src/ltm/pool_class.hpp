@@ -2,7 +2,7 @@
 #pragma once
 
 #include "binding/binding.hpp"
-#include "ltm/pool_record.hpp"
+#include "records/pool_record.hpp"
 
 template <>
 struct qarn::binding::Class<qarn::Pool> {

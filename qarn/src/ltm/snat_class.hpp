@@ -2,7 +2,7 @@
 #pragma once
 
 #include "binding/binding.hpp"
-#include "ltm/snat_record.hpp"
+#include "records/snat_record.hpp"
 
 template <>
 struct qarn::binding::Class<qarn::SnatPool> {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "binding/binding.hpp"
-#include "ltm/vs_record.hpp"
+#include "records/vs_record.hpp"
 
 template <>
 struct qarn::binding::Class<qarn::Virtual> {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ltm/ltm_record.hpp"
+#include "records/ltm_record.hpp"
 
 namespace qarn {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "formats/read_rules.hpp"
-#include "ltm/ltm_record.hpp"
+#include "records/ltm_record.hpp"
 
 namespace qarn {
 namespace {

@@ -1,4 +1,4 @@
-#include "formats/record_walk.hpp"
+#include "records/record_walk.hpp"
 
 #include "entities/f5/ltm/unicode.hpp"
 

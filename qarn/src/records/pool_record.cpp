@@ -1,8 +1,8 @@
-#include "ltm/pool_record.hpp"
+#include "records/pool_record.hpp"
 
 #include "entities/f5/ltm/destination.hpp"
 #include "entities/f5/ltm/pool.hpp"
-#include "ltm/record_text.hpp"
+#include "records/record_text.hpp"
 
 namespace qarn {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "formats/record_walk.hpp"
-#include "ltm/record_keys.hpp"
+#include "records/record_keys.hpp"
+#include "records/record_walk.hpp"
 
 namespace tolvek {
 struct PartitionEntity;

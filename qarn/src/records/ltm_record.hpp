@@ -1,3 +1,8 @@
+// records/: the plain C++ records, each with its one table of fields, the output walk and the
+// conversions from the core's entities. The layer knows no text format and no Python: it
+// includes only the core and itself. formats/ builds on it, ltm/ (the Python classes) on
+// both, the module on all three.
+//
 // The whole parsed configuration: five lists in text order.
 #pragma once
 
@@ -6,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/record_walk.hpp"
-#include "ltm/data_group_record.hpp"
-#include "ltm/partition_record.hpp"
-#include "ltm/pool_record.hpp"
-#include "ltm/snat_record.hpp"
-#include "ltm/vs_record.hpp"
+#include "records/data_group_record.hpp"
+#include "records/partition_record.hpp"
+#include "records/pool_record.hpp"
+#include "records/record_walk.hpp"
+#include "records/snat_record.hpp"
+#include "records/vs_record.hpp"
 
 namespace tolvek {
 struct LtmEntity;

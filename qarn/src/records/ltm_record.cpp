@@ -1,7 +1,7 @@
-#include "ltm/ltm_record.hpp"
+#include "records/ltm_record.hpp"
 
 #include "entities/f5/ltm/walker.hpp"
-#include "ltm/record_text.hpp"
+#include "records/record_text.hpp"
 
 namespace qarn {
 

@@ -1,8 +1,8 @@
-#include "ltm/vs_record.hpp"
+#include "records/vs_record.hpp"
 
 #include "entities/f5/ltm/error_text.hpp"
 #include "entities/f5/ltm/virtual_server.hpp"
-#include "ltm/record_text.hpp"
+#include "records/record_text.hpp"
 
 namespace qarn {
 

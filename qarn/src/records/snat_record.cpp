@@ -1,7 +1,7 @@
-#include "ltm/snat_record.hpp"
+#include "records/snat_record.hpp"
 
 #include "entities/f5/ltm/record_accessors.hpp"
-#include "ltm/record_text.hpp"
+#include "records/record_text.hpp"
 
 namespace qarn {
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "formats/record_walk.hpp"
-#include "ltm/ltm_path_record.hpp"
-#include "ltm/record_keys.hpp"
+#include "records/ltm_path_record.hpp"
+#include "records/record_keys.hpp"
+#include "records/record_walk.hpp"
 
 namespace tolvek {
 struct ProfileEntity;
