@@ -19,7 +19,8 @@
 #include <type_traits>
 
 #include "entities/f5/ltm/error_text.hpp"
-#include "formats/read_rules.hpp"
+#include "formats/record_reader.hpp"
+#include "records/ltm_record.hpp"
 #include "records/record_text.hpp"
 
 namespace qarn {
@@ -324,7 +325,7 @@ ReadResult<void> JsonReader::read_record(R& record) {
     return within_object([&](JsonObjectSource& source) { return read_keyed(source, record); });
   if (c == '[')
     return within_array([&](JsonArraySource& source) { return read_positional(source, record); });
-  return invalid_type_here(RecordRules<R>::kExpected);
+  return invalid_type_here(record_expected<R>());
 }
 
 template <class K>

@@ -14,8 +14,9 @@
 #include <utility>
 
 #include "entities/f5/ltm/error_text.hpp"
-#include "formats/read_rules.hpp"
+#include "formats/record_reader.hpp"
 #include "formats/toml_parser.hpp"
+#include "records/ltm_record.hpp"
 
 namespace qarn {
 namespace {
@@ -201,7 +202,7 @@ ReadResult<void> TomlReader::read_record(const Node& item, R& record) const {
         return read_keyed(source, record);
       }
       default:
-        return Failure(invalid_type_error(describe(item), RecordRules<R>::kExpected));
+        return Failure(invalid_type_error(describe(item), record_expected<R>()));
     }
   }();
   if (!read) place(read.error(), item);

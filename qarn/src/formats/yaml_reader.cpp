@@ -32,8 +32,9 @@
 #include <vector>
 
 #include "entities/f5/ltm/error_text.hpp"
-#include "formats/read_rules.hpp"
+#include "formats/record_reader.hpp"
 #include "hashing/keyed_hash.hpp"
+#include "records/ltm_record.hpp"
 #include "records/record_text.hpp"
 
 namespace qarn {
@@ -868,7 +869,7 @@ ReadResult<void> YamlReader::read_record(const Path& path, R& record) {
       return read_keyed_at(node, path, true, record);
     default:
       if (is_empty_plain(node)) return read_keyed_at(node, path, true, record);
-      return refuse(node, path, RecordRules<R>::kExpected);
+      return refuse(node, path, record_expected<R>());
   }
 }
 

@@ -14,7 +14,6 @@
 #include "records/data_group_record.hpp"
 #include "records/partition_record.hpp"
 #include "records/pool_record.hpp"
-#include "records/record_walk.hpp"
 #include "records/snat_record.hpp"
 #include "records/vs_record.hpp"
 
@@ -38,71 +37,25 @@ struct Ltm {
   friend bool operator==(const Ltm&, const Ltm&) = default;
 };
 
-inline constexpr std::string_view kLtmRecordName = "LTM";
-inline constexpr std::array<std::string_view, 5> ltm_keys{"partitions", "virtual_servers", "pools",
-                                                          "snat_pools", "data_groups"};
-
 // Five empty lists (the walker, not the default, adds the "Common" partition).
 Ltm make_default_ltm();
 
-// Write rules: the five lists always, even empty, each element by its own record's rules.
-template <RecordSink S>
-bool walk_ltm(const Ltm& ltm, S& sink) {
-  const auto list = [&](std::size_t i, const auto& records, auto walk_one) {
-    return walk::field(sink, ltm_keys[i], ValueKind::list,
-                       [&] { return walk::record_list(sink, records, walk_one); });
-  };
-  return sink.begin_record(kLtmRecordName) && list(0, ltm.partitions, walk_partition<S>) &&
-         list(1, ltm.virtual_servers, walk_virtual<S>) && list(2, ltm.pools, walk_pool<S>) &&
-         list(3, ltm.snat_pools, walk_snat_pool<S>) &&
-         list(4, ltm.data_groups, walk_data_group<S>) && sink.end_record();
-}
-
-// One name for every record's walk, for writers that are templates over the record.
-template <RecordSink S>
-bool walk_record(const Ltm& r, S& s) {
-  return walk_ltm(r, s);
-}
-template <RecordSink S>
-bool walk_record(const Partition& r, S& s) {
-  return walk_partition(r, s);
-}
-template <RecordSink S>
-bool walk_record(const Virtual& r, S& s) {
-  return walk_virtual(r, s);
-}
-template <RecordSink S>
-bool walk_record(const Profile& r, S& s) {
-  return walk_profile(r, s);
-}
-template <RecordSink S>
-bool walk_record(const Persistence& r, S& s) {
-  return walk_persistence(r, s);
-}
-template <RecordSink S>
-bool walk_record(const Snat& r, S& s) {
-  return walk_snat(r, s);
-}
-template <RecordSink S>
-bool walk_record(const Pool& r, S& s) {
-  return walk_pool(r, s);
-}
-template <RecordSink S>
-bool walk_record(const PoolMember& r, S& s) {
-  return walk_pool_member(r, s);
-}
-template <RecordSink S>
-bool walk_record(const MemberFqdn& r, S& s) {
-  return walk_member_fqdn(r, s);
-}
-template <RecordSink S>
-bool walk_record(const SnatPool& r, S& s) {
-  return walk_snat_pool(r, s);
-}
-template <RecordSink S>
-bool walk_record(const DataGroup& r, S& s) {
-  return walk_data_group(r, s);
-}
+// The five lists always, even empty, each element by its own record's rules.
+template <>
+struct RecordTable<Ltm> {
+  static constexpr std::string_view kName = "LTM";
+  // clang-format off
+  using Fields = FieldList<
+      Field<"partitions", &Ltm::partitions, kind::RecordList<Partition>, write::Always, read::Required>,
+      Field<"virtual_servers", &Ltm::virtual_servers, kind::RecordList<Virtual>, write::Always,
+            read::Required>,
+      Field<"pools", &Ltm::pools, kind::RecordList<Pool>, write::Always, read::Required>,
+      Field<"snat_pools", &Ltm::snat_pools, kind::RecordList<SnatPool>, write::Always, read::Required>,
+      Field<"data_groups", &Ltm::data_groups, kind::RecordList<DataGroup>, write::Always,
+            read::Required>>;
+  // clang-format on
+};
+static_assert(table_matches_record<Ltm>());
 
 // "partitions: 1, virtual_servers: 0, ...": the length of each list.
 std::string ltm_str(const Ltm& ltm);

@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "records/record_keys.hpp"
-#include "records/record_walk.hpp"
+#include "records/record_table.hpp"
 
 namespace tolvek {
 struct PartitionEntity;
@@ -22,21 +21,19 @@ struct Partition {
   friend bool operator==(const Partition&, const Partition&) = default;
 };
 
-// The class is spelt in lower case in Python, but every serialised form names it so.
-inline constexpr std::string_view kPartitionRecordName = "Partition";
-inline constexpr std::array<std::string_view, 3> partition_keys{"name", "default-route-domain",
-                                                                "description"};
-
-// Write rules: "name" and "default-route-domain" always, "description" unless blank.
-template <RecordSink S>
-bool walk_partition(const Partition& partition, S& sink) {
-  return sink.begin_record(kPartitionRecordName) &&
-         walk::text_field(sink, partition_keys[0], partition.name) &&
-         walk::number_field(sink, partition_keys[1], partition.rd) &&
-         (is_blank_text(partition.description) ||
-          walk::text_field(sink, partition_keys[2], partition.description)) &&
-         sink.end_record();
-}
+// "name" and "default-route-domain" always, "description" unless blank. The class is spelt in
+// lower case in Python, but every serialised form names the record so.
+template <>
+struct RecordTable<Partition> {
+  static constexpr std::string_view kName = "Partition";
+  // clang-format off
+  using Fields = FieldList<
+      Field<"name", &Partition::name, kind::Text, write::Always, read::Required>,
+      Field<"default-route-domain", &Partition::rd, kind::U16, write::Always, read::Defaulted, "rd">,
+      Field<"description", &Partition::description, kind::Text, write::UnlessBlank>>;
+  // clang-format on
+};
+static_assert(table_matches_record<Partition>());
 
 // "name=<name>, rd=<rd>".
 std::string partition_str(const Partition& partition);

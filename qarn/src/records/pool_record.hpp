@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "records/ltm_path_record.hpp"
-#include "records/record_keys.hpp"
-#include "records/record_walk.hpp"
+#include "records/record_table.hpp"
 
 namespace tolvek {
 struct PoolEntity;
@@ -20,6 +19,17 @@ struct PoolMemberEntity;
 
 namespace qarn {
 
+// The defaults that a member and a pool take where nothing else is given, and that the write
+// rules leave out.
+inline constexpr std::string_view kDefaultAutopopulate = "disabled";
+inline constexpr std::string_view kDefaultFqdnName = "none";
+inline constexpr std::string_view kDefaultMonitor = "default";
+inline constexpr std::uint16_t kDefaultRatio = 1;
+inline constexpr std::string_view kDefaultLbMode = "round-robin";
+inline constexpr std::string_view kCommonPartition = "Common";
+
+// Both texts empty; a member's own fqdn block defaults to kDefaultAutopopulate and
+// kDefaultFqdnName.
 struct MemberFqdn {
   std::string autopopulate;
   std::string name;
@@ -32,9 +42,9 @@ struct PoolMember {
   std::uint16_t priority_group = 0;
   std::string session;
   std::string state;
-  MemberFqdn fqdn;
-  std::string monitor;
-  std::uint16_t ratio = 0;
+  MemberFqdn fqdn{std::string(kDefaultAutopopulate), std::string(kDefaultFqdnName)};
+  std::string monitor{kDefaultMonitor};
+  std::uint16_t ratio = kDefaultRatio;
   friend bool operator==(const PoolMember&, const PoolMember&) = default;
 };
 
@@ -44,25 +54,13 @@ struct Pool {
   std::string monitor;
   std::string description;
   std::uint16_t min_active_members = 0;
-  std::string lb_mode;  // serialised as "load-balancing-mode"
-  std::string partition;
+  std::string lb_mode{kDefaultLbMode};  // serialised as "load-balancing-mode"
+  std::string partition{kCommonPartition};
   friend bool operator==(const Pool&, const Pool&) = default;
 };
 
-inline constexpr std::string_view kMemberFqdnRecordName = "MemberFqdn";
-inline constexpr std::string_view kPoolMemberRecordName = "PoolMember";
-inline constexpr std::string_view kPoolRecordName = "Pool";
-
-inline constexpr std::array<std::string_view, 2> member_fqdn_keys{"autopopulate", "name"};
-inline constexpr std::array<std::string_view, 8> pool_member_keys{
-    "name", "destination", "priority-group", "session", "state", "fqdn", "monitor", "ratio"};
-inline constexpr std::array<std::string_view, 7> pool_keys{
-    "name",     "members", "monitor", "description", "min-active-members", "load-balancing-mode",
-    "partition"};
-
-// Autopopulate "disabled", name "none": also what a member read without "fqdn" holds.
-MemberFqdn make_default_member_fqdn();
-// Empty name and texts, priority group 0, the default fqdn block, monitor "default", ratio 1.
+// The struct's defaults: empty name and texts, priority group 0, the default fqdn block,
+// monitor "default", ratio 1.
 PoolMember make_default_pool_member();
 // What `PoolMember(name)` builds: the default member with the name trimmed.
 PoolMember make_pool_member(std::string_view name);
@@ -79,57 +77,59 @@ bool pool_partition_is_common(std::string_view text);
 bool monitor_is_default(std::string_view text);
 // Empty, or exactly "disabled".
 bool autopopulate_is_disabled(std::string_view text);
+// The autopopulate text is disabled: the block is left out whole, its name unlooked-at.
+bool fqdn_is_disabled(const MemberFqdn& fqdn);
+bool ratio_is_default(std::uint16_t ratio);
 
-// Write rules: both keys always.
-template <RecordSink S>
-bool walk_member_fqdn(const MemberFqdn& fqdn, S& sink) {
-  return sink.begin_record(kMemberFqdnRecordName) &&
-         walk::text_field(sink, member_fqdn_keys[0], fqdn.autopopulate) &&
-         walk::text_field(sink, member_fqdn_keys[1], fqdn.name) && sink.end_record();
-}
+template <>
+struct RecordTable<MemberFqdn> {
+  static constexpr std::string_view kName = "MemberFqdn";
+  using Fields = FieldList<Field<"autopopulate", &MemberFqdn::autopopulate, kind::Text, write::Always>,
+                           Field<"name", &MemberFqdn::name, kind::Text, write::Always>>;
+};
 
-// Write rules: "name" always; blank texts, a zero priority group, a disabled fqdn block
-// (written or left out whole, its name unlooked-at), a default monitor and ratio 1 are left
-// out.
-template <RecordSink S>
-bool walk_pool_member(const PoolMember& member, S& sink) {
-  const auto& k = pool_member_keys;
-  const auto text_unless_blank = [&](std::size_t i, const std::string& value) {
-    return is_blank_text(value) || walk::text_field(sink, k[i], value);
-  };
-  return sink.begin_record(kPoolMemberRecordName) &&
-         walk::text_field(sink, k[0], member.name.text) &&
-         text_unless_blank(1, member.destination) &&
-         (member.priority_group == 0 || walk::number_field(sink, k[2], member.priority_group)) &&
-         text_unless_blank(3, member.session) && text_unless_blank(4, member.state) &&
-         (autopopulate_is_disabled(member.fqdn.autopopulate) ||
-          walk::field(sink, k[5], ValueKind::record,
-                      [&] { return walk_member_fqdn(member.fqdn, sink); })) &&
-         (monitor_is_default(member.monitor) || walk::text_field(sink, k[6], member.monitor)) &&
-         (member.ratio == 1 || walk::number_field(sink, k[7], member.ratio)) && sink.end_record();
-}
+// Blank texts, a zero priority group, a disabled fqdn block, a default monitor and ratio 1 are
+// left out.
+template <>
+struct RecordTable<PoolMember> {
+  using M = PoolMember;
+  static constexpr std::string_view kName = "PoolMember";
+  // clang-format off
+  using Fields = FieldList<
+      Field<"name", &M::name, kind::Text, write::Always, read::Required>,
+      Field<"destination", &M::destination, kind::Text, write::UnlessBlank>,
+      Field<"priority-group", &M::priority_group, kind::U16, write::UnlessZero, read::Defaulted,
+            "priority_group">,
+      Field<"session", &M::session, kind::Text, write::UnlessBlank>,
+      Field<"state", &M::state, kind::Text, write::UnlessBlank>,
+      Field<"fqdn", &M::fqdn, kind::Record<MemberFqdn>, write::Unless<&fqdn_is_disabled>>,
+      Field<"monitor", &M::monitor, kind::Text, write::Unless<&monitor_is_default>>,
+      Field<"ratio", &M::ratio, kind::U16, write::Unless<&ratio_is_default>>>;
+  // clang-format on
+};
 
-// Write rules: "name" always; no members, blank monitor and description, zero minimum, a
-// round-robin mode and a "common" partition are left out.
-template <RecordSink S>
-bool walk_pool(const Pool& pool, S& sink) {
-  const auto& k = pool_keys;
-  const auto text_unless_blank = [&](std::size_t i, const std::string& value) {
-    return is_blank_text(value) || walk::text_field(sink, k[i], value);
-  };
-  return sink.begin_record(kPoolRecordName) && walk::text_field(sink, k[0], pool.name.text) &&
-         (pool.members.empty() ||
-          walk::field(
-              sink, k[1], ValueKind::list,
-              [&] { return walk::record_list(sink, pool.members, walk_pool_member<S>); })) &&
-         text_unless_blank(2, pool.monitor) && text_unless_blank(3, pool.description) &&
-         (pool.min_active_members == 0 ||
-          walk::number_field(sink, k[4], pool.min_active_members)) &&
-         (lb_mode_is_round_robin(pool.lb_mode) || walk::text_field(sink, k[5], pool.lb_mode)) &&
-         (pool_partition_is_common(pool.partition) ||
-          walk::text_field(sink, k[6], pool.partition)) &&
-         sink.end_record();
-}
+// No members, blank monitor and description, zero minimum, a round-robin mode and a "common"
+// partition are left out.
+template <>
+struct RecordTable<Pool> {
+  static constexpr std::string_view kName = "Pool";
+  // clang-format off
+  using Fields = FieldList<
+      Field<"name", &Pool::name, kind::Text, write::Always, read::Required>,
+      Field<"members", &Pool::members, kind::RecordList<PoolMember>, write::UnlessEmpty>,
+      Field<"monitor", &Pool::monitor, kind::Text, write::UnlessBlank>,
+      Field<"description", &Pool::description, kind::Text, write::UnlessBlank>,
+      Field<"min-active-members", &Pool::min_active_members, kind::U16, write::UnlessZero,
+            read::Defaulted, "min_active_members">,
+      Field<"load-balancing-mode", &Pool::lb_mode, kind::Text, write::Unless<&lb_mode_is_round_robin>,
+            read::Defaulted, "lb_mode">,
+      Field<"partition", &Pool::partition, kind::Text, write::Unless<&pool_partition_is_common>>>;
+  // clang-format on
+};
+
+static_assert(table_matches_record<MemberFqdn>());
+static_assert(table_matches_record<PoolMember>());
+static_assert(table_matches_record<Pool>());
 
 // The name's path text.
 std::string pool_str(const Pool& pool);

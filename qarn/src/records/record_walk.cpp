@@ -6,14 +6,17 @@ namespace qarn {
 
 bool is_blank_text(std::string_view text) { return tolvek::is_blank(text); }
 
-bool trimmed_equals_folded(std::string_view text, std::string_view lower_word) {
+namespace {
+
+char fold_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool trimmed_equals_folded(std::string_view text, std::string_view word) {
   const std::string_view trimmed = tolvek::trim_unicode_space(text);
-  if (trimmed.size() != lower_word.size()) return false;
-  for (std::size_t i = 0; i < trimmed.size(); ++i) {
-    char c = trimmed[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower_word[i]) return false;
-  }
+  if (trimmed.size() != word.size()) return false;
+  for (std::size_t i = 0; i < trimmed.size(); ++i)
+    if (fold_ascii(trimmed[i]) != fold_ascii(word[i])) return false;
   return true;
 }
 

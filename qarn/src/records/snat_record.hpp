@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "records/ltm_path_record.hpp"
-#include "records/record_keys.hpp"
-#include "records/record_walk.hpp"
+#include "records/record_table.hpp"
 
 namespace tolvek {
 struct SnatPoolEntity;
@@ -24,22 +23,19 @@ struct SnatPool {
   friend bool operator==(const SnatPool&, const SnatPool&) = default;
 };
 
-inline constexpr std::string_view kSnatPoolRecordName = "SnatPool";
-inline constexpr std::array<std::string_view, 3> snat_pool_keys{"name", "members", "partition"};
-
 // Empty name, no members, empty partition.
 SnatPool make_default_snat_pool();
 
-// Write rules: "name" and "members" (even empty) always, "partition" unless empty: a length
-// test, so a blank partition is written.
-template <RecordSink S>
-bool walk_snat_pool(const SnatPool& pool, S& sink) {
-  return sink.begin_record(kSnatPoolRecordName) &&
-         walk::text_field(sink, snat_pool_keys[0], pool.name.text) &&
-         walk::text_list_field(sink, snat_pool_keys[1], pool.members) &&
-         (pool.partition.empty() || walk::text_field(sink, snat_pool_keys[2], pool.partition)) &&
-         sink.end_record();
-}
+// "name" and "members" (even empty) always, "partition" unless empty: a length test, so a blank
+// partition is written.
+template <>
+struct RecordTable<SnatPool> {
+  static constexpr std::string_view kName = "SnatPool";
+  using Fields = FieldList<Field<"name", &SnatPool::name, kind::Text, write::Always, read::Required>,
+                           Field<"members", &SnatPool::members, kind::TextList, write::Always>,
+                           Field<"partition", &SnatPool::partition, kind::Text, write::UnlessEmpty>>;
+};
+static_assert(table_matches_record<SnatPool>());
 
 // The name's path text.
 std::string snat_pool_str(const SnatPool& pool);

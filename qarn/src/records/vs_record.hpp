@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "records/ltm_path_record.hpp"
-#include "records/record_keys.hpp"
-#include "records/record_walk.hpp"
+#include "records/record_table.hpp"
 
 namespace tolvek {
 struct ProfileEntity;
@@ -37,9 +36,6 @@ struct Snat {
   std::string pool;
   friend bool operator==(const Snat&, const Snat&) = default;
 };
-
-// A policy name with its list of texts.
-using PolicyPair = std::pair<std::string, std::vector<std::string>>;
 
 struct Virtual {
   LtmPath name;
@@ -68,40 +64,6 @@ struct Virtual {
   friend bool operator==(const Virtual&, const Virtual&) = default;
 };
 
-inline constexpr std::string_view kProfileRecordName = "Profile";
-inline constexpr std::string_view kPersistenceRecordName = "Persistence";
-inline constexpr std::string_view kSnatRecordName = "Snat";
-inline constexpr std::string_view kVirtualRecordName = "Virtual";
-
-inline constexpr std::array<std::string_view, 2> profile_keys{"name", "context"};
-inline constexpr std::array<std::string_view, 2> persistence_keys{"name", "default"};
-inline constexpr std::array<std::string_view, 2> snat_keys{"type", "pool"};
-inline constexpr std::array<std::string_view, 23> virtual_keys{
-    "name",
-    "destination",
-    "description",
-    "partition",
-    "ip-protocol",
-    "creation-time",
-    "last-modified-time",
-    "profiles",
-    "persist",
-    "fallback-persistence",
-    "mask",
-    "pool",
-    "source-address-translation",
-    "translate_address",
-    "translate_port",
-    "vlans",
-    "vlans_enabled",
-    "source",
-    "disabled",
-    "rules",
-    "policies",
-    "fw_enforced_policy",
-    "security_log_profiles",
-};
-
 // The default records: every text and path empty, optional values absent, lists empty,
 // flags false.
 Profile make_default_profile();
@@ -111,90 +73,73 @@ Virtual make_default_virtual();
 // Both type and pool blank: the translation record is then left out of a virtual server.
 bool snat_is_blank(const Snat& snat);
 
-// Write rules: "name" always, "context" when present (even empty).
-template <RecordSink S>
-bool walk_profile(const Profile& profile, S& sink) {
-  return sink.begin_record(kProfileRecordName) &&
-         walk::text_field(sink, profile_keys[0], profile.name) &&
-         (!profile.context || walk::optional_text_field(sink, profile_keys[1], *profile.context)) &&
-         sink.end_record();
-}
+template <>
+struct RecordTable<Profile> {
+  static constexpr std::string_view kName = "Profile";
+  using Fields = FieldList<
+      Field<"name", &Profile::name, kind::Text, write::Always, read::Required>,
+      Field<"context", &Profile::context, kind::OptionalText, write::WhenPresent>>;
+};
 
-// Write rules: "name" always, "default" when present (even empty).
-template <RecordSink S>
-bool walk_persistence(const Persistence& persistence, S& sink) {
-  return sink.begin_record(kPersistenceRecordName) &&
-         walk::text_field(sink, persistence_keys[0], persistence.name) &&
-         (!persistence.default_ ||
-          walk::optional_text_field(sink, persistence_keys[1], *persistence.default_)) &&
-         sink.end_record();
-}
+template <>
+struct RecordTable<Persistence> {
+  static constexpr std::string_view kName = "Persistence";
+  using Fields = FieldList<
+      Field<"name", &Persistence::name, kind::Text, write::Always, read::Required>,
+      Field<"default", &Persistence::default_, kind::OptionalText, write::WhenPresent>>;
+};
 
-// Write rules: "type" always, "pool" unless blank (written untrimmed).
-template <RecordSink S>
-bool walk_snat(const Snat& snat, S& sink) {
-  return sink.begin_record(kSnatRecordName) && walk::text_field(sink, snat_keys[0], snat.type) &&
-         (is_blank_text(snat.pool) || walk::text_field(sink, snat_keys[1], snat.pool)) &&
-         sink.end_record();
-}
+// The pool is written as stored, untrimmed, unless blank.
+template <>
+struct RecordTable<Snat> {
+  static constexpr std::string_view kName = "Snat";
+  using Fields = FieldList<
+      Field<"type", &Snat::type, kind::Text, write::Always, read::Required, "type_">,
+      Field<"pool", &Snat::pool, kind::Text, write::UnlessBlank>>;
+};
 
-namespace walk {
+// A blank text, an absent optional value, an empty list, a false flag, a blank pool path and
+// a blank translation record are left out; written texts are the stored texts, untrimmed.
+template <>
+struct RecordTable<Virtual> {
+  using V = Virtual;
+  static constexpr std::string_view kName = "Virtual";
+  // clang-format off
+  using Fields = FieldList<
+      Field<"name", &V::name, kind::Text, write::Always, read::Required>,
+      Field<"destination", &V::destination, kind::Text, write::Always, read::Required>,
+      Field<"description", &V::description, kind::Text, write::UnlessBlank>,
+      Field<"partition", &V::partition, kind::Text, write::UnlessBlank>,
+      Field<"ip-protocol", &V::ip_protocol, kind::Text, write::Always, read::Required, "ip_protocol">,
+      Field<"creation-time", &V::creation_time, kind::OptionalText, write::WhenPresent,
+            read::Defaulted, "creation_time">,
+      Field<"last-modified-time", &V::last_modified_time, kind::OptionalText, write::WhenPresent,
+            read::Defaulted, "last_modified_time">,
+      Field<"profiles", &V::profiles, kind::RecordList<Profile>, write::UnlessEmpty>,
+      Field<"persist", &V::persist, kind::OptionalRecord<Persistence>, write::WhenPresent>,
+      Field<"fallback-persistence", &V::fallback_persistance, kind::OptionalText,
+            write::WhenPresent, read::Defaulted, "fallback_persistance">,
+      Field<"mask", &V::mask, kind::Text, write::Always, read::Required>,
+      Field<"pool", &V::pool, kind::Text, write::UnlessBlank>,
+      Field<"source-address-translation", &V::snat, kind::Record<Snat>, write::Unless<&snat_is_blank>,
+            read::Defaulted, "snat">,
+      Field<"translate_address", &V::translate_address, kind::Text, write::Always>,
+      Field<"translate_port", &V::translate_port, kind::Text, write::Always>,
+      Field<"vlans", &V::vlans, kind::TextList, write::UnlessEmpty>,
+      Field<"vlans_enabled", &V::vlans_enabled, kind::Flag, write::WhenSet>,
+      Field<"source", &V::source, kind::Text, write::Always>,
+      Field<"disabled", &V::disabled, kind::Flag, write::WhenSet>,
+      Field<"rules", &V::rules, kind::TextList, write::UnlessEmpty>,
+      Field<"policies", &V::policies, kind::PairList, write::UnlessEmpty>,
+      Field<"fw_enforced_policy", &V::fw_enforced_policy, kind::OptionalText, write::WhenPresent>,
+      Field<"security_log_profiles", &V::security_log_profiles, kind::TextList, write::UnlessEmpty>>;
+  // clang-format on
+};
 
-template <RecordSink S>
-bool policy_list(S& sink, const std::vector<PolicyPair>& policies) {
-  if (!sink.begin_list(policies.size(), ListKind::pairs)) return false;
-  for (const auto& [name, texts] : policies) {
-    if (!sink.begin_pair() || !sink.text(name) || !text_list(sink, texts) || !sink.end_pair())
-      return false;
-  }
-  return sink.end_list();
-}
-
-}  // namespace walk
-
-// Write rules, key by key: a blank text, an absent optional value, an empty list, a false
-// flag, a blank pool path and a blank translation record are left out; "name",
-// "destination", "ip-protocol", "mask", "translate_address", "translate_port" and "source"
-// are always written. Written texts are the stored texts, untrimmed.
-template <RecordSink S>
-bool walk_virtual(const Virtual& vs, S& sink) {
-  const auto& k = virtual_keys;
-  const auto optional_text = [&](std::size_t i, const std::optional<std::string>& value) {
-    return !value || walk::optional_text_field(sink, k[i], *value);
-  };
-  const auto text_unless_blank = [&](std::size_t i, const std::string& value) {
-    return is_blank_text(value) || walk::text_field(sink, k[i], value);
-  };
-  const auto list_unless_empty = [&](std::size_t i, const std::vector<std::string>& value) {
-    return value.empty() || walk::text_list_field(sink, k[i], value);
-  };
-  const auto flag_if_set = [&](std::size_t i, bool value) {
-    return !value || walk::flag_field(sink, k[i], value);
-  };
-  return sink.begin_record(kVirtualRecordName) && walk::text_field(sink, k[0], vs.name.text) &&
-         walk::text_field(sink, k[1], vs.destination.text) &&
-         text_unless_blank(2, vs.description) && text_unless_blank(3, vs.partition) &&
-         walk::text_field(sink, k[4], vs.ip_protocol) && optional_text(5, vs.creation_time) &&
-         optional_text(6, vs.last_modified_time) &&
-         (vs.profiles.empty() ||
-          walk::field(sink, k[7], ValueKind::list,
-                      [&] { return walk::record_list(sink, vs.profiles, walk_profile<S>); })) &&
-         (!vs.persist || walk::field(sink, k[8], ValueKind::optional_record,
-                                     [&] { return walk_persistence(*vs.persist, sink); })) &&
-         optional_text(9, vs.fallback_persistance) && walk::text_field(sink, k[10], vs.mask) &&
-         text_unless_blank(11, vs.pool.text) &&
-         (snat_is_blank(vs.snat) ||
-          walk::field(sink, k[12], ValueKind::record, [&] { return walk_snat(vs.snat, sink); })) &&
-         walk::text_field(sink, k[13], vs.translate_address) &&
-         walk::text_field(sink, k[14], vs.translate_port) && list_unless_empty(15, vs.vlans) &&
-         flag_if_set(16, vs.vlans_enabled) && walk::text_field(sink, k[17], vs.source) &&
-         flag_if_set(18, vs.disabled) && list_unless_empty(19, vs.rules) &&
-         (vs.policies.empty() ||
-          walk::field(sink, k[20], ValueKind::list,
-                      [&] { return walk::policy_list(sink, vs.policies); })) &&
-         optional_text(21, vs.fw_enforced_policy) &&
-         list_unless_empty(22, vs.security_log_profiles) && sink.end_record();
-}
+static_assert(table_matches_record<Profile>());
+static_assert(table_matches_record<Persistence>());
+static_assert(table_matches_record<Snat>());
+static_assert(table_matches_record<Virtual>());
 
 // "name: <name>, context: " and None, or Some(...) around the context in its quoted debug
 // form.

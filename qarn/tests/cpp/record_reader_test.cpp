@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "formats/read_rules.hpp"
 #include "formats/record_reader.hpp"
+#include "records/ltm_record.hpp"
 
 namespace qarn {
 namespace {
@@ -117,7 +117,7 @@ ReadResult<void> read_record_into(const V& v, R& record) {
     return read_positional(source, record);
   }
   if (std::holds_alternative<Broken>(v.value)) return std::unexpected(broken_error());
-  return std::unexpected(invalid_type_error(describe(v), RecordRules<R>::kExpected));
+  return std::unexpected(invalid_type_error(describe(v), record_expected<R>()));
 }
 
 template <class R>

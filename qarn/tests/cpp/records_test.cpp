@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "formats/read_rules.hpp"
 #include "records/ltm_record.hpp"
 
 namespace qarn {
@@ -64,6 +63,35 @@ TEST(Defaults, MatchTheClasses) {
   EXPECT_TRUE(group.records.empty());
   EXPECT_EQ(make_default_virtual(), Virtual{});
   EXPECT_FALSE(make_default_virtual().persist.has_value());
+}
+
+// A table whose rows do not follow the struct's members is refused at compile time; the
+// checks of the real tables stand beside them, so here only the refusal is shown.
+struct TwoTexts {
+  std::string first;
+  std::string second;
+};
+
+}  // namespace
+
+template <>
+struct RecordTable<TwoTexts> {
+  static constexpr std::string_view kName = "TwoTexts";
+  using Fields = FieldList<Field<"second", &TwoTexts::second, kind::Text, write::Always>,
+                           Field<"first", &TwoTexts::first, kind::Text, write::Always>>;
+};
+
+namespace {
+
+static_assert(!table_matches_record<TwoTexts>());
+
+TEST(RecordTables, NameTheRecordAndCountItsFields) {
+  EXPECT_EQ(record_expected<Ltm>(), "struct LTM");
+  EXPECT_EQ(record_positional_expected<Virtual>(), "struct Virtual with 23 elements");
+  EXPECT_EQ(record_positional_expected<PoolMember>(), "struct PoolMember with 8 elements");
+  EXPECT_EQ(record_keys<Pool>[5], "load-balancing-mode");
+  EXPECT_EQ((field_at<Virtual, 12>::attribute()), "snat");
+  EXPECT_EQ((field_at<Snat, 0>::attribute()), "type_");
 }
 
 }  // namespace

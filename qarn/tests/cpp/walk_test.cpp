@@ -215,7 +215,7 @@ TEST(Walk, SkippedKeysGetNoValueEvents) {
   Virtual vs;
   vs.persist = Persistence{"p", "d"};
   vs.vlans = {"v"};
-  ASSERT_TRUE(walk_virtual(vs, sink));
+  ASSERT_TRUE(walk_record(vs, sink));
   EXPECT_EQ(sink.trace,
             "Virtual{ name= destination= ip-protocol= persist?= mask= translate_address= "
             "translate_port= vlans= source= }");
@@ -224,7 +224,7 @@ TEST(Walk, SkippedKeysGetNoValueEvents) {
 TEST(Walk, StopEndsTheWalkAtOnce) {
   TraceSink sink;
   sink.stop_at = "mask";
-  EXPECT_FALSE(walk_virtual(make_default_virtual(), sink));
+  EXPECT_FALSE(walk_record(make_default_virtual(), sink));
   EXPECT_EQ(sink.trace, "Virtual{ name=\"\" destination=\"\" ip-protocol=\"\"");
 }
 
