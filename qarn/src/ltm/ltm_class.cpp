@@ -49,17 +49,9 @@ PyTypeObject* binding::Class<Ltm>::create() {
   };
   // Each list is read as new objects and written whole: every element is copied before the
   // old list is replaced, so one bad element leaves the old list.
-  static PyGetSetDef attributes[] = {
-      B::attribute<"partitions", field_get<&Ltm::partitions>(), field_set<&Ltm::partitions>()>(),
-      B::attribute<"virtual_servers", field_get<&Ltm::virtual_servers>(), field_set<&Ltm::virtual_servers>()>(),
-      B::attribute<"pools", field_get<&Ltm::pools>(), field_set<&Ltm::pools>()>(),
-      B::attribute<"snat_pools", field_get<&Ltm::snat_pools>(), field_set<&Ltm::snat_pools>()>(),
-      B::attribute<"data_groups", field_get<&Ltm::data_groups>(), field_set<&Ltm::data_groups>()>(),
-      {},
-  };
   return B::create<"(val)", ltm_new>({
       B::methods(methods),
-      B::attributes(attributes),
+      B::attributes(record_attributes<Ltm>()),
       B::str<ltm_str_hook>(),
       B::repr<ltm_repr_hook>(),
   });

@@ -72,14 +72,9 @@ PyTypeObject* binding::Class<MemberFqdn>::create() {
       output::to_dict_method<MemberFqdn>(),
       {},
   };
-  static PyGetSetDef attributes[] = {
-      B::attribute<"autopopulate", field_get<&MemberFqdn::autopopulate>(), field_set<&MemberFqdn::autopopulate>()>(),
-      B::attribute<"name", field_get<&MemberFqdn::name>(), field_set<&MemberFqdn::name>()>(),
-      {},
-  };
   return B::create<"(name)", member_fqdn_new>({
       B::methods(methods),
-      B::attributes(attributes),
+      B::attributes(record_attributes<MemberFqdn>()),
       B::str<member_fqdn_str_hook>(),
       B::repr<member_fqdn_repr_hook>(),
   });
@@ -101,21 +96,9 @@ PyTypeObject* binding::Class<PoolMember>::create() {
       {},
   };
   // `name` is written as an LtmPath object, its text kept as it is; `fqdn` as a MemberFqdn.
-  static PyGetSetDef attributes[] = {
-      B::attribute<"name", field_get<&PoolMember::name>(), field_set<&PoolMember::name>()>(),
-      B::attribute<"destination", field_get<&PoolMember::destination>(), field_set<&PoolMember::destination>()>(),
-      B::attribute<"priority_group", field_get<&PoolMember::priority_group>(),
-                   field_set<&PoolMember::priority_group>()>(),
-      B::attribute<"session", field_get<&PoolMember::session>(), field_set<&PoolMember::session>()>(),
-      B::attribute<"state", field_get<&PoolMember::state>(), field_set<&PoolMember::state>()>(),
-      B::attribute<"fqdn", field_get<&PoolMember::fqdn>(), field_set<&PoolMember::fqdn>()>(),
-      B::attribute<"monitor", field_get<&PoolMember::monitor>(), field_set<&PoolMember::monitor>()>(),
-      B::attribute<"ratio", field_get<&PoolMember::ratio>(), field_set<&PoolMember::ratio>()>(),
-      {},
-  };
   return B::create<"(name)", pool_member_new>({
       B::methods(methods),
-      B::attributes(attributes),
+      B::attributes(record_attributes<PoolMember>()),
       B::str<pool_member_str_hook>(),
       B::repr<pool_member_repr_hook>(),
   });
@@ -137,20 +120,9 @@ PyTypeObject* binding::Class<Pool>::create() {
       {},
   };
   // `partition` is write-only: it shows only in the written forms.
-  static PyGetSetDef attributes[] = {
-      B::attribute<"name", field_get<&Pool::name>(), field_set<&Pool::name>()>(),
-      B::attribute<"members", field_get<&Pool::members>(), field_set<&Pool::members>()>(),
-      B::attribute<"monitor", field_get<&Pool::monitor>(), field_set<&Pool::monitor>()>(),
-      B::attribute<"description", field_get<&Pool::description>(), field_set<&Pool::description>()>(),
-      B::attribute<"min_active_members", field_get<&Pool::min_active_members>(),
-                   field_set<&Pool::min_active_members>()>(),
-      B::attribute<"lb_mode", field_get<&Pool::lb_mode>(), field_set<&Pool::lb_mode>()>(),
-      B::attribute<"partition", nullptr, field_set<&Pool::partition>()>(),
-      {},
-  };
   return B::create<"(input)", pool_new>({
       B::methods(methods),
-      B::attributes(attributes),
+      B::attributes(record_attributes<Pool, AttributeOverride<"partition", nullptr, field_set<&Pool::partition>()>>()),
       B::str<pool_str_hook>(),
       B::repr<pool_repr_hook>(),
   });

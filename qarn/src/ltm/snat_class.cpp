@@ -9,6 +9,7 @@
 #include "entities/f5/ltm/snat_pool.hpp"
 #include "entities/f5/ltm/unicode.hpp"
 #include "ltm/ltm_path_class.hpp"
+#include "ltm/class_helpers.hpp"
 #include "ltm/output_methods.hpp"
 #include "ltm/reading_methods.hpp"
 
@@ -26,12 +27,6 @@ b::Result<SnatPool> snat_pool_construct(std::string_view input) {
 
 SnatPool snat_pool_new_default() { return make_default_snat_pool(); }
 
-LtmPath snat_pool_name(const SnatPool& self) { return self.name; }
-void snat_pool_set_name(SnatPool& self, LtmPath name) { self.name = std::move(name); }
-std::vector<std::string> snat_pool_members(const SnatPool& self) { return self.members; }
-void snat_pool_set_members(SnatPool& self, std::vector<std::string> members) { self.members = std::move(members); }
-std::string snat_pool_partition(const SnatPool& self) { return self.partition; }
-void snat_pool_set_partition(SnatPool& self, std::string partition) { self.partition = std::move(partition); }
 
 std::string snat_pool_str_hook(const SnatPool& self) { return snat_pool_str(self); }
 std::string snat_pool_repr_hook(const SnatPool& self) {
@@ -54,15 +49,9 @@ PyTypeObject* binding::Class<SnatPool>::create() {
       output::to_dict_method<SnatPool>(),
       {},
   };
-  static PyGetSetDef attributes[] = {
-      B::attribute<"name", snat_pool_name, snat_pool_set_name>(),
-      B::attribute<"members", snat_pool_members, snat_pool_set_members>(),
-      B::attribute<"partition", snat_pool_partition, snat_pool_set_partition>(),
-      {},
-  };
   return B::create<"(input)", snat_pool_construct>({
       B::methods(methods),
-      B::attributes(attributes),
+      B::attributes(record_attributes<SnatPool>()),
       B::str<snat_pool_str_hook>(),
       B::repr<snat_pool_repr_hook>(),
   });

@@ -73,14 +73,9 @@ PyTypeObject* binding::Class<Profile>::create() {
       output::to_dict_method<Profile>(),
       {},
   };
-  static PyGetSetDef attributes[] = {
-      B::attribute<"name", field_get<&Profile::name>(), field_set<&Profile::name>()>(),
-      B::attribute<"context", field_get<&Profile::context>(), field_set<&Profile::context>()>(),
-      {},
-  };
   return B::create<"()", profile_new>({
       B::methods(methods),
-      B::attributes(attributes),
+      B::attributes(record_attributes<Profile>()),
       B::str<profile_str_hook>(),
       B::repr<profile_repr_hook>(),
   });
@@ -88,12 +83,7 @@ PyTypeObject* binding::Class<Profile>::create() {
 
 PyTypeObject* binding::Class<Persistence>::create() {
   using B = binding::Bind<Persistence>;
-  static PyGetSetDef attributes[] = {
-      B::attribute<"name", field_get<&Persistence::name>(), field_set<&Persistence::name>()>(),
-      B::attribute<"default", field_get<&Persistence::default_>(), field_set<&Persistence::default_>()>(),
-      {},
-  };
-  return B::create({B::attributes(attributes)});
+  return B::create({B::attributes(record_attributes<Persistence>())});
 }
 
 PyTypeObject* binding::Class<Snat>::create() {
@@ -111,14 +101,9 @@ PyTypeObject* binding::Class<Snat>::create() {
       output::to_dict_method<Snat>(),
       {},
   };
-  static PyGetSetDef attributes[] = {
-      B::attribute<"type_", field_get<&Snat::type>(), field_set<&Snat::type>()>(),
-      B::attribute<"pool", field_get<&Snat::pool>(), field_set<&Snat::pool>()>(),
-      {},
-  };
   return B::create<"()", snat_new>({
       B::methods(methods),
-      B::attributes(attributes),
+      B::attributes(record_attributes<Snat>()),
       B::str<snat_str_hook>(),
   });
 }
@@ -137,37 +122,12 @@ PyTypeObject* binding::Class<Virtual>::create() {
       output::to_dict_method<Virtual>(),
       {},
   };
-  static PyGetSetDef attributes[] = {
-      B::attribute<"name", field_get<&Virtual::name>(), virtual_set_name>(),
-      B::attribute<"destination", field_get<&Virtual::destination>(), virtual_set_destination>(),
-      B::attribute<"description", field_get<&Virtual::description>(), field_set<&Virtual::description>()>(),
-      B::attribute<"partition", field_get<&Virtual::partition>(), field_set<&Virtual::partition>()>(),
-      B::attribute<"ip_protocol", field_get<&Virtual::ip_protocol>(), field_set<&Virtual::ip_protocol>()>(),
-      B::attribute<"creation_time", field_get<&Virtual::creation_time>(), field_set<&Virtual::creation_time>()>(),
-      B::attribute<"last_modified_time", field_get<&Virtual::last_modified_time>(), field_set<&Virtual::last_modified_time>()>(),
-      B::attribute<"profiles", field_get<&Virtual::profiles>(), field_set<&Virtual::profiles>()>(),
-      B::attribute<"persist", field_get<&Virtual::persist>(), field_set<&Virtual::persist>()>(),
-      B::attribute<"fallback_persistance", field_get<&Virtual::fallback_persistance>(),
-                   field_set<&Virtual::fallback_persistance>()>(),
-      B::attribute<"mask", field_get<&Virtual::mask>(), field_set<&Virtual::mask>()>(),
-      B::attribute<"pool", field_get<&Virtual::pool>(), virtual_set_pool>(),
-      B::attribute<"snat", field_get<&Virtual::snat>(), field_set<&Virtual::snat>()>(),
-      B::attribute<"translate_address", field_get<&Virtual::translate_address>(), field_set<&Virtual::translate_address>()>(),
-      B::attribute<"translate_port", field_get<&Virtual::translate_port>(), field_set<&Virtual::translate_port>()>(),
-      B::attribute<"vlans", field_get<&Virtual::vlans>(), field_set<&Virtual::vlans>()>(),
-      B::attribute<"vlans_enabled", field_get<&Virtual::vlans_enabled>(), field_set<&Virtual::vlans_enabled>()>(),
-      B::attribute<"source", field_get<&Virtual::source>(), field_set<&Virtual::source>()>(),
-      B::attribute<"disabled", field_get<&Virtual::disabled>(), field_set<&Virtual::disabled>()>(),
-      B::attribute<"rules", field_get<&Virtual::rules>(), field_set<&Virtual::rules>()>(),
-      B::attribute<"policies", field_get<&Virtual::policies>(), field_set<&Virtual::policies>()>(),
-      B::attribute<"fw_enforced_policy", field_get<&Virtual::fw_enforced_policy>(), field_set<&Virtual::fw_enforced_policy>()>(),
-      B::attribute<"security_log_profiles", field_get<&Virtual::security_log_profiles>(),
-                   field_set<&Virtual::security_log_profiles>()>(),
-      {},
-  };
   return B::create<"(input)", virtual_new>({
       B::methods(methods),
-      B::attributes(attributes),
+      B::attributes(record_attributes<Virtual, AttributeOverride<"name", field_get<&Virtual::name>(), virtual_set_name>,
+                                 AttributeOverride<"destination", field_get<&Virtual::destination>(),
+                                                   virtual_set_destination>,
+                                 AttributeOverride<"pool", field_get<&Virtual::pool>(), virtual_set_pool>>()),
       B::str<virtual_str_hook>(),
       B::repr<virtual_repr_hook>(),
   });

@@ -192,6 +192,8 @@ struct Field {
   static constexpr bool required = std::is_same_v<Read, read::Required>;
   static constexpr std::string_view key() { return Key.view(); }
   static constexpr std::string_view attribute() { return Attribute.view(); }
+  // The attribute name with its terminating NUL, for tables that keep C strings.
+  static constexpr const char* attribute_c_str() { return Attribute.text; }
 
   static_assert(!is_optional_kind<Kind> || std::is_same_v<Write, write::WhenPresent>,
                 "an optional value is written exactly when it is present");
