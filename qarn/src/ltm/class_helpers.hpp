@@ -38,6 +38,13 @@ consteval auto field_set() {
   return &FieldAccess<Member>::set;
 }
 
+// The body of `new_default()` and of constructors without parameters: the record as its struct
+// defaults it.
+template <class Rec>
+Rec default_record() {
+  return Rec{};
+}
+
 // An attribute of a record class whose getter or setter is not the plain one of its field;
 // nullptr leaves that side out (a write-only attribute has no getter).
 template <FixedText Name, auto Get, auto Set>

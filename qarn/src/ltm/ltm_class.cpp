@@ -24,7 +24,6 @@ Ltm ltm_new(std::string_view val) {
   return ltm_from_entity(std::move(parsed->value));
 }
 
-Ltm ltm_new_default() { return make_default_ltm(); }
 
 std::string ltm_str_hook(const Ltm& self) { return ltm_str(self); }
 std::string ltm_repr_hook(const Ltm& self) {
@@ -36,7 +35,7 @@ std::string ltm_repr_hook(const Ltm& self) {
 PyTypeObject* binding::Class<Ltm>::create() {
   using B = binding::Bind<Ltm>;
   static PyMethodDef methods[] = {
-      B::method<"new_default()", ltm_new_default>(),
+      B::method<"new_default()", default_record<Ltm>>(),
       reading::from_json_method<read_ltm_json>(),
       reading::from_yaml_method<read_ltm_yaml>(),
       reading::from_toml_method<read_ltm_toml>(),

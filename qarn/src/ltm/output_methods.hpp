@@ -3,7 +3,7 @@
 // ones its record has, in this order, after its other methods:
 //
 //   static PyMethodDef methods[] = {
-//       B::method<"new_default()", snat_pool_new_default>(),
+//       B::method<"new_default()", default_record<SnatPool>>(),
 //       output::to_json_method<SnatPool>(),
 //       output::to_yaml_method<SnatPool>(),
 //       output::to_toml_method<SnatPool>(),

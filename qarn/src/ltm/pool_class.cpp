@@ -27,7 +27,6 @@ std::string member_fqdn_repr_hook(const MemberFqdn& self) {
 // ---- PoolMember ----------------------------------------------------------------------------
 
 PoolMember pool_member_new(std::string_view name) { return make_pool_member(name); }
-PoolMember pool_member_new_default() { return make_default_pool_member(); }
 std::string pool_member_get_dest_ip(const PoolMember& self) { return get_pool_member_dest_ip(self); }
 std::string pool_member_str_hook(const PoolMember& self) { return pool_member_str(self); }
 std::string pool_member_repr_hook(const PoolMember& self) {
@@ -86,7 +85,7 @@ PyTypeObject* binding::Class<PoolMember>::create() {
       reading::from_json_method<read_pool_member_json>(),
       reading::from_yaml_method<read_pool_member_yaml>(),
       reading::from_toml_method<read_pool_member_toml>(),
-      B::method<"new_default()", pool_member_new_default>(),
+      B::method<"new_default()", default_record<PoolMember>>(),
       B::method<"get_dest_ip($self)", pool_member_get_dest_ip>(),
       output::to_json_method<PoolMember>(),
       output::to_yaml_method<PoolMember>(),

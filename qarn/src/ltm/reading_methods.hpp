@@ -3,7 +3,7 @@
 // where its method table wants it:
 //
 //   static PyMethodDef methods[] = {
-//       B::method<"new_default()", snat_pool_new_default>(),
+//       B::method<"new_default()", default_record<SnatPool>>(),
 //       reading::from_json_method<read_snat_pool_json>(),
 //       ...
 //   };

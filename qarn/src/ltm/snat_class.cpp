@@ -25,7 +25,6 @@ b::Result<SnatPool> snat_pool_construct(std::string_view input) {
   return snat_pool_from_entity(parsed->value);
 }
 
-SnatPool snat_pool_new_default() { return make_default_snat_pool(); }
 
 
 std::string snat_pool_str_hook(const SnatPool& self) { return snat_pool_str(self); }
@@ -38,7 +37,7 @@ std::string snat_pool_repr_hook(const SnatPool& self) {
 PyTypeObject* binding::Class<SnatPool>::create() {
   using B = binding::Bind<SnatPool>;
   static PyMethodDef methods[] = {
-      B::method<"new_default()", snat_pool_new_default>(),
+      B::method<"new_default()", default_record<SnatPool>>(),
       reading::from_json_method<read_snat_pool_json>(),
       reading::from_yaml_method<read_snat_pool_yaml>(),
       reading::from_toml_method<read_snat_pool_toml>(),

@@ -18,7 +18,6 @@ namespace b = binding;
 
 // ---- Profile -------------------------------------------------------------------------------
 
-Profile profile_new() { return make_default_profile(); }
 std::string profile_str_hook(const Profile& self) { return profile_str(self); }
 std::string profile_repr_hook(const Profile& self) {
   return with_call_address([&](std::uintptr_t at) { return profile_repr(self, at); });
@@ -29,7 +28,6 @@ std::string profile_repr_hook(const Profile& self) {
 
 // ---- Snat ----------------------------------------------------------------------------------
 
-Snat snat_new() { return make_default_snat(); }
 std::string snat_str_hook(const Snat& self) { return snat_str(self); }
 // An ordinary method: the class keeps the interpreter's own repr.
 std::string snat_repr_method(const Snat& self) {
@@ -44,7 +42,6 @@ b::Result<Virtual> virtual_new(std::string_view input) {
   return virtual_from_entity(parsed->value);
 }
 
-Virtual virtual_new_default() { return make_default_virtual(); }
 
 std::string virtual_str_hook(const Virtual& self) { return virtual_str(self); }
 std::string virtual_repr_hook(const Virtual& self) {
@@ -62,7 +59,7 @@ void virtual_set_pool(Virtual& self, std::string_view text) { self.pool = new_lt
 PyTypeObject* binding::Class<Profile>::create() {
   using B = binding::Bind<Profile>;
   static PyMethodDef methods[] = {
-      B::method<"new_default()", profile_new>(),
+      B::method<"new_default()", default_record<Profile>>(),
       reading::from_json_method<read_profile_json>(),
       reading::from_yaml_method<read_profile_yaml>(),
       reading::from_toml_method<read_profile_toml>(),
@@ -73,7 +70,7 @@ PyTypeObject* binding::Class<Profile>::create() {
       output::to_dict_method<Profile>(),
       {},
   };
-  return B::create<"()", profile_new>({
+  return B::create<"()", default_record<Profile>>({
       B::methods(methods),
       B::attributes(record_attributes<Profile>()),
       B::str<profile_str_hook>(),
@@ -89,7 +86,7 @@ PyTypeObject* binding::Class<Persistence>::create() {
 PyTypeObject* binding::Class<Snat>::create() {
   using B = binding::Bind<Snat>;
   static PyMethodDef methods[] = {
-      B::method<"new_default()", snat_new>(),
+      B::method<"new_default()", default_record<Snat>>(),
       reading::from_json_method<read_snat_json>(),
       reading::from_yaml_method<read_snat_yaml>(),
       reading::from_toml_method<read_snat_toml>(),
@@ -101,7 +98,7 @@ PyTypeObject* binding::Class<Snat>::create() {
       output::to_dict_method<Snat>(),
       {},
   };
-  return B::create<"()", snat_new>({
+  return B::create<"()", default_record<Snat>>({
       B::methods(methods),
       B::attributes(record_attributes<Snat>()),
       B::str<snat_str_hook>(),
@@ -111,7 +108,7 @@ PyTypeObject* binding::Class<Snat>::create() {
 PyTypeObject* binding::Class<Virtual>::create() {
   using B = binding::Bind<Virtual>;
   static PyMethodDef methods[] = {
-      B::method<"new_default()", virtual_new_default>(),
+      B::method<"new_default()", default_record<Virtual>>(),
       reading::from_json_method<read_virtual_json>(),
       reading::from_yaml_method<read_virtual_yaml>(),
       reading::from_toml_method<read_virtual_toml>(),

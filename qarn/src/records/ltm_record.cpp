@@ -5,8 +5,6 @@
 
 namespace qarn {
 
-Ltm make_default_ltm() { return {}; }
-
 std::string ltm_str(const Ltm& ltm) {
   std::string out = "partitions: ";
   append_decimal(out, ltm.partitions.size());

@@ -28,6 +28,7 @@ struct DataGroupEntity;
 
 namespace qarn {
 
+// Default: five empty lists (the walker, not the default, adds the "Common" partition).
 struct Ltm {
   std::vector<Partition> partitions;
   std::vector<Virtual> virtual_servers;
@@ -36,9 +37,6 @@ struct Ltm {
   std::vector<DataGroup> data_groups;
   friend bool operator==(const Ltm&, const Ltm&) = default;
 };
-
-// Five empty lists (the walker, not the default, adds the "Common" partition).
-Ltm make_default_ltm();
 
 // The five lists always, even empty, each element by its own record's rules.
 template <>

@@ -6,10 +6,8 @@
 
 namespace qarn {
 
-PoolMember make_default_pool_member() { return {}; }
-
 PoolMember make_pool_member(std::string_view name) {
-  PoolMember member = make_default_pool_member();
+  PoolMember member;
   member.name = new_ltm_path(name);
   return member;
 }

@@ -59,9 +59,6 @@ struct Pool {
   friend bool operator==(const Pool&, const Pool&) = default;
 };
 
-// The struct's defaults: empty name and texts, priority group 0, the default fqdn block,
-// monitor "default", ratio 1.
-PoolMember make_default_pool_member();
 // What `PoolMember(name)` builds: the default member with the name trimmed.
 PoolMember make_pool_member(std::string_view name);
 // What `MemberFqdn(name)` builds: autopopulate "disabled" and the name as given.

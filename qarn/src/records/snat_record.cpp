@@ -5,8 +5,6 @@
 
 namespace qarn {
 
-SnatPool make_default_snat_pool() { return {}; }
-
 std::string snat_pool_str(const SnatPool& pool) { return pool.name.text; }
 
 std::string snat_pool_repr(const SnatPool& pool, std::uintptr_t address) {

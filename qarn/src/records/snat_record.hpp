@@ -23,9 +23,6 @@ struct SnatPool {
   friend bool operator==(const SnatPool&, const SnatPool&) = default;
 };
 
-// Empty name, no members, empty partition.
-SnatPool make_default_snat_pool();
-
 // "name" and "members" (even empty) always, "partition" unless empty: a length test, so a blank
 // partition is written.
 template <>

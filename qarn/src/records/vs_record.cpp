@@ -6,10 +6,6 @@
 
 namespace qarn {
 
-Profile make_default_profile() { return {}; }
-Snat make_default_snat() { return {}; }
-Virtual make_default_virtual() { return {}; }
-
 bool snat_is_blank(const Snat& snat) {
   return is_blank_text(snat.type) && is_blank_text(snat.pool);
 }

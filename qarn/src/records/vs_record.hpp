@@ -64,12 +64,6 @@ struct Virtual {
   friend bool operator==(const Virtual&, const Virtual&) = default;
 };
 
-// The default records: every text and path empty, optional values absent, lists empty,
-// flags false.
-Profile make_default_profile();
-Snat make_default_snat();
-Virtual make_default_virtual();
-
 // Both type and pool blank: the translation record is then left out of a virtual server.
 bool snat_is_blank(const Snat& snat);
 

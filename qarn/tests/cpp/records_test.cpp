@@ -51,7 +51,7 @@ TEST(TextMap, LargeMapKeepsOrderAndFindsEveryKey) {
 }
 
 TEST(Defaults, MatchTheClasses) {
-  const PoolMember member = make_default_pool_member();
+  const PoolMember member;
   EXPECT_EQ(member.monitor, "default");
   EXPECT_EQ(member.ratio, 1);
   EXPECT_EQ(member.fqdn, (MemberFqdn{"disabled", "none"}));
@@ -61,8 +61,7 @@ TEST(Defaults, MatchTheClasses) {
   EXPECT_EQ(group.name.text, "/Common/x");
   EXPECT_EQ(group.type, "ip");
   EXPECT_TRUE(group.records.empty());
-  EXPECT_EQ(make_default_virtual(), Virtual{});
-  EXPECT_FALSE(make_default_virtual().persist.has_value());
+  EXPECT_FALSE(Virtual{}.persist.has_value());
 }
 
 // A table whose rows do not follow the struct's members is refused at compile time; the
@@ -195,7 +194,7 @@ TEST(RecordOperations, DestIp) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    PoolMember member = make_default_pool_member();
+    PoolMember member;
     member.destination = c.destination;
     EXPECT_EQ(get_pool_member_dest_ip(member), c.ip) << c.destination;
   }

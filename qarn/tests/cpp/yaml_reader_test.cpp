@@ -625,11 +625,11 @@ TEST(YamlRoundTrip, EveryWrittenTextReadsBackUnchanged) {
     expect_round_trip(&read_ltm_yaml, Ltm{{{t, 1, t}}, {virtual_of(t)}, {pool_of(t)}, {{{t}, {t}, t}}, {group}});
   }
   // Defaults and values the writers leave out come back as they were.
-  expect_round_trip(&read_ltm_yaml, make_default_ltm());
-  expect_round_trip(&read_virtual_yaml, make_default_virtual());
-  expect_round_trip(&read_snat_pool_yaml, make_default_snat_pool());
+  expect_round_trip(&read_ltm_yaml, Ltm{});
+  expect_round_trip(&read_virtual_yaml, Virtual{});
+  expect_round_trip(&read_snat_pool_yaml, SnatPool{});
   expect_round_trip(&read_pool_member_yaml, make_pool_member("m"));
-  expect_round_trip(&read_snat_yaml, make_default_snat());
+  expect_round_trip(&read_snat_yaml, Snat{});
   expect_round_trip(&read_data_group_yaml, make_data_group("", ""));
   // Blank texts are left out and come back as their key's default text, the same text again
   // when written.
