@@ -964,8 +964,10 @@ ReadResult<void> JsonReader::skip_value() {
 // ---------------------------------------------------------------------------------------
 // Text entry
 
+}  // namespace
+
 template <class R>
-ReadResult<R> read_json_text(std::string_view text) {
+ReadResult<R> read_record_json(std::string_view text) {
   ReadResult<R> result(std::in_place);
   JsonReader reader(text);
   auto read = reader.read_record(*result);
@@ -974,27 +976,15 @@ ReadResult<R> read_json_text(std::string_view text) {
   return result;
 }
 
-}  // namespace
-
-ReadResult<Ltm> read_ltm_json(std::string_view text) { return read_json_text<Ltm>(text); }
-ReadResult<Partition> read_partition_json(std::string_view text) {
-  return read_json_text<Partition>(text);
-}
-ReadResult<Virtual> read_virtual_json(std::string_view text) { return read_json_text<Virtual>(text); }
-ReadResult<Profile> read_profile_json(std::string_view text) { return read_json_text<Profile>(text); }
-ReadResult<Snat> read_snat_json(std::string_view text) { return read_json_text<Snat>(text); }
-ReadResult<Pool> read_pool_json(std::string_view text) { return read_json_text<Pool>(text); }
-ReadResult<PoolMember> read_pool_member_json(std::string_view text) {
-  return read_json_text<PoolMember>(text);
-}
-ReadResult<MemberFqdn> read_member_fqdn_json(std::string_view text) {
-  return read_json_text<MemberFqdn>(text);
-}
-ReadResult<SnatPool> read_snat_pool_json(std::string_view text) {
-  return read_json_text<SnatPool>(text);
-}
-ReadResult<DataGroup> read_data_group_json(std::string_view text) {
-  return read_json_text<DataGroup>(text);
-}
+template ReadResult<Ltm> read_record_json(std::string_view);
+template ReadResult<Partition> read_record_json(std::string_view);
+template ReadResult<Virtual> read_record_json(std::string_view);
+template ReadResult<Profile> read_record_json(std::string_view);
+template ReadResult<Snat> read_record_json(std::string_view);
+template ReadResult<Pool> read_record_json(std::string_view);
+template ReadResult<PoolMember> read_record_json(std::string_view);
+template ReadResult<MemberFqdn> read_record_json(std::string_view);
+template ReadResult<SnatPool> read_record_json(std::string_view);
+template ReadResult<DataGroup> read_record_json(std::string_view);
 
 }  // namespace qarn

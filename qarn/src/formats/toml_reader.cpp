@@ -265,8 +265,10 @@ ReadResult<void> TomlReader::read_unplaced(const Node& item, typename K::value_t
   return Failure(invalid_type_error(describe(item), K::expected()));
 }
 
+}  // namespace
+
 template <class R>
-ReadResult<R> read_toml_text(std::string_view text) {
+ReadResult<R> read_record_toml(std::string_view text) {
   auto document = toml::parse(text);
   if (!document)
     return Failure(ReaderError{toml::render_error(text, document.error().span, document.error().message), true});
@@ -277,27 +279,15 @@ ReadResult<R> read_toml_text(std::string_view text) {
   return result;
 }
 
-}  // namespace
-
-ReadResult<Ltm> read_ltm_toml(std::string_view text) { return read_toml_text<Ltm>(text); }
-ReadResult<Partition> read_partition_toml(std::string_view text) {
-  return read_toml_text<Partition>(text);
-}
-ReadResult<Virtual> read_virtual_toml(std::string_view text) { return read_toml_text<Virtual>(text); }
-ReadResult<Profile> read_profile_toml(std::string_view text) { return read_toml_text<Profile>(text); }
-ReadResult<Snat> read_snat_toml(std::string_view text) { return read_toml_text<Snat>(text); }
-ReadResult<Pool> read_pool_toml(std::string_view text) { return read_toml_text<Pool>(text); }
-ReadResult<PoolMember> read_pool_member_toml(std::string_view text) {
-  return read_toml_text<PoolMember>(text);
-}
-ReadResult<MemberFqdn> read_member_fqdn_toml(std::string_view text) {
-  return read_toml_text<MemberFqdn>(text);
-}
-ReadResult<SnatPool> read_snat_pool_toml(std::string_view text) {
-  return read_toml_text<SnatPool>(text);
-}
-ReadResult<DataGroup> read_data_group_toml(std::string_view text) {
-  return read_toml_text<DataGroup>(text);
-}
+template ReadResult<Ltm> read_record_toml(std::string_view);
+template ReadResult<Partition> read_record_toml(std::string_view);
+template ReadResult<Virtual> read_record_toml(std::string_view);
+template ReadResult<Profile> read_record_toml(std::string_view);
+template ReadResult<Snat> read_record_toml(std::string_view);
+template ReadResult<Pool> read_record_toml(std::string_view);
+template ReadResult<PoolMember> read_record_toml(std::string_view);
+template ReadResult<MemberFqdn> read_record_toml(std::string_view);
+template ReadResult<SnatPool> read_record_toml(std::string_view);
+template ReadResult<DataGroup> read_record_toml(std::string_view);
 
 }  // namespace qarn

@@ -1010,8 +1010,10 @@ ReadResult<void> YamlReader::skip_value() {
 // ---------------------------------------------------------------------------------------
 // Text entry
 
+}  // namespace
+
 template <class R>
-ReadResult<R> read_yaml_text(std::string_view text) {
+ReadResult<R> read_record_yaml(std::string_view text) {
   Document document;
   Loader(text, document).load();
   YamlReader reader(document);
@@ -1023,27 +1025,15 @@ ReadResult<R> read_yaml_text(std::string_view text) {
   return result;
 }
 
-}  // namespace
-
-ReadResult<Ltm> read_ltm_yaml(std::string_view text) { return read_yaml_text<Ltm>(text); }
-ReadResult<Partition> read_partition_yaml(std::string_view text) {
-  return read_yaml_text<Partition>(text);
-}
-ReadResult<Virtual> read_virtual_yaml(std::string_view text) { return read_yaml_text<Virtual>(text); }
-ReadResult<Profile> read_profile_yaml(std::string_view text) { return read_yaml_text<Profile>(text); }
-ReadResult<Snat> read_snat_yaml(std::string_view text) { return read_yaml_text<Snat>(text); }
-ReadResult<Pool> read_pool_yaml(std::string_view text) { return read_yaml_text<Pool>(text); }
-ReadResult<PoolMember> read_pool_member_yaml(std::string_view text) {
-  return read_yaml_text<PoolMember>(text);
-}
-ReadResult<MemberFqdn> read_member_fqdn_yaml(std::string_view text) {
-  return read_yaml_text<MemberFqdn>(text);
-}
-ReadResult<SnatPool> read_snat_pool_yaml(std::string_view text) {
-  return read_yaml_text<SnatPool>(text);
-}
-ReadResult<DataGroup> read_data_group_yaml(std::string_view text) {
-  return read_yaml_text<DataGroup>(text);
-}
+template ReadResult<Ltm> read_record_yaml(std::string_view);
+template ReadResult<Partition> read_record_yaml(std::string_view);
+template ReadResult<Virtual> read_record_yaml(std::string_view);
+template ReadResult<Profile> read_record_yaml(std::string_view);
+template ReadResult<Snat> read_record_yaml(std::string_view);
+template ReadResult<Pool> read_record_yaml(std::string_view);
+template ReadResult<PoolMember> read_record_yaml(std::string_view);
+template ReadResult<MemberFqdn> read_record_yaml(std::string_view);
+template ReadResult<SnatPool> read_record_yaml(std::string_view);
+template ReadResult<DataGroup> read_record_yaml(std::string_view);
 
 }  // namespace qarn

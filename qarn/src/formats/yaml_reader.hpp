@@ -20,15 +20,8 @@
 
 namespace qarn {
 
-ReadResult<Ltm> read_ltm_yaml(std::string_view text);
-ReadResult<Partition> read_partition_yaml(std::string_view text);
-ReadResult<Virtual> read_virtual_yaml(std::string_view text);
-ReadResult<Profile> read_profile_yaml(std::string_view text);
-ReadResult<Snat> read_snat_yaml(std::string_view text);
-ReadResult<Pool> read_pool_yaml(std::string_view text);
-ReadResult<PoolMember> read_pool_member_yaml(std::string_view text);
-ReadResult<MemberFqdn> read_member_fqdn_yaml(std::string_view text);
-ReadResult<SnatPool> read_snat_pool_yaml(std::string_view text);
-ReadResult<DataGroup> read_data_group_yaml(std::string_view text);
+// The record of type R read from the whole text.
+template <class R>
+ReadResult<R> read_record_yaml(std::string_view text);
 
 }  // namespace qarn

@@ -57,9 +57,9 @@ std::string data_group_repr_hook(const DataGroup& self) { return data_group_repr
 PyTypeObject* binding::Class<DataGroup>::create() {
   using B = binding::Bind<DataGroup>;
   static PyMethodDef methods[] = {
-      reading::from_json_method<read_data_group_json>(),
-      reading::from_yaml_method<read_data_group_yaml>(),
-      reading::from_toml_method<read_data_group_toml>(),
+      reading::from_json_method<read_record_json<DataGroup>>(),
+      reading::from_yaml_method<read_record_yaml<DataGroup>>(),
+      reading::from_toml_method<read_record_toml<DataGroup>>(),
       output::to_json_method<DataGroup>(),
       output::to_yaml_method<DataGroup>(),
       output::to_toml_method<DataGroup>(),

@@ -36,9 +36,9 @@ PyTypeObject* binding::Class<Ltm>::create() {
   using B = binding::Bind<Ltm>;
   static PyMethodDef methods[] = {
       B::method<"new_default()", default_record<Ltm>>(),
-      reading::from_json_method<read_ltm_json>(),
-      reading::from_yaml_method<read_ltm_yaml>(),
-      reading::from_toml_method<read_ltm_toml>(),
+      reading::from_json_method<read_record_json<Ltm>>(),
+      reading::from_yaml_method<read_record_yaml<Ltm>>(),
+      reading::from_toml_method<read_record_toml<Ltm>>(),
       output::to_json_method<Ltm>(),
       output::to_yaml_method<Ltm>(),
       output::to_toml_method<Ltm>(),

@@ -34,9 +34,9 @@ std::string partition_repr_hook(const Partition& self) {
 PyTypeObject* binding::Class<Partition>::create() {
   using B = binding::Bind<Partition>;
   static PyMethodDef methods[] = {
-      reading::from_json_method<read_partition_json>(),
-      reading::from_yaml_method<read_partition_yaml>(),
-      reading::from_toml_method<read_partition_toml>(),
+      reading::from_json_method<read_record_json<Partition>>(),
+      reading::from_yaml_method<read_record_yaml<Partition>>(),
+      reading::from_toml_method<read_record_toml<Partition>>(),
       output::to_json_method<Partition>(),
       output::to_yaml_method<Partition>(),
       output::to_toml_method<Partition>(),

@@ -61,9 +61,9 @@ std::string pool_repr_hook(const Pool& self) {
 PyTypeObject* binding::Class<MemberFqdn>::create() {
   using B = binding::Bind<MemberFqdn>;
   static PyMethodDef methods[] = {
-      reading::from_json_method<read_member_fqdn_json>(),
-      reading::from_yaml_method<read_member_fqdn_yaml>(),
-      reading::from_toml_method<read_member_fqdn_toml>(),
+      reading::from_json_method<read_record_json<MemberFqdn>>(),
+      reading::from_yaml_method<read_record_yaml<MemberFqdn>>(),
+      reading::from_toml_method<read_record_toml<MemberFqdn>>(),
       output::to_json_method<MemberFqdn>(),
       output::to_yaml_method<MemberFqdn>(),
       output::to_toml_method<MemberFqdn>(),
@@ -82,9 +82,9 @@ PyTypeObject* binding::Class<MemberFqdn>::create() {
 PyTypeObject* binding::Class<PoolMember>::create() {
   using B = binding::Bind<PoolMember>;
   static PyMethodDef methods[] = {
-      reading::from_json_method<read_pool_member_json>(),
-      reading::from_yaml_method<read_pool_member_yaml>(),
-      reading::from_toml_method<read_pool_member_toml>(),
+      reading::from_json_method<read_record_json<PoolMember>>(),
+      reading::from_yaml_method<read_record_yaml<PoolMember>>(),
+      reading::from_toml_method<read_record_toml<PoolMember>>(),
       B::method<"new_default()", default_record<PoolMember>>(),
       B::method<"get_dest_ip($self)", pool_member_get_dest_ip>(),
       output::to_json_method<PoolMember>(),
@@ -106,9 +106,9 @@ PyTypeObject* binding::Class<PoolMember>::create() {
 PyTypeObject* binding::Class<Pool>::create() {
   using B = binding::Bind<Pool>;
   static PyMethodDef methods[] = {
-      reading::from_json_method<read_pool_json>(),
-      reading::from_yaml_method<read_pool_yaml>(),
-      reading::from_toml_method<read_pool_toml>(),
+      reading::from_json_method<read_record_json<Pool>>(),
+      reading::from_yaml_method<read_record_yaml<Pool>>(),
+      reading::from_toml_method<read_record_toml<Pool>>(),
       B::method<"get_full_path($self, default_partition=None)", pool_get_full_path>(),
       B::method<"get_partition($self, default_partition=None)", pool_get_partition>(),
       output::to_json_method<Pool>(),

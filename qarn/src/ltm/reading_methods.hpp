@@ -4,7 +4,7 @@
 //
 //   static PyMethodDef methods[] = {
 //       B::method<"new_default()", default_record<SnatPool>>(),
-//       reading::from_json_method<read_snat_pool_json>(),
+//       reading::from_json_method<read_record_json<SnatPool>>(),
 //       ...
 //   };
 //

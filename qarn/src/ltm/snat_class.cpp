@@ -38,9 +38,9 @@ PyTypeObject* binding::Class<SnatPool>::create() {
   using B = binding::Bind<SnatPool>;
   static PyMethodDef methods[] = {
       B::method<"new_default()", default_record<SnatPool>>(),
-      reading::from_json_method<read_snat_pool_json>(),
-      reading::from_yaml_method<read_snat_pool_yaml>(),
-      reading::from_toml_method<read_snat_pool_toml>(),
+      reading::from_json_method<read_record_json<SnatPool>>(),
+      reading::from_yaml_method<read_record_yaml<SnatPool>>(),
+      reading::from_toml_method<read_record_toml<SnatPool>>(),
       output::to_json_method<SnatPool>(),
       output::to_yaml_method<SnatPool>(),
       output::to_toml_method<SnatPool>(),

@@ -60,9 +60,9 @@ PyTypeObject* binding::Class<Profile>::create() {
   using B = binding::Bind<Profile>;
   static PyMethodDef methods[] = {
       B::method<"new_default()", default_record<Profile>>(),
-      reading::from_json_method<read_profile_json>(),
-      reading::from_yaml_method<read_profile_yaml>(),
-      reading::from_toml_method<read_profile_toml>(),
+      reading::from_json_method<read_record_json<Profile>>(),
+      reading::from_yaml_method<read_record_yaml<Profile>>(),
+      reading::from_toml_method<read_record_toml<Profile>>(),
       output::to_json_method<Profile>(),
       output::to_yaml_method<Profile>(),
       output::to_toml_method<Profile>(),
@@ -87,9 +87,9 @@ PyTypeObject* binding::Class<Snat>::create() {
   using B = binding::Bind<Snat>;
   static PyMethodDef methods[] = {
       B::method<"new_default()", default_record<Snat>>(),
-      reading::from_json_method<read_snat_json>(),
-      reading::from_yaml_method<read_snat_yaml>(),
-      reading::from_toml_method<read_snat_toml>(),
+      reading::from_json_method<read_record_json<Snat>>(),
+      reading::from_yaml_method<read_record_yaml<Snat>>(),
+      reading::from_toml_method<read_record_toml<Snat>>(),
       B::method<"__repr_($self)", snat_repr_method>(),
       output::to_json_method<Snat>(),
       output::to_yaml_method<Snat>(),
@@ -109,9 +109,9 @@ PyTypeObject* binding::Class<Virtual>::create() {
   using B = binding::Bind<Virtual>;
   static PyMethodDef methods[] = {
       B::method<"new_default()", default_record<Virtual>>(),
-      reading::from_json_method<read_virtual_json>(),
-      reading::from_yaml_method<read_virtual_yaml>(),
-      reading::from_toml_method<read_virtual_toml>(),
+      reading::from_json_method<read_record_json<Virtual>>(),
+      reading::from_yaml_method<read_record_yaml<Virtual>>(),
+      reading::from_toml_method<read_record_toml<Virtual>>(),
       output::to_json_method<Virtual>(),
       output::to_yaml_method<Virtual>(),
       output::to_toml_method<Virtual>(),
