@@ -125,16 +125,9 @@ std::expected<void, std::string> write_record_json(const Record& record, std::st
   return {};
 }
 
-template std::expected<void, std::string> write_record_json(const Ltm&, std::string&);
-template std::expected<void, std::string> write_record_json(const Partition&, std::string&);
-template std::expected<void, std::string> write_record_json(const Virtual&, std::string&);
-template std::expected<void, std::string> write_record_json(const Profile&, std::string&);
-template std::expected<void, std::string> write_record_json(const Persistence&, std::string&);
-template std::expected<void, std::string> write_record_json(const Snat&, std::string&);
-template std::expected<void, std::string> write_record_json(const Pool&, std::string&);
-template std::expected<void, std::string> write_record_json(const PoolMember&, std::string&);
-template std::expected<void, std::string> write_record_json(const MemberFqdn&, std::string&);
-template std::expected<void, std::string> write_record_json(const SnatPool&, std::string&);
-template std::expected<void, std::string> write_record_json(const DataGroup&, std::string&);
+#define QARN_INSTANTIATE_JSON(Record) \
+  template std::expected<void, std::string> write_record_json(const Record&, std::string&);
+QARN_FOR_EACH_RECORD(QARN_INSTANTIATE_JSON)
+#undef QARN_INSTANTIATE_JSON
 
 }  // namespace qarn

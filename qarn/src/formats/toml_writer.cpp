@@ -319,15 +319,9 @@ std::expected<void, std::string> write_record_toml(const Record& record, std::st
   return {};
 }
 
-template std::expected<void, std::string> write_record_toml(const Ltm&, std::string&);
-template std::expected<void, std::string> write_record_toml(const Partition&, std::string&);
-template std::expected<void, std::string> write_record_toml(const Virtual&, std::string&);
-template std::expected<void, std::string> write_record_toml(const Profile&, std::string&);
-template std::expected<void, std::string> write_record_toml(const Snat&, std::string&);
-template std::expected<void, std::string> write_record_toml(const Pool&, std::string&);
-template std::expected<void, std::string> write_record_toml(const PoolMember&, std::string&);
-template std::expected<void, std::string> write_record_toml(const MemberFqdn&, std::string&);
-template std::expected<void, std::string> write_record_toml(const SnatPool&, std::string&);
-template std::expected<void, std::string> write_record_toml(const DataGroup&, std::string&);
+#define QARN_INSTANTIATE_TOML(Record) \
+  template std::expected<void, std::string> write_record_toml(const Record&, std::string&);
+QARN_FOR_EACH_RECORD(QARN_INSTANTIATE_TOML)
+#undef QARN_INSTANTIATE_TOML
 
 }  // namespace qarn

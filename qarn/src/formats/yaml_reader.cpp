@@ -1025,15 +1025,9 @@ ReadResult<R> read_record_yaml(std::string_view text) {
   return result;
 }
 
-template ReadResult<Ltm> read_record_yaml(std::string_view);
-template ReadResult<Partition> read_record_yaml(std::string_view);
-template ReadResult<Virtual> read_record_yaml(std::string_view);
-template ReadResult<Profile> read_record_yaml(std::string_view);
-template ReadResult<Snat> read_record_yaml(std::string_view);
-template ReadResult<Pool> read_record_yaml(std::string_view);
-template ReadResult<PoolMember> read_record_yaml(std::string_view);
-template ReadResult<MemberFqdn> read_record_yaml(std::string_view);
-template ReadResult<SnatPool> read_record_yaml(std::string_view);
-template ReadResult<DataGroup> read_record_yaml(std::string_view);
+#define QARN_INSTANTIATE_YAML_READER(Record) \
+  template ReadResult<Record> read_record_yaml(std::string_view);
+QARN_FOR_EACH_RECORD(QARN_INSTANTIATE_YAML_READER)
+#undef QARN_INSTANTIATE_YAML_READER
 
 }  // namespace qarn

@@ -360,15 +360,9 @@ std::expected<void, std::string> write_record_yaml(const Record& record, std::st
   return sink.finish(walked);
 }
 
-template std::expected<void, std::string> write_record_yaml(const Ltm&, std::string&);
-template std::expected<void, std::string> write_record_yaml(const Partition&, std::string&);
-template std::expected<void, std::string> write_record_yaml(const Virtual&, std::string&);
-template std::expected<void, std::string> write_record_yaml(const Profile&, std::string&);
-template std::expected<void, std::string> write_record_yaml(const Snat&, std::string&);
-template std::expected<void, std::string> write_record_yaml(const Pool&, std::string&);
-template std::expected<void, std::string> write_record_yaml(const PoolMember&, std::string&);
-template std::expected<void, std::string> write_record_yaml(const MemberFqdn&, std::string&);
-template std::expected<void, std::string> write_record_yaml(const SnatPool&, std::string&);
-template std::expected<void, std::string> write_record_yaml(const DataGroup&, std::string&);
+#define QARN_INSTANTIATE_YAML(Record) \
+  template std::expected<void, std::string> write_record_yaml(const Record&, std::string&);
+QARN_FOR_EACH_RECORD(QARN_INSTANTIATE_YAML)
+#undef QARN_INSTANTIATE_YAML
 
 }  // namespace qarn

@@ -55,6 +55,12 @@ struct RecordTable<Ltm> {
 };
 static_assert(table_matches_record<Ltm>());
 
+// Calls X(Record) for every record type: the explicit instances of the generic readers and
+// writers, each compiled once in its own unit.
+#define QARN_FOR_EACH_RECORD(X)                                                                \
+  X(Ltm) X(Partition) X(Virtual) X(Profile) X(Persistence) X(Snat) X(Pool) X(PoolMember)      \
+  X(MemberFqdn) X(SnatPool) X(DataGroup)
+
 // "partitions: 1, virtual_servers: 0, ...": the length of each list.
 std::string ltm_str(const Ltm& ltm);
 // "LTM at <address>, " and the str text.
