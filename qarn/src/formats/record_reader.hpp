@@ -172,8 +172,18 @@ ReadResult<void> read_positional_fields(S& source, R& record, std::index_sequenc
   return result;
 }
 
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------
+// The two forms of every record reader
+
+// Both forms fill a default-constructed record.
+//
+// Keyed form: keys in the source's order, unknown keys skipped, a repeated key refused before
+// its value is looked at; after the whole structure the required keys are checked in key
+// order and every other absent key takes its default.
 template <class R, KeySource S>
-ReadResult<void> read_keyed_into(S& source, R& record) {
+ReadResult<void> read_keyed(S& source, R& record) {
   constexpr std::size_t kCount = RecordTable<R>::Fields::size;
   static_assert(kCount <= 64);
   constexpr auto kIndices = std::make_index_sequence<kCount>{};
@@ -189,26 +199,11 @@ ReadResult<void> read_keyed_into(S& source, R& record) {
       continue;
     }
     if (given >> *position & 1) return std::unexpected(duplicate_field_error(record_keys<R>[*position]));
-    if (auto read = read_keyed_field(source, record, *position, kIndices); !read)
+    if (auto read = detail::read_keyed_field(source, record, *position, kIndices); !read)
       return std::unexpected(std::move(read.error()));
     given |= std::uint64_t{1} << *position;
   }
-  return finish_keyed(record, given, kIndices);
-}
-
-}  // namespace detail
-
-// ---------------------------------------------------------------------------------------
-// The two forms of every record reader
-
-// Both forms fill a default-constructed record.
-//
-// Keyed form: keys in the source's order, unknown keys skipped, a repeated key refused before
-// its value is looked at; after the whole structure the required keys are checked in key
-// order and every other absent key takes its default.
-template <class R, KeySource S>
-ReadResult<void> read_keyed(S& source, R& record) {
-  return detail::read_keyed_into(source, record);
+  return detail::finish_keyed(record, given, kIndices);
 }
 
 // Positional form: at most one value per key, in key order; the end of the source before a

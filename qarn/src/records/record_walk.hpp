@@ -122,36 +122,11 @@ bool field(S& sink, std::string_view key, ValueKind kind, F&& value) {
 }
 
 template <RecordSink S>
-bool text_field(S& sink, std::string_view key, std::string_view value) {
-  return field(sink, key, ValueKind::text, [&] { return sink.text(value); });
-}
-
-template <RecordSink S>
-bool optional_text_field(S& sink, std::string_view key, std::string_view value) {
-  return field(sink, key, ValueKind::optional_text, [&] { return sink.text(value); });
-}
-
-template <RecordSink S>
-bool number_field(S& sink, std::string_view key, std::uint16_t value) {
-  return field(sink, key, ValueKind::number, [&] { return sink.number(value); });
-}
-
-template <RecordSink S>
-bool flag_field(S& sink, std::string_view key, bool value) {
-  return field(sink, key, ValueKind::flag, [&] { return sink.flag(value); });
-}
-
-template <RecordSink S>
 bool text_list(S& sink, const std::vector<std::string>& texts) {
   if (!sink.begin_list(texts.size(), ListKind::texts)) return false;
   for (const std::string& text : texts)
     if (!sink.text(text)) return false;
   return sink.end_list();
-}
-
-template <RecordSink S>
-bool text_list_field(S& sink, std::string_view key, const std::vector<std::string>& texts) {
-  return field(sink, key, ValueKind::list, [&] { return text_list(sink, texts); });
 }
 
 template <RecordSink S, class Record, class Walk>
