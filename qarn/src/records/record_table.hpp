@@ -180,6 +180,13 @@ struct Defaulted {};
 
 }  // namespace read
 
+// The record as its struct defaults it, made once.
+template <class R>
+const R& struct_defaults() {
+  static const R defaults{};
+  return defaults;
+}
+
 // ---------------------------------------------------------------------------------------
 // One row of a table.
 
@@ -212,8 +219,7 @@ struct Field {
   template <class R>
   static void set_default(R& record) {
     static_assert(!required);
-    static const R defaults{};
-    record.*Member = defaults.*Member;
+    record.*Member = struct_defaults<R>().*Member;
   }
 };
 
