@@ -38,6 +38,29 @@ consteval auto field_set() {
   return &FieldAccess<Member>::set;
 }
 
+// A method table from its entries and groups of entries, in order, closed by the empty entry
+// that the interpreter looks for.
+namespace detail {
+inline std::array<PyMethodDef, 1> as_methods(const PyMethodDef& method) { return {method}; }
+template <std::size_t N>
+const std::array<PyMethodDef, N>& as_methods(const std::array<PyMethodDef, N>& methods) {
+  return methods;
+}
+}  // namespace detail
+
+template <class... Parts>
+auto method_table(const Parts&... parts) {
+  constexpr std::size_t kCount =
+      (std::tuple_size_v<std::remove_cvref_t<decltype(detail::as_methods(parts))>> + ... + 0);
+  std::array<PyMethodDef, kCount + 1> table{};
+  std::size_t at = 0;
+  const auto append = [&](const auto& group) {
+    for (const PyMethodDef& method : group) table[at++] = method;
+  };
+  (append(detail::as_methods(parts)), ...);
+  return table;
+}
+
 // The body of `new_default()` and of constructors without parameters: the record as its struct
 // defaults it.
 template <class Rec>

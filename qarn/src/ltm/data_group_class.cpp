@@ -56,19 +56,11 @@ std::string data_group_repr_hook(const DataGroup& self) { return data_group_repr
 
 PyTypeObject* binding::Class<DataGroup>::create() {
   using B = binding::Bind<DataGroup>;
-  static PyMethodDef methods[] = {
-      reading::from_json_method<read_record_json<DataGroup>>(),
-      reading::from_yaml_method<read_record_yaml<DataGroup>>(),
-      reading::from_toml_method<read_record_toml<DataGroup>>(),
-      output::to_json_method<DataGroup>(),
-      output::to_yaml_method<DataGroup>(),
-      output::to_toml_method<DataGroup>(),
-      output::try_to_csv_method<DataGroup>(),
-      output::to_dict_method<DataGroup>(),
-      {},
-  };
+  static auto methods = method_table(
+      reading::record_methods<DataGroup>(),
+      output::record_methods<DataGroup>());
   return B::create<"(name, type)", data_group_construct>({
-      B::methods(methods),
+      B::methods(methods.data()),
       B::attributes(record_attributes<DataGroup>()),
       B::str<data_group_str_hook>(),
       B::repr<data_group_repr_hook>(),

@@ -34,22 +34,14 @@ std::string ltm_repr_hook(const Ltm& self) {
 
 PyTypeObject* binding::Class<Ltm>::create() {
   using B = binding::Bind<Ltm>;
-  static PyMethodDef methods[] = {
+  static auto methods = method_table(
       B::method<"new_default()", default_record<Ltm>>(),
-      reading::from_json_method<read_record_json<Ltm>>(),
-      reading::from_yaml_method<read_record_yaml<Ltm>>(),
-      reading::from_toml_method<read_record_toml<Ltm>>(),
-      output::to_json_method<Ltm>(),
-      output::to_yaml_method<Ltm>(),
-      output::to_toml_method<Ltm>(),
-      output::try_to_csv_method<Ltm>(),
-      output::to_dict_method<Ltm>(),
-      {},
-  };
+      reading::record_methods<Ltm>(),
+      output::record_methods<Ltm>());
   // Each list is read as new objects and written whole: every element is copied before the
   // old list is replaced, so one bad element leaves the old list.
   return B::create<"(val)", ltm_new>({
-      B::methods(methods),
+      B::methods(methods.data()),
       B::attributes(record_attributes<Ltm>()),
       B::str<ltm_str_hook>(),
       B::repr<ltm_repr_hook>(),

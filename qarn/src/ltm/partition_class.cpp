@@ -33,19 +33,11 @@ std::string partition_repr_hook(const Partition& self) {
 
 PyTypeObject* binding::Class<Partition>::create() {
   using B = binding::Bind<Partition>;
-  static PyMethodDef methods[] = {
-      reading::from_json_method<read_record_json<Partition>>(),
-      reading::from_yaml_method<read_record_yaml<Partition>>(),
-      reading::from_toml_method<read_record_toml<Partition>>(),
-      output::to_json_method<Partition>(),
-      output::to_yaml_method<Partition>(),
-      output::to_toml_method<Partition>(),
-      output::try_to_csv_method<Partition>(),
-      output::to_dict_method<Partition>(),
-      {},
-  };
+  static auto methods = method_table(
+      reading::record_methods<Partition>(),
+      output::record_methods<Partition>());
   return B::create<"(input)", partition_construct>({
-      B::methods(methods),
+      B::methods(methods.data()),
       B::attributes(record_attributes<Partition>()),
       B::str<partition_str_hook>(),
       B::repr<partition_repr_hook>(),

@@ -60,19 +60,11 @@ std::string pool_repr_hook(const Pool& self) {
 
 PyTypeObject* binding::Class<MemberFqdn>::create() {
   using B = binding::Bind<MemberFqdn>;
-  static PyMethodDef methods[] = {
-      reading::from_json_method<read_record_json<MemberFqdn>>(),
-      reading::from_yaml_method<read_record_yaml<MemberFqdn>>(),
-      reading::from_toml_method<read_record_toml<MemberFqdn>>(),
-      output::to_json_method<MemberFqdn>(),
-      output::to_yaml_method<MemberFqdn>(),
-      output::to_toml_method<MemberFqdn>(),
-      output::try_to_csv_method<MemberFqdn>(),
-      output::to_dict_method<MemberFqdn>(),
-      {},
-  };
+  static auto methods = method_table(
+      reading::record_methods<MemberFqdn>(),
+      output::record_methods<MemberFqdn>());
   return B::create<"(name)", member_fqdn_new>({
-      B::methods(methods),
+      B::methods(methods.data()),
       B::attributes(record_attributes<MemberFqdn>()),
       B::str<member_fqdn_str_hook>(),
       B::repr<member_fqdn_repr_hook>(),
@@ -81,22 +73,14 @@ PyTypeObject* binding::Class<MemberFqdn>::create() {
 
 PyTypeObject* binding::Class<PoolMember>::create() {
   using B = binding::Bind<PoolMember>;
-  static PyMethodDef methods[] = {
-      reading::from_json_method<read_record_json<PoolMember>>(),
-      reading::from_yaml_method<read_record_yaml<PoolMember>>(),
-      reading::from_toml_method<read_record_toml<PoolMember>>(),
+  static auto methods = method_table(
+      reading::record_methods<PoolMember>(),
       B::method<"new_default()", default_record<PoolMember>>(),
       B::method<"get_dest_ip($self)", pool_member_get_dest_ip>(),
-      output::to_json_method<PoolMember>(),
-      output::to_yaml_method<PoolMember>(),
-      output::to_toml_method<PoolMember>(),
-      output::try_to_csv_method<PoolMember>(),
-      output::to_dict_method<PoolMember>(),
-      {},
-  };
+      output::record_methods<PoolMember>());
   // `name` is written as an LtmPath object, its text kept as it is; `fqdn` as a MemberFqdn.
   return B::create<"(name)", pool_member_new>({
-      B::methods(methods),
+      B::methods(methods.data()),
       B::attributes(record_attributes<PoolMember>()),
       B::str<pool_member_str_hook>(),
       B::repr<pool_member_repr_hook>(),
@@ -105,22 +89,14 @@ PyTypeObject* binding::Class<PoolMember>::create() {
 
 PyTypeObject* binding::Class<Pool>::create() {
   using B = binding::Bind<Pool>;
-  static PyMethodDef methods[] = {
-      reading::from_json_method<read_record_json<Pool>>(),
-      reading::from_yaml_method<read_record_yaml<Pool>>(),
-      reading::from_toml_method<read_record_toml<Pool>>(),
+  static auto methods = method_table(
+      reading::record_methods<Pool>(),
       B::method<"get_full_path($self, default_partition=None)", pool_get_full_path>(),
       B::method<"get_partition($self, default_partition=None)", pool_get_partition>(),
-      output::to_json_method<Pool>(),
-      output::to_yaml_method<Pool>(),
-      output::to_toml_method<Pool>(),
-      output::try_to_csv_method<Pool>(),
-      output::to_dict_method<Pool>(),
-      {},
-  };
+      output::record_methods<Pool>());
   // `partition` is write-only: it shows only in the written forms.
   return B::create<"(input)", pool_new>({
-      B::methods(methods),
+      B::methods(methods.data()),
       B::attributes(record_attributes<Pool, AttributeOverride<"partition", nullptr, field_set<&Pool::partition>()>>()),
       B::str<pool_str_hook>(),
       B::repr<pool_repr_hook>(),

@@ -36,20 +36,12 @@ std::string snat_pool_repr_hook(const SnatPool& self) {
 
 PyTypeObject* binding::Class<SnatPool>::create() {
   using B = binding::Bind<SnatPool>;
-  static PyMethodDef methods[] = {
+  static auto methods = method_table(
       B::method<"new_default()", default_record<SnatPool>>(),
-      reading::from_json_method<read_record_json<SnatPool>>(),
-      reading::from_yaml_method<read_record_yaml<SnatPool>>(),
-      reading::from_toml_method<read_record_toml<SnatPool>>(),
-      output::to_json_method<SnatPool>(),
-      output::to_yaml_method<SnatPool>(),
-      output::to_toml_method<SnatPool>(),
-      output::try_to_csv_method<SnatPool>(),
-      output::to_dict_method<SnatPool>(),
-      {},
-  };
+      reading::record_methods<SnatPool>(),
+      output::record_methods<SnatPool>());
   return B::create<"(input)", snat_pool_construct>({
-      B::methods(methods),
+      B::methods(methods.data()),
       B::attributes(record_attributes<SnatPool>()),
       B::str<snat_pool_str_hook>(),
       B::repr<snat_pool_repr_hook>(),

@@ -58,20 +58,12 @@ void virtual_set_pool(Virtual& self, std::string_view text) { self.pool = new_lt
 
 PyTypeObject* binding::Class<Profile>::create() {
   using B = binding::Bind<Profile>;
-  static PyMethodDef methods[] = {
+  static auto methods = method_table(
       B::method<"new_default()", default_record<Profile>>(),
-      reading::from_json_method<read_record_json<Profile>>(),
-      reading::from_yaml_method<read_record_yaml<Profile>>(),
-      reading::from_toml_method<read_record_toml<Profile>>(),
-      output::to_json_method<Profile>(),
-      output::to_yaml_method<Profile>(),
-      output::to_toml_method<Profile>(),
-      output::try_to_csv_method<Profile>(),
-      output::to_dict_method<Profile>(),
-      {},
-  };
+      reading::record_methods<Profile>(),
+      output::record_methods<Profile>());
   return B::create<"()", default_record<Profile>>({
-      B::methods(methods),
+      B::methods(methods.data()),
       B::attributes(record_attributes<Profile>()),
       B::str<profile_str_hook>(),
       B::repr<profile_repr_hook>(),
@@ -85,21 +77,13 @@ PyTypeObject* binding::Class<Persistence>::create() {
 
 PyTypeObject* binding::Class<Snat>::create() {
   using B = binding::Bind<Snat>;
-  static PyMethodDef methods[] = {
+  static auto methods = method_table(
       B::method<"new_default()", default_record<Snat>>(),
-      reading::from_json_method<read_record_json<Snat>>(),
-      reading::from_yaml_method<read_record_yaml<Snat>>(),
-      reading::from_toml_method<read_record_toml<Snat>>(),
+      reading::record_methods<Snat>(),
       B::method<"__repr_($self)", snat_repr_method>(),
-      output::to_json_method<Snat>(),
-      output::to_yaml_method<Snat>(),
-      output::to_toml_method<Snat>(),
-      output::try_to_csv_method<Snat>(),
-      output::to_dict_method<Snat>(),
-      {},
-  };
+      output::record_methods<Snat>());
   return B::create<"()", default_record<Snat>>({
-      B::methods(methods),
+      B::methods(methods.data()),
       B::attributes(record_attributes<Snat>()),
       B::str<snat_str_hook>(),
   });
@@ -107,20 +91,12 @@ PyTypeObject* binding::Class<Snat>::create() {
 
 PyTypeObject* binding::Class<Virtual>::create() {
   using B = binding::Bind<Virtual>;
-  static PyMethodDef methods[] = {
+  static auto methods = method_table(
       B::method<"new_default()", default_record<Virtual>>(),
-      reading::from_json_method<read_record_json<Virtual>>(),
-      reading::from_yaml_method<read_record_yaml<Virtual>>(),
-      reading::from_toml_method<read_record_toml<Virtual>>(),
-      output::to_json_method<Virtual>(),
-      output::to_yaml_method<Virtual>(),
-      output::to_toml_method<Virtual>(),
-      output::try_to_csv_method<Virtual>(),
-      output::to_dict_method<Virtual>(),
-      {},
-  };
+      reading::record_methods<Virtual>(),
+      output::record_methods<Virtual>());
   return B::create<"(input)", virtual_new>({
-      B::methods(methods),
+      B::methods(methods.data()),
       B::attributes(record_attributes<Virtual, AttributeOverride<"name", field_get<&Virtual::name>(), virtual_set_name>,
                                  AttributeOverride<"destination", field_get<&Virtual::destination>(),
                                                    virtual_set_destination>,
