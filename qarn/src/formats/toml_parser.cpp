@@ -336,7 +336,7 @@ class Parser {
 
   std::string_view text_;
   Document& document_;
-  std::vector<Node>& nodes_;
+  std::vector<Node, BulkAllocator<Node>>& nodes_;
   std::size_t pos_ = 0;
   std::size_t depth_ = 0;
   NodeId current_ = 0;                 // the table of the section being read
