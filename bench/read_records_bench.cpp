@@ -2,8 +2,9 @@
 // YAML reader. Each benchmark reads one text named by an environment variable (bench.py
 // writes the module's own JSON, YAML and TOML of the generated configuration and passes them):
 //   QARN_BENCH_JSON, QARN_BENCH_YAML, QARN_BENCH_TOML
-// A benchmark whose text is not given is skipped. The figure is input bytes per second; the
-// record read is destroyed outside the timing, as a caller would keep it.
+// A benchmark whose text is not given is skipped. The figure is input bytes per second of wall
+// time, as bench.py times the module; the record read is destroyed outside the timing, as a
+// caller would keep it.
 #include <benchmark/benchmark.h>
 #include <yaml.h>
 
@@ -116,11 +117,11 @@ void BM_YamlEventLoop(benchmark::State& state) {
   state.counters["events"] = static_cast<double>(events) / static_cast<double>(state.iterations());
 }
 
-BENCHMARK(BM_Read<json_text, qarn::read_ltm_json>)->Name("BM_ReadLtmJson")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Read<toml_text, qarn::read_ltm_toml>)->Name("BM_ReadLtmToml")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseToml)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Read<yaml_text, qarn::read_ltm_yaml>)->Name("BM_ReadLtmYaml")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_YamlEventLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read<json_text, qarn::read_ltm_json>)->Name("BM_ReadLtmJson")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Read<toml_text, qarn::read_ltm_toml>)->Name("BM_ReadLtmToml")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ParseToml)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Read<yaml_text, qarn::read_ltm_yaml>)->Name("BM_ReadLtmYaml")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_YamlEventLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
