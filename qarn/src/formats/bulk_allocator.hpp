@@ -1,9 +1,9 @@
-// An allocator for the few large arrays that a reader fills once, front to back, and throws
-// away at the end of the call (the nodes of a TOML document).
+// An allocator for the few large arrays that a reader fills and throws away within one call
+// (the nodes of a TOML document and its key index).
 //
-// A large array is mapped on its own and the kernel is asked to back it with huge pages. Such
-// an array is written once and never freed piecemeal, so the only cost that huge pages save
-// is the page faults of its first writes: one per 2 MiB instead of one per 4 KiB. On virtual
+// A large array is mapped on its own, in whole huge pages, and the kernel is asked to back it
+// with them. Such an array lives for one call, so the only cost that huge pages save is the
+// page faults of its first writes: one per 2 MiB instead of one per 4 KiB. On virtual
 // machines, where a fault can cost tens of microseconds, those faults were most of the time
 // of a read. Small arrays, and systems without the advice, take the ordinary heap.
 #pragma once
@@ -31,10 +31,11 @@ class BulkAllocator {
     if (n > kMaxSize) throw std::bad_array_new_length();
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (n * sizeof(T) >= kMappedFrom) {
-      void* mapped = mmap(nullptr, n * sizeof(T), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      const std::size_t bytes = mapped_size(n);
+      void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (mapped == MAP_FAILED) throw std::bad_alloc();
       // Advice only: where the kernel declines, the mapping still works with small pages.
-      static_cast<void>(madvise(mapped, n * sizeof(T), MADV_HUGEPAGE));
+      static_cast<void>(madvise(mapped, bytes, MADV_HUGEPAGE));
       return static_cast<T*>(mapped);
     }
 #endif
@@ -44,7 +45,7 @@ class BulkAllocator {
   void deallocate(T* p, std::size_t n) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (n * sizeof(T) >= kMappedFrom) {
-      munmap(p, n * sizeof(T));
+      munmap(p, mapped_size(n));
       return;
     }
 #endif
@@ -54,8 +55,13 @@ class BulkAllocator {
   friend bool operator==(const BulkAllocator&, const BulkAllocator&) noexcept { return true; }
 
  private:
-  static constexpr std::size_t kMappedFrom = std::size_t{4} << 20;
-  static constexpr std::size_t kMaxSize = static_cast<std::size_t>(-1) / sizeof(T);
+  static constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  static constexpr std::size_t kMappedFrom = kHugePage / 2;
+  static constexpr std::size_t kMaxSize = (static_cast<std::size_t>(-1) - kHugePage) / sizeof(T);
+
+  static std::size_t mapped_size(std::size_t n) {
+    return (n * sizeof(T) + kHugePage - 1) / kHugePage * kHugePage;
+  }
 };
 
 }  // namespace qarn
