@@ -1064,8 +1064,10 @@ class EventStream {
   }
 
  private:
-  // Far deeper than any record nests; a deeper text is left to the loading reader's limits.
+  // Far deeper than any record nests; a deeper text is left to the loading reader, whose own
+  // limit must not be met on a text read here.
   static constexpr std::size_t kDepthLimit = 64;
+  static_assert(kDepthLimit < kMaxDepth);
 
   // Anchors and aliases are the loading reader's alone.
   static bool usual(const yaml_event_t& event) {
