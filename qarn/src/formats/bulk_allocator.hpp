@@ -16,6 +16,17 @@
 #include <sys/mman.h>
 #endif
 
+// Under AddressSanitizer every array stays on the heap, where overruns are caught.
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__has_feature)
+#if !__has_feature(address_sanitizer)
+#define QARN_BULK_MAPPED 1
+#endif
+#else
+#define QARN_BULK_MAPPED 1
+#endif
+#endif
+
 namespace qarn {
 
 template <class T>
@@ -29,7 +40,7 @@ class BulkAllocator {
 
   T* allocate(std::size_t n) {
     if (n > kMaxSize) throw std::bad_array_new_length();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#if defined(QARN_BULK_MAPPED)
     if (n * sizeof(T) >= kMappedFrom) {
       const std::size_t bytes = mapped_size(n);
       void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -43,7 +54,7 @@ class BulkAllocator {
   }
 
   void deallocate(T* p, std::size_t n) noexcept {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#if defined(QARN_BULK_MAPPED)
     if (n * sizeof(T) >= kMappedFrom) {
       munmap(p, mapped_size(n));
       return;
