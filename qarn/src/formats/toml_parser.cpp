@@ -375,7 +375,9 @@ class Parser {
   std::string scratch_;                // unescaped text on its way into storage
   // Small tables are scanned; the entries of larger ones go into one open-addressing index
   // keyed by (table, key), so that finding a key stays constant-time in tables of any size.
-  static constexpr std::uint32_t kScanLimit = 16;
+  // The entries of a section are neighbours in the node array, so scanning a few dozen of them
+  // costs less than two probes into an index that spans the whole document.
+  static constexpr std::uint32_t kScanLimit = 32;
   struct Slot {
     NodeId node = kNoNode;
     std::uint32_t hash = 0;
