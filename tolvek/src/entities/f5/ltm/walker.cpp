@@ -5,6 +5,7 @@
 #include "entities/f5/ltm/data_group.hpp"
 #include "entities/f5/ltm/partition.hpp"
 #include "entities/f5/ltm/snat_pool.hpp"
+#include "entities/f5/ltm/unicode.hpp"
 #include "entities/f5/ltm/walk_memo.hpp"
 
 namespace tolvek {
@@ -110,6 +111,7 @@ SkipResult skip_config_line(std::string_view text) {
 }
 
 ParseResult<LtmEntity> parse_ltm_config(std::string_view text) {
+  text = drop_byte_order_mark(text);
   LtmEntity ltm = new_ltm_entity();
   WalkMemo memo(text);
   WalkMemoScope scope(memo);
