@@ -22,6 +22,7 @@ import os
 import platform
 import subprocess
 import sys
+import tempfile
 import time
 import tomllib
 
@@ -136,7 +137,7 @@ def rows_for(case):
          "json.loads", lambda: json.loads(js), len(js), None),
         ("LTM.from_json", "to_json text" if has(LTM, "to_json") else "json.dumps text",
          (lambda: LTM.from_json(js)) if has(LTM, "from_json") else NOT_BUILT, len(js),
-         "json.loads", lambda: json.loads(js), len(js), ("x", 1.5)),
+         "json.loads", lambda: json.loads(js), len(js), ("x", 3.5)),
         ("LTM.from_yaml", "to_yaml text",
          (lambda: LTM.from_yaml(ym)) if has(LTM, "from_yaml") else NOT_BUILT, len(ym),
          "yaml.load CSafeLoader", lambda: yaml.load(ym, Loader=yaml.CSafeLoader), len(ym),
@@ -144,11 +145,11 @@ def rows_for(case):
     ]
     if tm is None:
         rows.append(("LTM.from_toml", "to_toml text", NOT_BUILT if not has(LTM, "from_toml")
-                     else "not built (needs to_toml)", 0, "tomllib.loads", None, 0, ("x", 5)))
+                     else "not built (needs to_toml)", 0, "tomllib.loads", None, 0, ("x", 40)))
     else:
         rows.append(("LTM.from_toml", "to_toml text",
                      (lambda: LTM.from_toml(tm)) if has(LTM, "from_toml") else NOT_BUILT,
-                     len(tm), "tomllib.loads", lambda: tomllib.loads(tm), len(tm), ("x", 5)))
+                     len(tm), "tomllib.loads", lambda: tomllib.loads(tm), len(tm), ("x", 40)))
     dumped_json = len(json.dumps(case.as_dict))
     dumped_yaml = len(yaml.dump(case.as_dict, Dumper=yaml.CDumper))
     rows += [
@@ -191,6 +192,46 @@ def core_benchmark(path, smoke):
         raise Failed("the core benchmark reported an error")
     best = max(runs, key=lambda b: b["bytes_per_second"])
     return best["bytes_per_second"], best.get("stanzas", 0)
+
+
+# --- the floor under from_yaml: libyaml's own event loop ------------------------------------
+
+YAML_FLOOR_TARGET = 1.35
+
+
+def yaml_event_loop(case, smoke):
+    """Seconds of wall time that libyaml's parser takes to make and free every event of the
+    case's YAML text (BM_YamlEventLoop of bench/read_records_bench.cpp), or None when the
+    binary was not built beside the module. No reader built on libyaml can be faster."""
+    build = os.path.dirname(os.path.dirname(os.path.abspath(qarn.__file__)))
+    binary = os.path.join(build, "bench", "qarn_readers_bench")
+    if not os.access(binary, os.X_OK):
+        return None
+    with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".yaml") as f:
+        f.write(case.yaml)
+        f.flush()
+        args = [binary, "--benchmark_format=json", "--benchmark_filter=^BM_YamlEventLoop/"]
+        args += (["--benchmark_min_time=0.01"] if smoke else
+                 ["--benchmark_min_time=0.5", "--benchmark_repetitions=3"])
+        out = subprocess.run(args, env={**os.environ, "QARN_BENCH_YAML": f.name}, check=True,
+                             capture_output=True, text=True).stdout
+    runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+    if not runs or any(b.get("error_occurred") for b in runs):
+        raise Failed("the YAML event loop benchmark reported an error")
+    return min(len(case.yaml.encode()) / b["bytes_per_second"] for b in runs)
+
+
+def print_yaml_floor(size, figures, floor):
+    """LTM.from_yaml against libyaml's event loop over the same text, from the same run."""
+    ours = next((f["ours"] for f in figures if f["op"] == "LTM.from_yaml"), None)
+    print(f"## LTM.from_yaml against libyaml's own event loop at {size:g} MB\n")
+    if floor is None or ours is None:
+        print(f"{NOT_BUILT}\n")
+        return
+    ratio = ours / floor
+    table(["operation", "ms", "libyaml event loop ms", "time ratio", "target", ""],
+          [["LTM.from_yaml", f"{ours * 1e3:,.1f}", f"{floor * 1e3:,.1f}", f"{ratio:.2f}x",
+            f"<= {YAML_FLOOR_TARGET:g}x", "met" if ratio <= YAML_FLOOR_TARGET else "short"]])
 
 
 # --- peak memory, in a fresh interpreter ----------------------------------------------------
@@ -307,6 +348,7 @@ def main():
     results = {}   # size -> list of per-row figures
     memory = {}
     core = {}
+    yaml_floor = {}
     for size in sizes:
         started = time.perf_counter()
         case = Case(size)
@@ -347,6 +389,11 @@ def main():
             core[size] = None
             failures.append(f"{size:g} MB parse_ltm_config: {e}")
         try:
+            yaml_floor[size] = yaml_event_loop(case, args.smoke)
+        except Exception as e:  # noqa: BLE001
+            yaml_floor[size] = None
+            failures.append(f"{size:g} MB libyaml event loop: {e}")
+        try:
             memory[size] = peak_memory(case.path)
         except Exception as e:  # noqa: BLE001
             failures.append(f"{size:g} MB peak memory: {e}")
@@ -378,6 +425,8 @@ def main():
         ])
     table(["operation", "text", "ms", "MB/s", "objects/s", "baseline", "baseline MB/s", "ratio",
            "target", ""], rows)
+
+    print_yaml_floor(largest, results[largest], yaml_floor.get(largest))
 
     print("## Peak memory of LTM(text), in a fresh interpreter\n")
     table(["size", "text MB", "peak above the text", "RSS after, above the text", "target", ""],
