@@ -32,13 +32,13 @@ SkipResult parse_records_opener(std::string_view text) {
 
 ParseResult<LtmPathEntity> parse_data_group_header(std::string_view text) {
   auto after_keyword = parse_literal(skip_white_space(text), "ltm data-group internal");
-  if (!after_keyword) return std::unexpected(after_keyword.error());
+  if (!after_keyword) return pass_on(after_keyword);
   auto space = parse_white_space1(*after_keyword);
-  if (!space) return std::unexpected(space.error());
+  if (!space) return pass_on(space);
   auto name = take_till1(space->rest, kWhiteSpace);
-  if (!name) return std::unexpected(name.error());
+  if (!name) return pass_on(name);
   auto after_brace = parse_literal(skip_white_space(name->rest), "{");
-  if (!after_brace) return std::unexpected(after_brace.error());
+  if (!after_brace) return pass_on(after_brace);
   return Parsed<LtmPathEntity>{skip_white_space(*after_brace), make_path_entity(name->value)};
 }
 
@@ -51,9 +51,9 @@ ParseResult<std::string_view> parse_optionally_quoted_text(std::string_view text
 
 ParseResult<std::string_view> parse_quoted_value_line(std::string_view text, std::string_view key) {
   auto after_key = parse_literal(skip_white_space(text), key);
-  if (!after_key) return std::unexpected(after_key.error());
+  if (!after_key) return pass_on(after_key);
   auto blanks = take_while1(*after_key, kBlanks, ParseErrorKind::IsA);
-  if (!blanks) return std::unexpected(blanks.error());
+  if (!blanks) return pass_on(blanks);
   auto value = parse_optionally_quoted_text(blanks->rest);
   if (!value) return value;
   value->rest = skip_white_space(value->rest);
@@ -62,36 +62,36 @@ ParseResult<std::string_view> parse_quoted_value_line(std::string_view text, std
 
 ParseResult<std::string_view> parse_record_data(std::string_view text) {
   auto after_open = parse_char(text, '{');
-  if (!after_open) return std::unexpected(after_open.error());
+  if (!after_open) return pass_on(after_open);
   auto data = parse_quoted_value_line(*after_open, "data");
   if (data) {
     auto after_close = parse_char(data->rest, '}');
-    if (!after_close) return std::unexpected(after_close.error());
+    if (!after_close) return pass_on(after_close);
     return Parsed<std::string_view>{*after_close, data->value};
   }
   // An empty body is a record without data.
   const auto inside = skip_white_space(*after_open);
   auto after_close = parse_char(inside, '}');
-  if (!after_close) return std::unexpected(data.error());
+  if (!after_close) return pass_on(data);
   return Parsed<std::string_view>{*after_close, inside.substr(0, 0)};
 }
 
 ParseResult<std::pair<std::string_view, std::string_view>> parse_record_entry(std::string_view text) {
   auto name = parse_record_name(skip_white_space(text));
-  if (!name) return std::unexpected(name.error());
+  if (!name) return pass_on(name);
   auto data = parse_record_data(skip_white_space(name->rest));
-  if (!data) return std::unexpected(data.error());
+  if (!data) return pass_on(data);
   return Parsed<std::pair<std::string_view, std::string_view>>{data->rest, {name->value, data->value}};
 }
 
 ParseResult<DataGroupRecords> parse_records_block(std::string_view text) {
   auto after_opener = parse_records_opener(text);
-  if (!after_opener) return std::unexpected(after_opener.error());
+  if (!after_opener) return pass_on(after_opener);
   auto entries = parse_spaced_list<std::pair<std::string_view, std::string_view>>(
       *after_opener, parse_record_entry);
   if (!entries) return entries;
   auto after_close = parse_char(skip_white_space(entries->rest), '}');
-  if (!after_close) return std::unexpected(after_close.error());
+  if (!after_close) return pass_on(after_close);
 
   // Keep the text order: a name seen before takes the later data in its first place.
   DataGroupRecords records;
@@ -114,21 +114,21 @@ ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text
     return Parsed<DataGroupAttribute>{description->rest,
                                       {DataGroupAttribute::Kind::Description, description->value, {}}};
   }
-  if (!description.error().is_error()) return std::unexpected(description.error());
+  if (!description.error().is_error()) return pass_on(description);
   auto records = parse_records_block(text);
   if (records) {
     return Parsed<DataGroupAttribute>{records->rest,
                                       {DataGroupAttribute::Kind::Records, {}, std::move(records->value)}};
   }
-  if (!records.error().is_error()) return std::unexpected(records.error());
+  if (!records.error().is_error()) return pass_on(records);
   auto type = parse_quoted_value_line(text, "type");
-  if (!type) return std::unexpected(type.error());
+  if (!type) return pass_on(type);
   return Parsed<DataGroupAttribute>{type->rest, {DataGroupAttribute::Kind::Type, type->value, {}}};
 }
 
 ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text) {
   auto header = parse_data_group_header(text);
-  if (!header) return std::unexpected(header.error());
+  if (!header) return pass_on(header);
   DataGroupEntity entity{header->value, {}, {}, {}};
   auto after_attributes = repeat1(header->rest, parse_data_group_attribute, [&](DataGroupAttribute&& a) {
     switch (a.kind) {
@@ -137,9 +137,9 @@ ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text) {
       case DataGroupAttribute::Kind::Type: entity.type = a.value; break;
     }
   });
-  if (!after_attributes) return std::unexpected(after_attributes.error());
+  if (!after_attributes) return pass_on(after_attributes);
   auto rest = parse_closing_brace(*after_attributes, "}");
-  if (!rest) return std::unexpected(rest.error());
+  if (!rest) return pass_on(rest);
   return Parsed<DataGroupEntity>{*rest, std::move(entity)};
 }
 

@@ -28,7 +28,7 @@ void remember_unclosed(std::string_view body, DeadStarts& dead) {
 
 SkipResult skip_nested_block(std::string_view text) {
   auto word = take_till1(skip_white_space(text), kNestedWordStop);
-  if (!word) return std::unexpected(word.error());
+  if (!word) return pass_on(word);
   const auto block = skip_white_space(word->rest);
   auto body = parse_literal(block, "{");
   if (!body) return body;

@@ -33,9 +33,6 @@ class DeadStarts {
     if (bits_.empty()) bits_.resize(text_.size() + 1);
     bits_[offset] = true;
   }
-  void add(const std::vector<const char*>& starts) {
-    for (const char* at : starts) add(at);
-  }
 
  private:
   // Past the end of the text (as a huge offset) for a place outside it.
