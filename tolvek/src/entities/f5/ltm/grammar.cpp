@@ -47,6 +47,8 @@ SkipResult closed_list(std::string_view text, List list, Item item, Close close,
     return close(skip_white_space(*rest));
   }
   DeadStarts& dead = memo->*kind;
+  // The common case in hostile text, answered before anything is built.
+  if (dead.contains(text.data())) return parse_error(text, ParseErrorKind::Tag);
   using ItemResult = decltype(item(text));
   const auto known = [&](std::string_view t) -> ItemResult {
     return std::unexpected(ParseError::failure(t, ParseErrorKind::Tag));
@@ -105,6 +107,10 @@ constexpr auto kSpaced = [](std::string_view text, auto&& item, auto&& take) {
   return spaced_list(text, item, take);
 };
 constexpr auto kDrop = [](auto&&) {};
+// The items as objects rather than function pointers, so that each list's loop gets its own
+// copy of the item code instead of a call per item.
+constexpr auto kListItem = [](std::string_view t) { return parse_list_item(t); };
+constexpr auto kWordItem = [](std::string_view t) { return parse_word_item(t); };
 
 SkipResult close_brace(std::string_view text) { return parse_literal(text, "}"); }
 
@@ -180,15 +186,15 @@ SkipResult parse_block_close(std::string_view text) { return parse_closing_brace
 
 ParseResult<std::vector<std::string_view>> parse_list_block(std::string_view text) {
   return after_open_brace(skip_white_space(text), [](std::string_view items) {
-    return closed_list_items<std::string_view>(items, kSeparated, parse_list_item,
-                                               parse_list_close, &WalkMemo::list_items);
+    return closed_list_items<std::string_view>(items, kSeparated, kListItem, parse_list_close,
+                                               &WalkMemo::list_items);
   });
 }
 
 SkipResult skip_list_block(std::string_view text) {
   return after_open_brace(skip_white_space(text), [](std::string_view items) {
-    return closed_list(items, kSeparated, parse_list_item, parse_list_close,
-                       &WalkMemo::list_items, kDrop);
+    return closed_list(items, kSeparated, kListItem, parse_list_close, &WalkMemo::list_items,
+                       kDrop);
   });
 }
 
@@ -197,8 +203,12 @@ ParseResult<std::vector<std::string_view>> parse_list_items(std::string_view tex
 }
 
 ParseResult<std::string_view> parse_list_item(std::string_view text) {
-  auto quoted = parse_quoted_item(text);
-  if (quoted || !quoted.error().is_error()) return quoted;
+  // The quoted form begins with its quote and fails with an Error anywhere else, which would
+  // only hand the item to the bare form.
+  if (text.starts_with('"')) {
+    auto quoted = parse_quoted_item(text);
+    if (quoted || !quoted.error().is_error()) return quoted;
+  }
   return take_till1(text, kItemStop);
 }
 
@@ -240,8 +250,7 @@ SkipResult skip_word_block(std::string_view text) {
   auto word = take_till1(skip_white_space(text), kWhiteSpace);
   if (!word) return pass_on(word);
   return after_open_brace(skip_white_space(word->rest), [](std::string_view items) {
-    return closed_list(items, kSeparated, parse_word_item, close_brace, &WalkMemo::word_items,
-                       kDrop);
+    return closed_list(items, kSeparated, kWordItem, close_brace, &WalkMemo::word_items, kDrop);
   });
 }
 
@@ -255,7 +264,7 @@ ParseResult<WordBlock> parse_word_block_body(std::string_view text) {
 
 ParseResult<std::vector<std::string_view>> parse_brace_word_list(std::string_view text) {
   return after_open_brace(skip_white_space(text), [](std::string_view items) {
-    return closed_list_items<std::string_view>(items, kSeparated, parse_word_item, close_brace,
+    return closed_list_items<std::string_view>(items, kSeparated, kWordItem, close_brace,
                                                &WalkMemo::word_items);
   });
 }
