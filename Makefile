@@ -11,7 +11,7 @@ PYTEST_ENV := LD_PRELOAD=$(ASAN_LIB) ASAN_OPTIONS=detect_leaks=0:abort_on_error=
               UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 PYTHONMALLOC=malloc
 endif
 
-.PHONY: deps configure build test demo bench bench-smoke check-install fuzz clean
+.PHONY: deps configure build test demo bench bench-smoke bench-flood check-install fuzz clean
 
 deps:
 	@tools/install-deps.sh
@@ -40,6 +40,12 @@ bench: build
 # The smallest size once, as CI runs it: checks that every operation runs, asserts no timing.
 bench-smoke: build
 	@PYTHONPATH=$(CURDIR)/$(BUILD)/qarn $(PYTHON) bench/bench.py --smoke
+	@PYTHONPATH=$(CURDIR)/$(BUILD)/qarn $(PYTHON) bench/hash_flood.py --build $(BUILD) --count 2000 --repeat 1
+
+# Keys computed to collide under the readers' former fixed hashes against ordinary keys,
+# 80,000 of each in every reader keyed by input text (BENCH_ARGS as for bench).
+bench-flood: build
+	@PYTHONPATH=$(CURDIR)/$(BUILD)/qarn $(PYTHON) bench/hash_flood.py --build $(BUILD) $(BENCH_ARGS)
 
 # pip install and pip wheel from this tree into a throwaway virtual environment; the build
 # goes to build-pip/.

@@ -105,9 +105,63 @@ def test_alias_expansion_is_refused_quickly():
     assert failure(qarn.LTM.from_yaml, text) == "repetition limit exceeded"
 
 
-def test_deep_nesting_under_unknown_keys():
-    deep = "x:\n  " + "- " * 100000 + "a\nname: s\n"
-    assert qarn.SnatPool.from_yaml(deep).name.val() == "s"
+def expansion_allowed(text):
+    return 16 * len(text.encode()) + (1 << 20)
+
+
+def largest_allowed(make, cost):
+    """The largest alias count whose expansion cost stays within the allowance of its text."""
+    count = 1
+    while cost(count + 1) <= expansion_allowed(make(count + 1)):
+        count += 1
+    return count
+
+
+def long_scalar_aliases(count):
+    return "name: s\nmembers: [&a " + "x" * 100_000 + ", *a" * count + "]\n"
+
+
+def empty_list_aliases(count):
+    return (LTM_LISTS.replace("snat_pools: []\n", "") + "l: &l [" + "''," * 1000 + "]\nsnat_pools:\n"
+            + "- {name: s, members: *l}\n" * count)
+
+
+# Every event read through an alias costs 32 and a scalar its length besides: a text may not
+# expand past 16 times its own length and 1 MiB, whether by long texts or by many empty ones.
+@pytest.mark.parametrize("make, cost, read, built", [
+    (long_scalar_aliases, lambda n: n * (32 + 100_000), qarn.SnatPool.from_yaml,
+     lambda pool: len(pool.members) - 1),
+    (empty_list_aliases, lambda n: n * 32 * (1000 + 2), qarn.LTM.from_yaml,
+     lambda ltm: sum(len(s.members) == 1000 for s in ltm.snat_pools)),
+], ids=["long scalar", "list of empty scalars"])
+def test_alias_expansion_budget(make, cost, read, built):
+    count = largest_allowed(make, cost)
+    assert count > 10
+    assert built(read(make(count))) == count
+    assert failure(read, make(count + 1)) == "repetition limit exceeded"
+
+
+def nested_text(style, depth):
+    """A pool whose unknown key x holds collections down to level `depth`, the root mapping being level 1."""
+    inner = depth - 1
+    if style == "flow":
+        return "name: p\nx: " + "[" * inner + "]" * inner + "\n"
+    return "name: p\nx:\n" + "".join("  " * (i + 1) + "k:\n" for i in range(inner - 1)) + "  " * inner + "k: v\n"
+
+
+@pytest.mark.parametrize("style", ["block", "flow"])
+def test_nesting_is_limited_to_128_levels(style):
+    assert qarn.Pool.from_yaml(nested_text(style, 128)).name.val() == "p"
+    assert failure(qarn.Pool.from_yaml, nested_text(style, 129)) == "recursion limit exceeded"
+    # The limit stops the loading like a parse error: a failure the reader meets first wins.
+    assert failure(qarn.Pool.from_yaml, nested_text(style, 129).replace("name: p", "name: [p]")) == \
+        "name: invalid type: sequence, expected a string at line 1 column 7"
+
+
+def test_megabyte_of_brackets_is_refused():
+    for text in ("name: p\nx: " + "[" * 1_000_000, "name: p\nx: " + "[" * 500_000 + "]" * 500_000,
+                 "x: " + "{a: " * 250_000):
+        assert failure(qarn.Pool.from_yaml, text) == "recursion limit exceeded"
 
 
 def assert_reads_back(obj):

@@ -1,7 +1,10 @@
 # Hostile inputs end in a result or an ordinary exception (never the panic exception, never a
 # crash), within memory: deep nesting in every format and in configuration text, long lines
-# and names, NUL bytes and lone surrogates, a large configuration, YAML alias bombs.
+# and names, NUL bytes and lone surrogates, a large configuration, YAML alias bombs, and a
+# hash key of each process's own for the tables keyed by input text.
+import os
 import resource
+import subprocess
 
 import pytest
 
@@ -11,9 +14,6 @@ from reliability_objects import sample_objects
 KINDS = [type(obj) for obj in sample_objects().values()]
 TEXT_CONSTRUCTORS = [qarn.LTM, qarn.Virtual, qarn.Pool, qarn.SnatPool, qarn.partition]
 DEPTH = 100000
-# libyaml's scanner takes time that grows with the square of the flow nesting depth (about 8
-# seconds at DEPTH in libyaml alone), so flow collections in YAML go less deep.
-YAML_DEPTH = 5000
 
 
 def outcome(call, *args):
@@ -30,8 +30,7 @@ def peak_mb():
 
 DEEP_FORMAT_TEXTS = {
     "from_json": ["[" * DEPTH, '{"a":' * DEPTH, '{"name":"n","x":' + "[" * DEPTH + "]" * DEPTH + "}"],
-    "from_yaml": ["[" * YAML_DEPTH, "{a: " * YAML_DEPTH,
-                  "name: n\nx: " + "[" * YAML_DEPTH + "]" * YAML_DEPTH,
+    "from_yaml": ["[" * DEPTH, "{a: " * DEPTH, "name: n\nx: " + "[" * DEPTH + "]" * DEPTH,
                   "".join("  " * i + "- \n" for i in range(2000))],
     "from_toml": ["a = " + "[" * DEPTH, "a = " + "{b = " * DEPTH, "[" + "a." * DEPTH + "a]\n",
                   "a" + ".a" * DEPTH + " = 1\nname = 'n'\n"],
@@ -132,3 +131,13 @@ def test_yaml_alias_bombs():
             result = outcome(kind.from_yaml, bomb)
             assert result is RuntimeError or isinstance(result, kind)
     assert peak_mb() - start < 512
+
+
+def test_each_process_hashes_with_a_key_of_its_own():
+    probe = os.path.join(os.path.dirname(__file__), "..", "..", os.environ.get("QARN_BUILD", "build"),
+                         "tolvek", "hash_probe")
+    keys = ["10.0.0.1", "10.0.0.1", "name"]
+    first, second = (subprocess.run([probe, *keys], check=True, capture_output=True, text=True).stdout.split()
+                     for _ in range(2))
+    assert first[0] == first[1] and second[0] == second[1]
+    assert first[0] != second[0] and first[2] != second[2]

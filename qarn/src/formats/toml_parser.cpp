@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+#include "hashing/keyed_hash.hpp"
+
 namespace qarn::toml {
 
 namespace {
@@ -408,16 +410,11 @@ void Parser::link_entry(NodeId table, NodeId child, const KeyPart& key) {
   }
 }
 
+// Keys come from the text, so they are hashed with the process's secret key; the table is
+// folded in so that one key in many tables does not fill one run of slots.
 std::uint32_t Parser::key_hash(NodeId table, std::string_view key) {
-  std::uint64_t h = 0xCBF29CE484222325ull;
-  for (char c : key) {
-    h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
-  }
-  h ^= static_cast<std::uint64_t>(table) * 0x9E3779B97F4A7C15ull;
-  h ^= h >> 29;
-  h *= 0xBF58476D1CE4E5B9ull;
-  h ^= h >> 32;
-  return static_cast<std::uint32_t>(h);
+  const std::uint64_t h = tolvek::keyed_hash(key) ^ (static_cast<std::uint64_t>(table) * 0x9E3779B97F4A7C15ull);
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 NodeId Parser::lookup(NodeId table, std::string_view key) const {

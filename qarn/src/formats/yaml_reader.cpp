@@ -6,10 +6,16 @@
 // that a record does not have is passed over in one step, at any depth and without
 // recursion. An alias is a jump to the anchored node's first event and back.
 //
-// Following aliases is bounded: each alias followed counts 1, and so does each event
-// consumed while any alias is being followed; once the count passes 100 times the number of
-// events of the document, the read fails. So a small text cannot make the reader build or
-// walk more than a hundred times what it holds.
+// Following aliases is bounded twice over. Each alias followed counts 1, and so does each
+// event consumed while any alias is being followed; once the count passes 100 times the
+// number of events of the document, the read fails. And each event consumed while following
+// costs about what reading it may build (32 bytes, plus its text for a scalar); once that
+// passes 16 times the length of the text plus 1 MiB, the read fails too. So a small text can
+// make the reader neither walk nor build much more than it holds, however long its scalars.
+//
+// Nesting is bounded while loading: a collection that would open level 129 (the root
+// collection is level 1) ends the loading, so that neither libyaml, whose scanner slows with
+// the square of the flow nesting depth, nor the reader goes deeper.
 #include "formats/yaml_reader.hpp"
 
 #include <yaml.h>
@@ -17,6 +23,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -26,6 +33,7 @@
 
 #include "entities/f5/ltm/error_text.hpp"
 #include "formats/read_rules.hpp"
+#include "hashing/keyed_hash.hpp"
 
 namespace qarn {
 namespace {
@@ -34,11 +42,16 @@ using Failure = std::unexpected<ReaderError>;
 
 constexpr std::string_view kUnknownAnchor = "unknown anchor";
 constexpr std::string_view kRepetitionLimitExceeded = "repetition limit exceeded";
+constexpr std::string_view kRecursionLimitExceeded = "recursion limit exceeded";
 constexpr std::string_view kMoreThanOneDocument =
     "deserializing from YAML containing more than one document is not supported";
 constexpr std::string_view kEndOfStream = "EOF while parsing a value";
 constexpr std::string_view kNoProblemText = "libyaml parser failed but there is no error";
 constexpr std::uint64_t kRepetitionsPerEvent = 100;
+constexpr std::uint64_t kExpansionPerEvent = 32;
+constexpr std::uint64_t kExpansionPerTextByte = 16;
+constexpr std::uint64_t kExpansionAllowance = 1 << 20;
+constexpr std::size_t kMaxDepth = 128;
 constexpr std::size_t kNoLink = SIZE_MAX;
 
 constexpr std::string_view kNullTag = "tag:yaml.org,2002:null";
@@ -109,6 +122,7 @@ struct Document {
   // Whether anything but white space, comments and document end markers follows the first
   // document.
   bool more_documents = false;
+  std::size_t text_size = 0;
 };
 
 void append_position(std::string& out, Mark mark) {
@@ -203,6 +217,7 @@ class EventGuard {
 class Loader {
  public:
   Loader(std::string_view text, Document& document) : parser_(text), document_(document) {
+    document_.text_size = text.size();
     document_.events.reserve(text.size() / 16 + 4);
     document_.arena.reserve(text.size());
   }
@@ -232,7 +247,8 @@ class Loader {
           document_.more_documents = another_document_follows();
           return;
         case YAML_ALIAS_EVENT: {
-          const auto found = anchors_.find(anchor_name(event.data.alias.anchor));
+          const auto found =
+              anchors_.find(std::string_view(reinterpret_cast<const char*>(event.data.alias.anchor)));
           if (found == anchors_.end()) {
             std::string text(kUnknownAnchor);
             append_position(text, mark);
@@ -254,10 +270,10 @@ class Loader {
           break;
         }
         case YAML_SEQUENCE_START_EVENT:
-          open(event.data.sequence_start.anchor, EventType::kSequenceStart, mark);
+          if (!open(event.data.sequence_start.anchor, EventType::kSequenceStart, mark)) return;
           break;
         case YAML_MAPPING_START_EVENT:
-          open(event.data.mapping_start.anchor, EventType::kMappingStart, mark);
+          if (!open(event.data.mapping_start.anchor, EventType::kMappingStart, mark)) return;
           break;
         case YAML_SEQUENCE_END_EVENT:
           close(EventType::kSequenceEnd, mark);
@@ -285,10 +301,17 @@ class Loader {
     if (anchor != nullptr) anchors_.insert_or_assign(anchor_name(anchor), document_.events.size());
   }
 
-  void open(const yaml_char_t* anchor, EventType type, Mark mark) {
+  // False when the collection would be nested too deep: the loading stops there, and a reader
+  // that gets that far meets the failure as it would a parse error.
+  bool open(const yaml_char_t* anchor, EventType type, Mark mark) {
+    if (open_.size() >= kMaxDepth) {
+      document_.failure = ReaderError{std::string(kRecursionLimitExceeded), true};
+      return false;
+    }
     define_anchor(anchor);
     open_.push_back(document_.events.size());
     push(type, mark).link = kNoLink;
+    return true;
   }
 
   void close(EventType type, Mark mark) {
@@ -310,7 +333,8 @@ class Loader {
 
   Parser parser_;
   Document& document_;
-  std::unordered_map<std::string, std::size_t> anchors_;
+  // Anchor names come from the text, so the table is keyed against flooding.
+  std::unordered_map<std::string, std::size_t, tolvek::KeyedHash, std::equal_to<>> anchors_;
   std::vector<std::size_t> open_;
 };
 
@@ -593,7 +617,8 @@ class YamlReader {
  public:
   explicit YamlReader(const Document& document)
       : events_(document.events), arena_(document.arena), failure_(document.failure),
-        limit_(kRepetitionsPerEvent * document.events.size()) {}
+        limit_(kRepetitionsPerEvent * document.events.size()),
+        expansion_limit_(kExpansionPerTextByte * document.text_size + kExpansionAllowance) {}
 
   // The node at the cursor, read into `record` or `slot`.
   template <class R>
@@ -609,7 +634,8 @@ class YamlReader {
   }
   ReadResult<const Event*> take() {
     if (pos_ >= events_.size()) return past_end();
-    if (following_ != 0 && ++count_ > limit_) return repetition_limit_exceeded();
+    if (following_ != 0 && (++count_ > limit_ || !expand(events_[pos_])))
+      return repetition_limit_exceeded();
     return &events_[pos_++];
   }
 
@@ -647,6 +673,11 @@ class YamlReader {
   static Failure repetition_limit_exceeded() {
     return Failure(ReaderError{std::string(kRepetitionLimitExceeded), true});
   }
+  // Charges an event consumed while following an alias; false once the charges pass the limit.
+  bool expand(const Event& event) {
+    expansion_ += kExpansionPerEvent + (event.type == EventType::kScalar ? event.size : 0);
+    return expansion_ <= expansion_limit_;
+  }
 
   template <class R>
   ReadResult<void> read_keyed_at(const Event& node, const Path& path, bool empty, R& record);
@@ -657,8 +688,10 @@ class YamlReader {
   const std::string& arena_;
   const std::optional<ReaderError>& failure_;
   std::uint64_t limit_;
+  std::uint64_t expansion_limit_;
   std::size_t pos_ = 0;
   std::uint64_t count_ = 0;
+  std::uint64_t expansion_ = 0;
   std::size_t following_ = 0;
 };
 
@@ -968,6 +1001,9 @@ ReadResult<void> YamlReader::skip_value() {
   if (following_ != 0) {
     count_ += stop - pos_;
     if (count_ > limit_) return repetition_limit_exceeded();
+    // Charged event by event: the loop ends at the limit, however long the value.
+    for (std::size_t at = pos_; at < stop; ++at)
+      if (!expand(events_[at])) return repetition_limit_exceeded();
   }
   pos_ = stop;
   if (node.link == kNoLink) return past_end();

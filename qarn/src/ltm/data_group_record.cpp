@@ -1,10 +1,10 @@
 #include "ltm/data_group_record.hpp"
 
-#include <functional>
 #include <limits>
 #include <stdexcept>
 
 #include "entities/f5/ltm/entities.hpp"
+#include "hashing/keyed_hash.hpp"
 #include "ltm/record_text.hpp"
 
 namespace qarn {
@@ -14,7 +14,8 @@ namespace {
 // Below this many entries a linear search beats hashing and needs no index.
 constexpr std::size_t kLinearLimit = 8;
 
-std::size_t hash_key(std::string_view key) { return std::hash<std::string_view>{}(key); }
+// Keys come from input text: a fixed hash would let a text pile them all into one run of slots.
+std::size_t hash_key(std::string_view key) { return tolvek::keyed_hash(key); }
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 // Reading records from YAML text: where the record stands and what may follow it, the
 // parser's own messages, the value kinds with the resolution of plain scalars, anchors and
 // aliases with the bound on their expansion, the path and position of a failing node, and
-// values of any depth under unknown keys.
+// values of any shape under unknown keys down to the nesting limit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -503,21 +503,38 @@ TEST(YamlAliases, ExpansionIsBoundedByTheSizeOfTheDocument) {
   EXPECT_EQ(message_of(&read_ltm_yaml, nested), "repetition limit exceeded");
 }
 
-TEST(YamlSkip, ValuesOfAnyDepthUnderUnknownKeys) {
-  std::string block = "x:\n  ";
-  for (int i = 0; i < 100000; ++i) block += "- ";
-  block += "a\nname: a";
-  std::string flow = "name: a\nx: ";
-  for (int i = 0; i < 2000; ++i) flow += "[{k: ";
-  flow += "&a v";
-  for (int i = 0; i < 2000; ++i) flow += ", *a}]";
-  std::string mappings = "name: a\nx:\n";
-  for (int i = 0; i < 300; ++i) mappings += std::string(static_cast<std::size_t>(i) + 1, ' ') + "k:\n";
+// Collections under the root mapping, `levels` of them nested in block sequences, flow pairs
+// of a sequence and a mapping, or block mappings.
+std::string block_sequences(int levels) {
+  std::string text = "x:\n  ";
+  for (int i = 0; i < levels; ++i) text += "- ";
+  return text + "a\nname: a";
+}
+std::string flow_pairs(int pairs) {
+  std::string text = "name: a\nx: ";
+  for (int i = 0; i < pairs; ++i) text += "[{k: ";
+  text += "&a v";
+  for (int i = 0; i < pairs; ++i) text += ", *a}]";
+  return text;
+}
+std::string block_mappings(int levels) {
+  std::string text = "name: a\nx:\n";
+  for (int i = 0; i < levels; ++i) text += std::string(static_cast<std::size_t>(i) + 1, ' ') + "k:\n";
+  return text;
+}
+
+TEST(YamlSkip, ValuesOfAnyShapeUnderUnknownKeysDownToTheDepthLimit) {
+  // The root mapping is level 1; level 128 is read, a collection at level 129 stops the
+  // loading.
   expect_cases(&read_partition_yaml, {
-      {block, "(read)"},
-      {flow, "(read)"},
-      {mappings, "(read)"},
+      {block_sequences(127), "(read)"},
+      {flow_pairs(63), "(read)"},
+      {block_mappings(127), "(read)"},
       {"name: a\nx: {a: [b, {c: d}], e: !!int f, ? [g]: h}", "(read)"},
+      {block_sequences(128), "recursion limit exceeded"},
+      {flow_pairs(64), "recursion limit exceeded"},
+      {block_mappings(128), "recursion limit exceeded"},
+      {block_sequences(100000), "recursion limit exceeded"},
   });
 }
 

@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "hashing/keyed_hash.hpp"
+
 namespace tolvek {
 namespace {
 
@@ -96,7 +98,7 @@ ParseResult<DataGroupRecords> parse_records_block(std::string_view text) {
   // Keep the text order: a name seen before takes the later data in its first place.
   DataGroupRecords records;
   records.reserve(entries->value.size());
-  std::unordered_map<std::string_view, std::size_t> index;
+  std::unordered_map<std::string_view, std::size_t, KeyedHash> index;
   for (const auto& [name, data] : entries->value) {
     const auto [at, inserted] = index.try_emplace(name, records.size());
     if (inserted) {
