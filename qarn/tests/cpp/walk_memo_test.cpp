@@ -59,8 +59,12 @@ void expect_same_as_without_memo(std::string_view text) {
   ASSERT_TRUE(walked.has_value());
   auto reference = tolvek::reference::walk_without_memo(text);
   EXPECT_EQ(walked->rest.size(), reference.rest.size());
-  EXPECT_TRUE(ltm_from_entity(std::move(walked->value)) ==
-              ltm_from_entity(std::move(reference.value)));
+  const Ltm expected = ltm_from_entity(std::move(reference.value));
+  EXPECT_TRUE(ltm_from_entity(std::move(walked->value)) == expected);
+  // LTM(text) converts each record as the walk reads it.
+  auto direct = ltm_from_text(text);
+  ASSERT_TRUE(direct.has_value());
+  EXPECT_TRUE(*direct == expected);
 }
 
 // Without the memo every header rescans the rest of the text, which at this size takes

@@ -1,6 +1,5 @@
 #include "entities/f5/ltm/walker.hpp"
 
-#include <algorithm>
 #include <array>
 
 #include "entities/f5/ltm/data_group.hpp"
@@ -12,28 +11,28 @@
 namespace tolvek {
 namespace {
 
-// Runs one stanza grammar and moves its record to the end of its list.
-template <auto Grammar, auto List>
-SkipResult take_stanza(std::string_view text, LtmEntity& ltm) {
+// Runs one stanza grammar and hands its record on.
+template <auto Grammar>
+SkipResult take_stanza(std::string_view text, LtmSink& sink) {
   auto r = Grammar(text);
   if (!r) return pass_on(r);
-  (ltm.*List).push_back(std::move(r->value));
+  sink.take(std::move(r->value));
   return r->rest;
 }
 
 struct StanzaKind {
   std::string_view keyword;
-  SkipResult (*take)(std::string_view, LtmEntity&);
+  SkipResult (*take)(std::string_view, LtmSink&);
 };
 
 // The stanza grammars in the order in which the walk tries them, each with the keyword that it
 // matches after skipping white space ("ltm snatpool" in streaming mode).
 constexpr std::array<StanzaKind, 5> kStanzaKinds{{
-    {"ltm virtual", take_stanza<parse_ltm_virtual, &LtmEntity::virtual_servers>},
-    {"ltm pool", take_stanza<parse_ltm_pool, &LtmEntity::pools>},
-    {"ltm snatpool", take_stanza<parse_ltm_snatpool, &LtmEntity::snat_pools>},
-    {"ltm data-group internal", take_stanza<parse_ltm_data_group, &LtmEntity::data_groups>},
-    {"auth partition", take_stanza<parse_auth_partition, &LtmEntity::partitions>},
+    {"ltm virtual", take_stanza<parse_ltm_virtual>},
+    {"ltm pool", take_stanza<parse_ltm_pool>},
+    {"ltm snatpool", take_stanza<parse_ltm_snatpool>},
+    {"ltm data-group internal", take_stanza<parse_ltm_data_group>},
+    {"auth partition", take_stanza<parse_auth_partition>},
 }};
 
 // The one stanza grammar that can give anything but an Error at `t` (white space already
@@ -66,7 +65,7 @@ const StanzaKind* stanza_kind_at(std::string_view t) {
 // block needs a word followed by white space and "{", a bare block a "{", and the line skipper
 // takes the rest of any line that is not empty, so the blank-space rule is left with the end
 // of the text.
-SkipResult walk_step(std::string_view text, LtmEntity& ltm) {
+SkipResult walk_step(std::string_view text, LtmSink& ltm) {
   const auto t = skip_white_space(text);
   if (const StanzaKind* kind = stanza_kind_at(t)) {
     if (auto r = kind->take(t, ltm); r || !r.error().is_error()) return r;
@@ -82,7 +81,7 @@ SkipResult walk_step(std::string_view text, LtmEntity& ltm) {
 
 // Steps through the stanzas. An Error or an Incomplete of a step ends the walk successfully
 // before that step; a Failure is passed up.
-SkipResult walk_stanzas(std::string_view text, LtmEntity& ltm) {
+SkipResult walk_stanzas(std::string_view text, LtmSink& ltm) {
   for (;;) {
     auto rest = walk_step(text, ltm);
     if (!rest) {
@@ -94,6 +93,43 @@ SkipResult walk_stanzas(std::string_view text, LtmEntity& ltm) {
   }
 }
 
+// Moves each record to the end of its list.
+class ListSink final : public LtmSink {
+ public:
+  explicit ListSink(LtmEntity& ltm) : ltm_(ltm) {}
+  void take(PartitionEntity&& partition) override { ltm_.partitions.push_back(std::move(partition)); }
+  void take(VirtualEntity&& virtual_server) override {
+    ltm_.virtual_servers.push_back(std::move(virtual_server));
+  }
+  void take(PoolEntity&& pool) override { ltm_.pools.push_back(std::move(pool)); }
+  void take(SnatPoolEntity&& snat_pool) override { ltm_.snat_pools.push_back(std::move(snat_pool)); }
+  void take(DataGroupEntity&& data_group) override {
+    ltm_.data_groups.push_back(std::move(data_group));
+  }
+
+ private:
+  LtmEntity& ltm_;
+};
+
+// Passes every record on, noting whether a partition is named exactly "Common".
+class CommonWatch final : public LtmSink {
+ public:
+  explicit CommonWatch(LtmSink& next) : next_(next) {}
+  void take(PartitionEntity&& partition) override {
+    seen_common_ = seen_common_ || partition.name == kDefaultPartitionName;
+    next_.take(std::move(partition));
+  }
+  void take(VirtualEntity&& virtual_server) override { next_.take(std::move(virtual_server)); }
+  void take(PoolEntity&& pool) override { next_.take(std::move(pool)); }
+  void take(SnatPoolEntity&& snat_pool) override { next_.take(std::move(snat_pool)); }
+  void take(DataGroupEntity&& data_group) override { next_.take(std::move(data_group)); }
+  bool seen_common() const { return seen_common_; }
+
+ private:
+  LtmSink& next_;
+  bool seen_common_ = false;
+};
+
 }  // namespace
 
 LtmEntity new_ltm_entity() { return {}; }
@@ -102,7 +138,8 @@ ParseResult<StanzaItem> parse_stanza(std::string_view text) {
   WalkMemo memo(text);
   WalkMemoScope scope(memo);
   LtmEntity one;
-  auto rest = walk_step(text, one);
+  ListSink sink(one);
+  auto rest = walk_step(text, sink);
   if (!rest) return pass_on(rest);
   StanzaItem item;
   if (!one.virtual_servers.empty()) item = std::move(one.virtual_servers.front());
@@ -123,16 +160,22 @@ SkipResult skip_config_line(std::string_view text) {
   return line->rest;
 }
 
-ParseResult<LtmEntity> parse_ltm_config(std::string_view text) {
-  LtmEntity ltm = new_ltm_entity();
+SkipResult walk_ltm_config(std::string_view text, LtmSink& sink) {
   WalkMemo memo(text);
   WalkMemoScope scope(memo);
-  auto rest = walk_stanzas(skip_white_space(text), ltm);
+  CommonWatch watch(sink);
+  auto rest = walk_stanzas(skip_white_space(text), watch);
+  if (!rest) return rest;
+  if (!watch.seen_common()) sink.take(PartitionEntity{kDefaultPartitionName, {}, 0});
+  return skip_white_space(*rest);
+}
+
+ParseResult<LtmEntity> parse_ltm_config(std::string_view text) {
+  LtmEntity ltm = new_ltm_entity();
+  ListSink sink(ltm);
+  auto rest = walk_ltm_config(text, sink);
   if (!rest) return pass_on(rest);
-  const bool has_common = std::ranges::any_of(
-      ltm.partitions, [](const PartitionEntity& p) { return p.name == kDefaultPartitionName; });
-  if (!has_common) ltm.partitions.push_back({kDefaultPartitionName, {}, 0});
-  return Parsed<LtmEntity>{skip_white_space(*rest), std::move(ltm)};
+  return Parsed<LtmEntity>{*rest, std::move(ltm)};
 }
 
 }  // namespace tolvek
