@@ -18,7 +18,7 @@ deps:
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(if $(filter 1,$(SANITIZE)),Debug,Release) \
-	  -DQARN_SANITIZE=$(SANITIZE) -DPython3_EXECUTABLE=$(PYTHON) >/dev/null
+	  -DQARN_SANITIZE=$(SANITIZE) -DQARN_BUILD_TESTS=ON -DPython3_EXECUTABLE=$(PYTHON) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

@@ -2,6 +2,7 @@
 compile the same sources with the same flags."""
 
 import os
+import shlex
 import shutil
 import subprocess
 import sys
@@ -35,10 +36,15 @@ class CMakeBuild(build_ext):
             "cmake", "-S", str(ROOT), "-B", str(build_dir), "-G", "Ninja",
             "-DCMAKE_BUILD_TYPE=Release",
             "-DQARN_SANITIZE=OFF",
+            # The tests and benchmarks are not part of an installation, and what they need
+            # (GoogleTest, an embeddable Python) must not be asked of whoever installs.
+            "-DQARN_BUILD_TESTS=OFF",
             f"-DPython3_EXECUTABLE={sys.executable}",
         ]
+        # Further arguments for the configuration, the way other CMake-built packages take
+        # them, e.g. CMAKE_ARGS="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=TRUE".
+        configure += shlex.split(os.environ.get("CMAKE_ARGS", ""))
         jobs = self.parallel or len(os.sched_getaffinity(0))
-        # Only the module: the tests and benchmarks are not part of an installation.
         build = ["cmake", "--build", str(build_dir), "--target", "qarn", "-j", str(jobs)]
         subprocess.run(configure, check=True)
         subprocess.run(build, check=True)

@@ -211,6 +211,9 @@ with open(sys.argv[1], encoding="utf-8") as f:
 # The first configuration read sets up what every later one shares (tables, allocator arenas);
 # that costs the same for any size, so a small one is read before measuring.
 qarn.LTM(text[:text.rfind("\n}\n", 0, 65536) + 3])
+# The size in UTF-8 is taken now: encoding after the parse would put a second copy of the text
+# into the peak being measured.
+size = len(text.encode())
 # Reading the file held its bytes and its str at once, a peak that would hide the parse's. The
 # kernel's high-water mark is reset when it lets us (clear_refs 5); ru_maxrss cannot be reset,
 # and after a vfork it may even start from the parent's peak, so it is the fallback only.
@@ -226,8 +229,9 @@ def peak():
     return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
 before_rss, before_peak = status("VmRSS"), peak()
 config = qarn.LTM(text)
-print(json.dumps({"how": how, "text": len(text.encode()), "before_rss": before_rss,
-                  "before_peak": before_peak, "after_peak": peak(), "after_rss": status("VmRSS")}))
+after_peak, after_rss = peak(), status("VmRSS")
+print(json.dumps({"how": how, "text": size, "before_rss": before_rss, "before_peak": before_peak,
+                  "after_peak": after_peak, "after_rss": after_rss}))
 """
 
 
@@ -547,6 +551,10 @@ def main():
     table(["size", "text MB", "peak above the text", "RSS after, above the text", "target", ""],
           [[f"{s:g} MB", f"{m['text'] / MB:.1f}", f"{m['peak']:.2f}x", f"{m['retained']:.2f}x",
             "<= 3x", "met" if m["peak"] <= 3 else "short"] for s, m in memory.items()])
+    print("(how: a fresh interpreter reads the file into a str, parses a small piece once, resets "
+          "the kernel's high-water mark, then calls LTM(text). \"peak above the text\" is "
+          "(VmHWM after the call - VmRSS before it) / the text's size in UTF-8, so the str itself, "
+          "already resident, is not counted; \"RSS after\" is what the LTM object keeps.)\n")
     if any(m["how"] != "VmHWM" for m in memory.values()):
         print("(peak from ru_maxrss: the kernel's high-water mark could not be reset here, so "
               "the figure may understate)\n")

@@ -8,6 +8,7 @@
 #include "entities/f5/ltm/data_group.hpp"
 #include "entities/f5/ltm/partition.hpp"
 #include "entities/f5/ltm/snat_pool.hpp"
+#include "entities/f5/ltm/unicode.hpp"
 #include "entities/f5/ltm/walker.hpp"
 
 namespace tolvek::reference {
@@ -15,7 +16,7 @@ namespace tolvek::reference {
 // The entity and the rest where the walk ended, as `parse_ltm_config` gives them.
 inline Parsed<LtmEntity> walk_without_memo(std::string_view text) {
   LtmEntity ltm;
-  text = skip_white_space(text);
+  text = skip_white_space(drop_byte_order_mark(text));
   for (;;) {
     auto take = [&](auto&& r, auto& list) {
       list.push_back(std::move(r->value));

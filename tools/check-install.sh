@@ -12,6 +12,9 @@ trap 'rm -rf "$tmp"' EXIT
 # Neither the caller's path nor pip's network may decide the outcome.
 unset PYTHONPATH PYTHONHOME PIP_INDEX_URL PIP_EXTRA_INDEX_URL PIP_FIND_LINKS
 export PIP_DISABLE_PIP_VERSION_CHECK=1 PIP_NO_CACHE_DIR=1 PIP_NO_INPUT=1
+# An installation needs neither GoogleTest nor Google Benchmark: the configuration is told they
+# are absent, so any test or benchmark that still asked for one would fail the install.
+export CMAKE_ARGS="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=TRUE -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=TRUE"
 
 tree_state() { git status --porcelain --untracked-files=all 2>/dev/null || true; }
 before=$(tree_state)
@@ -32,7 +35,10 @@ wheels=("$tmp"/wheels/qarn-0.1.0-*.whl)
 if [ ! -f "${wheels[0]}" ]; then
   echo "check-install: pip wheel produced no qarn wheel" >&2; exit 1
 fi
-if ! "$venv_python" -m zipfile -l "${wheels[0]}" | grep -q '^qarn\.cpython-.*\.so '; then
+# The listing is read whole before it is searched: piped into `grep -q` under pipefail, the
+# listing would die of a broken pipe whenever grep stopped at the first match.
+listing=$("$venv_python" -m zipfile -l "${wheels[0]}")
+if ! grep -q '^qarn\.cpython-.*\.so ' <<<"$listing"; then
   echo "check-install: $(basename "${wheels[0]}") holds no qarn module" >&2; exit 1
 fi
 echo "check-install: pip wheel -> $(basename "${wheels[0]}")"

@@ -11,7 +11,9 @@ packages=(
 if [ "${QARN_FUZZ:-0}" = 1 ]; then packages+=(clang-19 libclang-rt-19-dev); fi
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  # Captured, not piped into `grep -q`, which could break the pipe under pipefail.
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo

@@ -15,6 +15,10 @@ TENANT = "auth partition Tenant1 {\n    default-route-domain 10\n    description
     (" \t\nauth partition Common {\n}", ("Common", 0, "")),
     ("auth partition a {\n default-route-domain 1\n default-route-domain +007\n"
      " description x\n description  two words \n}", ("a", 7, "two words ")),
+    # Lines of keys that a partition does not read are passed over, blocks whole.
+    ("auth partition a {\n  members {\n  }\n  traffic-group /Common/traffic-group-1\n}", ("a", 0, "")),
+    # A byte-order mark before the stanza is dropped.
+    ("\ufeffauth partition b {\n description d\n}", ("b", 0, "d")),
 ])
 def test_constructor_reads_one_stanza(text, fields):
     p = partition(text)
@@ -24,7 +28,9 @@ def test_constructor_reads_one_stanza(text, fields):
 @pytest.mark.parametrize("text,message", [
     ("", 'Parsing Error: Error { input: "", code: Tag }'),
     ("auth partition a {\n", 'Parsing Error: Error { input: "", code: Tag }'),
-    ("auth partition a {\n  members {\n  }\n}", 'Parsing Error: Error { input: "members {\\n  }\\n}", code: Tag }'),
+    ("auth partition a {\n  description\n}", 'Parsing Error: Error { input: "description\\n}", code: Tag }'),
+    # Only one mark at the very start is dropped; the error text shows what follows it.
+    ("\ufeff\ufeffauth partition a {}", 'Parsing Error: Error { input: "\\u{feff}auth partition a {}", code: Tag }'),
     # A route domain that is not a 16-bit number refuses the stanza like any other bad line.
     ("auth partition a {\n default-route-domain 70000\n}",
      'Parsing Error: Error { input: "default-route-domain 70000\\n}", code: Tag }'),

@@ -98,6 +98,47 @@ TEST(DataGroup, RecordsKeepTextOrder) {
   EXPECT_EQ(show(r->value), expected);
 }
 
+// What configurations written by the device hold: quoted record names with blanks, quoted data
+// with escapes and line breaks, one-line records, and lines the stanza does not read.
+TEST(DataGroup, ReadsDeviceShapes) {
+  struct Case {
+    std::string_view body;    // between "ltm data-group internal x {" and "}"
+    std::string_view entity;  // name | records in order | description | type
+  };
+  const Case cases[] = {
+      {" records {\n \"/old path/index.html\" {\n data /new/index.html\n }\n }\n type string\n",
+       "x|(/old path/index.html=/new/index.html)||string"},
+      {" records {\n \"a \\\"b\\\"\" { }\n \"c d\"\t{ data \"x\" }\n }\n",
+       "x|(a \\\"b\\\"=)(c d=x)||"},
+      {" records {\n k {\n data \"say \\\"hi\\\"\"\n }\n }\n", "x|(k=say \\\"hi\\\")||"},
+      {" records {\n k {\n data \"line one\nline two\"\n }\n }\n", "x|(k=line one\nline two)||"},
+      {" records {\n k {\n data \"a } b\" }\n }\n", "x|(k=a } b)||"},
+      {" records {\n k {\n data \"\"\n }\n l { data \"\" }\n }\n", "x|(k=)(l=)||"},
+      // Quoted data followed by more than blanks keeps the older rule.
+      {" records {\n k {\n data \"\"x\"\"\n }\n }\n", "x|(k=x)||"},
+      {" records {\n 3128 { data 637559468 }\n 80 { data web  }\n 81 { data a b}\n }\n type integer\n",
+       "x|(3128=637559468)(80=web)(81=a b)||integer"},
+      {" records {\n a { data x }\n }\n", "x|(a=x)||"},
+      // Lines the stanza does not read are passed over, blocks by their braces.
+      {" app-service /Common/web.app/web\n partition Common\n records {\n a { }\n }\n", "x|(a=)||"},
+      {" metadata {\n k {\n value \"a { b\"\n }\n }\n type ip\n", "x|||ip"},
+      {" description-x y\n typed z\n type ip\n", "x|||ip"},
+      // What follows a quoted type on its line is no known key either.
+      {" type \"say \"hi\"\n", "x|||say "},
+      // A name whose quote does not close on its line, or is not followed by the body, keeps the
+      // older rule.
+      {" records {\n \"a { data 1\n }\n \"b { data \"y\" }\n }\n", "x|(a=1)(b=y)||"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const std::string text = "ltm data-group internal x {\n" + std::string(c.body) + "}";
+    const auto r = parse_ltm_data_group(text);
+    ASSERT_TRUE(r) << describe_rest(r);
+    EXPECT_EQ(show(r->value), c.entity);
+    EXPECT_EQ(r->rest, "");
+  }
+}
+
 TEST(DataGroup, Failures) {
   struct Case {
     std::string_view text;
@@ -111,15 +152,15 @@ TEST(DataGroup, Failures) {
       // No attribute at all: the first attempt's error (that of the type line) is the outcome.
       {"ltm data-group internal x { }", "error|Tag|}"},
       {"ltm data-group internal x { type ip }", "error|Tag|"},
-      {"ltm data-group internal x {\n type ip\n partition Common\n}", "error|Tag|partition Common\n}"},
+      // A line that begins with a read key and does not follow its rule still fails the stanza.
+      {"ltm data-group internal x {\n type ip\n type\n}", "error|Tag|type\n}"},
+      {"ltm data-group internal x {\n type ip\n records x\n}", "error|Tag|records x\n}"},
+      {"ltm data-group internal x {\n type ip\n description\t\n}", "error|Tag|description\t\n}"},
+      // The value takes "} y" and the record's "}" is the block's: the stanza's is missing.
+      {"ltm data-group internal x {\n type ip\n records {\n a { data x } y\n }\n}", "error|Tag|"},
+      {"ltm data-group internal x {\n type ip\n", "error|Tag|"},
       {"ltm data-group internal x {\n description \"\"\n}", "error|Tag|description \"\"\n}"},
-      {"ltm data-group internal x {\n type \"say \"hi\"\n}", "error|Tag|hi\"\n}"},
       // A record that does not parse fails the block, and with it the stanza.
-      // The unquoted value takes the record's "}" with it, so every later brace closes one
-      // level early and the stanza's own brace is missing.
-      {"ltm data-group internal x {\n records {\n a { data x }\n }\n}", "error|Tag|"},
-      {"ltm data-group internal x {\n records {\n \"a b\" { data \"x\" }\n }\n}",
-       "error|Tag|records {\n \"a b\" { data \"x\" }\n }\n}"},
       {"ltm data-group internal x {\n records {\n a {\n data 1\n data 2\n }\n }\n}",
        "error|Tag|records {\n a {\n data 1\n data 2\n }\n }\n}"},
   };

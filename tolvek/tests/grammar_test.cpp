@@ -114,6 +114,9 @@ TEST(ListBlock, ItemsSeparatedByWhiteSpace) {
       {"{ \"\" }", "[\"\"]", "ok|"},
       // A quote that is not closed on its line falls back to a bare item that keeps it.
       {"{ \"a b }", "[\"a][b]", "ok|"},
+      // A quote ends at CR as at LF, as in a `vlans`, `rules` or snat-pool members list.
+      {"{ \"a\rb\" }", "[\"a][b\"]", "ok|"},
+      {"{ \"a\r\nb\" }", "[\"a][b\"]", "ok|"},
       {"{ \"a}\" }", "[a}]", "ok|"},
       {"{ a{b }", "[a{b]", "ok|"},
       // A form feed is no white space: it begins the item.
@@ -138,6 +141,9 @@ TEST(ListItem, QuotedElseBare) {
       {"\"a b\" c", "a b", "ok| c"},
       {"abc}", "abc", "ok|}"},
       {"\"\" x", "\"\"", "ok| x"},
+      // Unclosed before the line ends (CR or LF): a bare item that keeps the quote.
+      {"\"a\rb\" c", "\"a", "ok|\rb\" c"},
+      {"\"a\nb\" c", "\"a", "ok|\nb\" c"},
       {"}", "", "error|IsNot|}"},
       {" a", "", "error|IsNot| a"},
       {"", "", "error|IsNot|"},

@@ -19,7 +19,9 @@ TEST(NestedBlock, TakesOnlyBlocksThatHoldBlocks) {
   };
   const Case cases[] = {
       {"\n  metadata {\n    k {\n      v 1\n    }\n  }\n}", "ok|\n}", true},
-      {"m{ a { } }x", "ok|x", true},
+      // The header is the whole word up to white space.
+      {"m{ a { } }x", "error|Tag|a { } }x", false},
+      {"a{b {\n k { }\n}x", "ok|x", true},
       {"m {{}}", "ok|", true},
       // Flat blocks are left to the flat skippers.
       {"metadata {\n  a b\n}\n", "error|Tag|{\n  a b\n}\n", true},
@@ -37,6 +39,43 @@ TEST(NestedBlock, TakesOnlyBlocksThatHoldBlocks) {
     EXPECT_EQ(describe_rest(skip_nested_block(c.text)), c.expected);
     EXPECT_EQ(may_open_word_block(skip_white_space(c.text)), c.may_open);
   }
+}
+
+// Quoted text is one unit: its braces count for nothing, and a block that holds one is taken
+// even when it holds no other block. A quote opens only at the start of a word and only when a
+// closing quote follows before the next stanza header.
+TEST(NestedBlock, QuotedTextIsOneUnit) {
+  struct Case {
+    std::string_view text;
+    std::string_view nested;   // skip_nested_block
+    std::string_view unknown;  // skip_unknown_line
+  };
+  const Case cases[] = {
+      {"m {\n v \"a { b\"\n}\n}", "ok|\n}", "ok|{\n v \"a { b\"\n}\n}"},
+      {"m {\n v \"a } b\"\n}x", "ok|x", "ok|{\n v \"a } b\"\n}x"},
+      {"m {\n v \"a \\\" } b\"\n}x", "ok|x", "ok|{\n v \"a \\\" } b\"\n}x"},
+      {"d \"web { primary\"\n}", "error|Tag|\"web { primary\"\n}", "ok|}"},
+      {"d \"two\nlines {\"\n}", "error|Tag|\"two\nlines {\"\n}", "ok|}"},
+      // Inside a word a quote is an ordinary character: an inch mark, or the end of the
+      // second line of a multi-line text.
+      {"note 5\"\n}", "error|Tag|5\"\n}", "ok|}"},
+      {"second\"\n}", "error|Tag|}", "ok|}"},
+      // No closing quote, or only one beyond a stanza header: the quote is ordinary.
+      {"d \"open {\n}", "error|Tag|\"open {\n}", "ok|{\n}"},
+      {"d \"open {\n}\nltm pool p {\n d \"x\"\n}", "error|Tag|\"open {\n}\nltm pool p {\n d \"x\"\n}",
+       "ok|{\n}\nltm pool p {\n d \"x\"\n}"},
+      {"m {\n k { }\n v \"a\n}\nltm pool p {\n}\"\n", "ok|\nltm pool p {\n}\"\n",
+       "ok|{\n k { }\n v \"a\n}\nltm pool p {\n}\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(describe_rest(skip_nested_block(c.text)), c.nested);
+    EXPECT_EQ(describe_rest(skip_unknown_line(c.text)), c.unknown);
+  }
+  EXPECT_EQ(quoted_stretch_end("\"a\\\"b\" c", 0), 6u);
+  EXPECT_EQ(quoted_stretch_end("\"a\n  ltm pool p {\n\"", 0), 19u);  // indented: no header
+  EXPECT_EQ(quoted_stretch_end("\"a\r\nltm pool p { \r\n\"", 0), std::string_view::npos);
+  EXPECT_EQ(quoted_stretch_end("\"a\\\"", 0), std::string_view::npos);
 }
 
 TEST(NestedBlock, DeepNestingNeedsNoStack) {

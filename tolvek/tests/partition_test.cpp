@@ -34,6 +34,11 @@ TEST(AuthPartition, ReadsStanzas) {
       {"auth partition P {\n default-route-domain 007\n}", "P|7|", ""},
       {"auth partition P {\n default-route-domain 65535\n}", "P|65535|", ""},
       {"auth partition P { } auth partition Q { }", "P|0|", "auth partition Q { }"},
+      // Lines of other keys are passed over (blocks by their braces, quoted text as one unit).
+      {"auth partition P {\n inherited-traffic-group true\n default-route-domain 3\n}", "P|3|", ""},
+      {"auth partition P {\n description d\n traffic-group /Common/traffic-group-1\n}", "P|0|d", ""},
+      {"auth partition P {\n status active\n x {\n y { \"}\" }\n }\n note \"a }\n b\"\n}", "P|0|", ""},
+      {"auth partition P {\n descriptions x\n}", "P|0|", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -57,7 +62,10 @@ TEST(AuthPartition, Failures) {
       {"Auth partition P {}", "error|Tag|Auth partition P {}"},
       {"auth partition P {", "error|Tag|"},
       {"auth partition P {\n default-route-domain   \n}", "error|Tag|default-route-domain   \n}"},
-      {"auth partition P {\n status active\n}", "error|Tag|status active\n}"},
+      // A line that begins with a read key must follow its rule.
+      {"auth partition P {\n description\n}", "error|Tag|description\n}"},
+      {"auth partition P {\n inherited-traffic-group true\n default-route-domain x\n}",
+       "error|Tag|default-route-domain x\n}"},
       {"auth partition P {\n description x }", "error|Tag|"},
   };
   for (const auto& c : cases) {

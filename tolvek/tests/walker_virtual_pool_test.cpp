@@ -53,5 +53,85 @@ TEST(WalkerVirtualAndPool, ReadInTextOrderAmongSkippedStanzas) {
   EXPECT_EQ(r->rest, "");
 }
 
+// Each object of a walk in one line: virtual servers with pool and description, pools with
+// description, monitor and members (name/description-free fields), data groups with records.
+std::string summary(std::string_view text) {
+  const auto r = parse_ltm_config(text);
+  if (!r) return testing::describe_error(r.error());
+  std::string out;
+  for (const auto& v : r->value.virtual_servers)
+    out += "vs " + std::string(v.name.text) + " pool=" + std::string(v.pool.text) + " desc=" +
+           std::string(v.description) + ";";
+  for (const auto& p : r->value.pools) {
+    out += "pool " + std::string(p.name.text) + " desc=" + std::string(p.description) +
+           " monitor=" + std::string(p.monitor) + " members=";
+    for (const auto& m : p.members) out += std::string(m.name.text) + "/" + std::string(m.address) + ",";
+    out += ";";
+  }
+  for (const auto& d : r->value.data_groups) {
+    out += "dg " + std::string(d.name.text) + " type=" + std::string(d.type) + " records=";
+    for (const auto& [name, data] : d.records) out += std::string(name) + ":" + std::string(data) + ",";
+    out += ";";
+  }
+  for (const auto& p : r->value.partitions) out += "part " + std::string(p.name) + ";";
+  return out;
+}
+
+// Shapes that configurations written by the device hold, each once lost without a word, and
+// shapes next to them that must keep reading as they did.
+TEST(WalkerVirtualAndPool, DeviceShapesLoseNothing) {
+  struct Case {
+    std::string_view text;
+    std::string_view objects;
+  };
+  const Case cases[] = {
+      // A brace inside a quoted metadata value.
+      {"ltm virtual /Common/a {\n    metadata {\n        k {\n            value \"a { b\"\n        }\n    }\n"
+       "    pool /Common/p\n}\nltm virtual /Common/b {\n    pool /Common/q\n}\n",
+       "vs /Common/a pool=/Common/p desc=;vs /Common/b pool=/Common/q desc=;part Common;"},
+      // A brace inside a member's quoted description.
+      {"ltm pool /Common/p {\n    members {\n        /Common/n1:80 {\n            address 10.0.0.1\n"
+       "            description \"web { primary\"\n        }\n    }\n    monitor /Common/http\n}\n",
+       "pool /Common/p desc= monitor=/Common/http members=/Common/n1:80/10.0.0.1,;part Common;"},
+      // A block whose header word holds a brace.
+      {"ltm pool /Common/p {\n    a{b {\n        c d\n    }\n    monitor m\n}\n"
+       "ltm virtual /Common/v {\n    a{b {\n        c { }\n    }\n    pool /Common/p\n}\n",
+       "vs /Common/v pool=/Common/p desc=;pool /Common/p desc= monitor=m members=;part Common;"},
+      // A byte-order mark before the first stanza.
+      {"\xEF\xBB\xBFltm pool /Common/p {\n    monitor m\n}\n", "pool /Common/p desc= monitor=m members=;part Common;"},
+      {"\xEF\xBB\xBF\r\nltm pool /Common/p { }\r\n", "pool /Common/p desc= monitor= members=;part Common;"},
+      // Data groups and partitions with lines they do not read.
+      {"ltm data-group internal /Common/d {\n    app-service /Common/x.app/x\n    records {\n"
+       "        \"/old path/index.html\" {\n            data \"/new \\\"x\\\"\"\n        }\n"
+       "        3128 { data 637559468 }\n        e {\n            data \"\"\n        }\n    }\n    type string\n}\n"
+       "auth partition T {\n    inherited-traffic-group true\n    traffic-group /Common/traffic-group-1\n}\n",
+       "dg /Common/d type=string records=/old path/index.html:/new \\\"x\\\",3128:637559468,e:,;part T;part Common;"},
+      // Unchanged: the second line of a multi-line description, ending in a quote, is an
+      // unknown line; an inch mark in a member line; a description with only an opening quote.
+      {"ltm pool /Common/p {\n    description \"first\nsecond\"\n    members {\n        /Common/n:80 {\n"
+       "            note 5\"\n            address 10.0.0.9\n        }\n    }\n    monitor m\n}\n"
+       "ltm virtual /Common/v {\n    description \"open\n    pool /Common/p\n}\n",
+       "vs /Common/v pool=/Common/p desc=\"open;pool /Common/p desc=\"first monitor=m members=/Common/n:80/10.0.0.9,;"
+       "part Common;"},
+      // Unchanged: an unclosed "data \"open" in one group and "data close\"" in the next: the
+      // quote never reaches across the next stanza's header, and both groups read as before.
+      {"ltm data-group internal /Common/d1 {\n    records {\n        a {\n            data \"open\n        }\n"
+       "    }\n}\nltm data-group internal /Common/d2 {\n    records {\n        b {\n            data close\"\n"
+       "        }\n    }\n}\n",
+       "dg /Common/d1 type= records=a:open,;dg /Common/d2 type= records=b:close,;part Common;"},
+      // Unchanged: a data group whose stanza does not close is lost, the stanza after it is not.
+      {"ltm data-group internal /Common/d {\n    type string\nltm pool /Common/p { }\n",
+       "pool /Common/p desc= monitor= members=;part Common;"},
+      // Unchanged: a data group or partition line that begins with a read key and fails its rule.
+      {"ltm data-group internal /Common/d {\n    type string\n    description \"\"\n}\n"
+       "auth partition T {\n    default-route-domain x\n}\n",
+       "part Common;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(summary(c.text), c.objects);
+  }
+}
+
 }  // namespace
 }  // namespace tolvek

@@ -6,6 +6,7 @@
 
 #include "entities/f5/ltm/error_text.hpp"
 #include "entities/f5/ltm/partition.hpp"
+#include "entities/f5/ltm/unicode.hpp"
 #include "ltm/output_methods.hpp"
 #include "ltm/reading_methods.hpp"
 
@@ -16,7 +17,7 @@ namespace {
 namespace b = binding;
 
 b::Result<Partition> partition_construct(std::string_view input) {
-  auto parsed = tolvek::parse_auth_partition(input);
+  auto parsed = tolvek::parse_auth_partition(tolvek::drop_byte_order_mark(input));
   if (!parsed) return b::runtime_error(tolvek::parse_error_text(parsed.error()));
   return partition_from_entity(parsed->value);
 }

@@ -4,6 +4,7 @@
 
 #include "entities/f5/ltm/error_text.hpp"
 #include "entities/f5/ltm/pool.hpp"
+#include "entities/f5/ltm/unicode.hpp"
 #include "ltm/class_helpers.hpp"
 #include "ltm/ltm_path_class.hpp"
 #include "ltm/output_methods.hpp"
@@ -36,7 +37,7 @@ std::string pool_member_repr_hook(const PoolMember& self) {
 // ---- Pool ----------------------------------------------------------------------------------
 
 b::Result<Pool> pool_new(std::string_view input) {
-  auto parsed = tolvek::parse_ltm_pool(input);
+  auto parsed = tolvek::parse_ltm_pool(tolvek::drop_byte_order_mark(input));
   if (!parsed) return b::runtime_error(tolvek::parse_error_text(parsed.error()));
   return pool_from_entity(parsed->value);
 }

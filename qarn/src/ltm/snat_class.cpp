@@ -7,6 +7,7 @@
 
 #include "entities/f5/ltm/error_text.hpp"
 #include "entities/f5/ltm/snat_pool.hpp"
+#include "entities/f5/ltm/unicode.hpp"
 #include "ltm/ltm_path_class.hpp"
 #include "ltm/output_methods.hpp"
 #include "ltm/reading_methods.hpp"
@@ -18,7 +19,7 @@ namespace {
 namespace b = binding;
 
 b::Result<SnatPool> snat_pool_construct(std::string_view input) {
-  auto parsed = tolvek::parse_ltm_snatpool(input);
+  auto parsed = tolvek::parse_ltm_snatpool(tolvek::drop_byte_order_mark(input));
   if (!parsed) return b::runtime_error(tolvek::parse_error_text(parsed.error()));
   return snat_pool_from_entity(parsed->value);
 }

@@ -4,6 +4,7 @@
 
 #include "entities/f5/ltm/error_text.hpp"
 #include "entities/f5/ltm/virtual_server.hpp"
+#include "entities/f5/ltm/unicode.hpp"
 #include "ltm/class_helpers.hpp"
 #include "ltm/ltm_path_class.hpp"
 #include "ltm/output_methods.hpp"
@@ -38,7 +39,7 @@ std::string snat_repr_method(const Snat& self) {
 // ---- Virtual -------------------------------------------------------------------------------
 
 b::Result<Virtual> virtual_new(std::string_view input) {
-  auto parsed = tolvek::parse_ltm_virtual(input);
+  auto parsed = tolvek::parse_ltm_virtual(tolvek::drop_byte_order_mark(input));
   if (!parsed) return b::runtime_error(tolvek::parse_error_text(parsed.error()));
   return virtual_from_entity(parsed->value);
 }

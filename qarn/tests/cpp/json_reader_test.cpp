@@ -347,9 +347,8 @@ TEST(JsonSkip, ValuesOfAnyDepthAndTheirSyntaxMessages) {
 // Every case of the JSON conformance suite, embedded as the value of a key that Snat does
 // not have: the accepted ones are skipped, the refused ones fail with a message of the reader.
 TEST(JsonConformance, SkippingOfUnknownValues) {
-  const std::filesystem::path dir =
-      std::filesystem::path(QARN_SOURCE_DIR "/../shared/conformance/json-test-suite") / "test_parsing";
-  if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "conformance suite not found at " << dir;
+  const std::filesystem::path dir(QARN_SOURCE_DIR "/qarn/tests/data/conformance/test_parsing");
+  ASSERT_TRUE(std::filesystem::is_directory(dir)) << "the conformance suite is not at " << dir;
   const std::vector<std::string_view> messages{
       "EOF while parsing a list", "EOF while parsing an object", "EOF while parsing a string",
       "EOF while parsing a value", "expected `:`", "expected `,` or `]`", "expected `,` or `}`",
@@ -361,7 +360,9 @@ TEST(JsonConformance, SkippingOfUnknownValues) {
   int refused = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".json") continue;  // the suite's LICENSE
     std::ifstream file(entry.path(), std::ios::binary);
+    ASSERT_TRUE(file) << "cannot read " << entry.path();
     const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     auto result = read_snat_json(under_unknown_key(content));
     if (name.starts_with("y_")) {
@@ -381,8 +382,9 @@ TEST(JsonConformance, SkippingOfUnknownValues) {
           << name << ": " << message;
     }
   }
-  EXPECT_GT(accepted, 90);
-  EXPECT_GT(refused, 180);
+  // Every case of the copy is run: a file lost from it fails here.
+  EXPECT_EQ(accepted, 95);
+  EXPECT_EQ(refused, 188);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cctype>
 #include <cmath>
-#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -16,15 +15,20 @@
 namespace qarn::toml {
 namespace {
 
-// The suite lives beside the checkout, not in it.
-const std::string kSuite = QARN_SOURCE_DIR "/../shared/conformance/toml-test/";
+// The suite is part of the repository's test data, so a fresh clone runs it.
+const std::string kSuite = QARN_SOURCE_DIR "/qarn/tests/data/conformance/toml-test/";
 
 // Cases of the suite that are not run, each with its reason. None at present: every TOML 1.0
 // case is run.
 const std::map<std::string, std::string> kSkipped = {};
 
+// A file of the suite that cannot be read fails the test: read as empty, it could pass unseen.
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    ADD_FAILURE() << "cannot read " << path;
+    return {};
+  }
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
@@ -382,9 +386,6 @@ std::vector<std::string> suite_cases(std::string_view prefix) {
 }
 
 TEST(TomlConformance, ValidDocumentsParseToTheirTaggedContent) {
-  if (!std::filesystem::exists(kSuite)) {
-    GTEST_SKIP() << "the conformance suite is not at " << kSuite;
-  }
   const auto cases = suite_cases("valid/");
   ASSERT_GT(cases.size(), 150u) << "the case list was not found in " << kSuite;
   for (const std::string& name : cases) {
@@ -403,9 +404,6 @@ TEST(TomlConformance, ValidDocumentsParseToTheirTaggedContent) {
 }
 
 TEST(TomlConformance, InvalidDocumentsAreRefused) {
-  if (!std::filesystem::exists(kSuite)) {
-    GTEST_SKIP() << "the conformance suite is not at " << kSuite;
-  }
   const auto cases = suite_cases("invalid/");
   ASSERT_GT(cases.size(), 150u) << "the case list was not found in " << kSuite;
   for (const std::string& name : cases) {
@@ -608,6 +606,41 @@ TEST(TomlDocument, StringsAreViewsUnlessTheyNeedRewriting) {
   const Node* quoted = entry(document, document.root(), "quoted A");
   ASSERT_NE(quoted, nullptr);
   EXPECT_EQ(quoted->key_span(), span_of(text, "\"quoted", "0041\""));
+}
+
+// Escapes at both edges of the surrogate range: a surrogate is no character, and letting one
+// through would leave text that is not UTF-8 for every later reader of the string.
+TEST(TomlDocument, UnicodeEscapesRefuseSurrogates) {
+  struct EscapeCase {
+    const char* escape;
+    const char* decoded;  // nullptr: refused
+  };
+  const EscapeCase cases[] = {
+      {"\\uD7FF", "\xED\x9F\xBF"},
+      {"\\uD800", nullptr},
+      {"\\uDBFF", nullptr},
+      {"\\uDC00", nullptr},
+      {"\\uDFFF", nullptr},
+      {"\\uE000", "\xEE\x80\x80"},
+      {"\\U0000DFFF", nullptr},
+      {"\\U0010FFFF", "\xF4\x8F\xBF\xBF"},
+      {"\\U00110000", nullptr},
+  };
+  for (const EscapeCase& c : cases) {
+    const std::string text = std::string("s = \"") + c.escape + "\"\n";
+    SCOPED_TRACE(text);
+    const auto document = parse(text);
+    if (c.decoded == nullptr) {
+      ASSERT_FALSE(document);
+      // The error points at the first digit of the escape.
+      EXPECT_EQ(document.error().span, (Span{7, 8}));
+      continue;
+    }
+    ASSERT_TRUE(document) << document.error().message;
+    const Node* node = entry(*document, document->root(), "s");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->string(), c.decoded);
+  }
 }
 
 TEST(TomlDocument, LargeTablesFindDuplicatesAnywhere) {

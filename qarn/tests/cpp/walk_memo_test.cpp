@@ -39,6 +39,14 @@ constexpr std::string_view kUnclosedRuns[] = {
     "{ a b c\n",
     "x { \"a b\" \"c\n",
     "fqdn { name x\n",
+    // Quoted text is one unit in skipped text: quotes that never close, or close far away.
+    "ltm pool a {\n  x \"q {\n",
+    "ltm pool a {\n  members {\n    m {\n      d \"q {\n",
+    "ltm virtual a {\n  m {\n    v \"a { b\"\n",
+    "ltm data-group internal a {\n  x {\n",
+    "ltm data-group internal a {\n  records {\n    k {\n      data \"open\n",
+    "auth partition a {\n  x {\n    \"q\n",
+    "ltm pool a {\n x \"\n",
 };
 
 std::string repeated(std::string_view unit, int times, std::string_view tail = {}) {
@@ -88,17 +96,23 @@ TEST(WalkMemo, SameRecordsAsWithoutMemo) {
     expect_same_as_without_memo(repeated(std::string(unit) + "}\n", 30));
     expect_same_as_without_memo(repeated(std::string(unit) + "  y\n}\n}\n", 30, "ltm snatpool s {"));
   }
-  std::ifstream in(QARN_SOURCE_DIR "/examples/example.conf", std::ios::binary);
-  std::stringstream example;
-  example << in.rdbuf();
-  ASSERT_FALSE(example.str().empty());
-  expect_same_as_without_memo(example.str());
-  // The example with each of its closing braces taken out in turn.
-  const std::string full = example.str();
-  for (std::size_t at = full.find('}'); at != std::string::npos; at = full.find('}', at + 1)) {
-    std::string broken = full;
-    broken.erase(at, 1);
-    expect_same_as_without_memo(broken);
+  // The example and the device-style fixture, each with each of its closing braces and each
+  // of its double quotes taken out in turn.
+  for (const std::string_view file : {"/examples/example.conf", "/qarn/tests/data/device_config.conf"}) {
+    SCOPED_TRACE(std::string(file));
+    std::ifstream in(QARN_SOURCE_DIR + std::string(file), std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    const std::string full = content.str();
+    ASSERT_FALSE(full.empty());
+    expect_same_as_without_memo(full);
+    for (const char taken : {'}', '"'}) {
+      for (std::size_t at = full.find(taken); at != std::string::npos; at = full.find(taken, at + 1)) {
+        std::string broken = full;
+        broken.erase(at, 1);
+        expect_same_as_without_memo(broken);
+      }
+    }
   }
 }
 

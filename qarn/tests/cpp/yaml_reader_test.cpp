@@ -503,6 +503,26 @@ TEST(YamlAliases, ExpansionIsBoundedByTheSizeOfTheDocument) {
   EXPECT_EQ(message_of(&read_ltm_yaml, nested), "repetition limit exceeded");
 }
 
+TEST(YamlAliases, ExpansionLimitIsExact) {
+  // `aliases` snat pools alias one list of `items` texts, and `padding` texts under an unknown
+  // key are never read through an alias. The document has items + 6 * aliases + 20 + padding + 3
+  // events, a hundred repetitions each; every alias counts itself and the list's items + 2
+  // events. A long scalar under a second unknown key (two events) makes the text long enough
+  // that the expansion budget, which grows with the text, is not what stops the read.
+  auto document = [](int items, int aliases, int padding) {
+    std::string text = repeated_members(items, aliases) + "z: " + std::string(700000, 'z') + "\ny: [";
+    for (int i = 0; i < padding; ++i) text += "a,";
+    return text + "]\n";
+  };
+  // 300 * 1001 = 300300 repetitions, 3003 events: exactly the limit.
+  auto at_limit = read_ltm_yaml(document(998, 300, 180));
+  ASSERT_TRUE(at_limit) << at_limit.error().message;
+  ASSERT_EQ(at_limit->snat_pools.size(), 300u);
+  EXPECT_EQ(at_limit->snat_pools[299].members.size(), 998u);
+  // 301 * 1001 = 301301 repetitions, 3013 events: one past it.
+  EXPECT_EQ(message_of(&read_ltm_yaml, document(998, 301, 184)), "repetition limit exceeded");
+}
+
 // Collections under the root mapping, `levels` of them nested in block sequences, flow pairs
 // of a sequence and a mapping, or block mappings.
 std::string block_sequences(int levels) {

@@ -1,7 +1,10 @@
 #include "entities/f5/ltm/data_group.hpp"
 
+#include <algorithm>
+#include <optional>
 #include <unordered_map>
 
+#include "entities/f5/ltm/nested_block.hpp"
 #include "hashing/keyed_hash.hpp"
 
 namespace tolvek {
@@ -15,7 +18,29 @@ std::string_view skip_quotes(std::string_view text) {
   return text;
 }
 
+// A name in double quotes closed on its own line and followed by the record's "{" may hold
+// blanks and backslash escapes (kept as written): paths with a blank are ordinary record names
+// of string data groups.
+std::optional<Parsed<std::string_view>> quoted_record_name(std::string_view text) {
+  if (text.empty() || text.front() != '"') return std::nullopt;
+  for (std::size_t i = 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\' && i + 1 < text.size() && !kLineEnds.contains(text[i + 1])) {
+      ++i;
+    } else if (c == '"') {
+      const auto rest = text.substr(i + 1);
+      const auto body = rest.find_first_not_of(" \t");
+      if (i == 1 || body == std::string_view::npos || rest[body] != '{') return std::nullopt;
+      return Parsed<std::string_view>{rest, text.substr(1, i - 1)};
+    } else if (kLineEnds.contains(c)) {
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
 ParseResult<std::string_view> parse_record_name(std::string_view text) {
+  if (auto quoted = quoted_record_name(text)) return *quoted;
   auto name = take_till1(parse_char(text, '"').value_or(text), kRecordNameStop);
   if (!name) return name;
   name->rest = parse_char(name->rest, '"').value_or(name->rest);
@@ -62,10 +87,60 @@ ParseResult<std::string_view> parse_quoted_value_line(std::string_view text, std
   return value;
 }
 
+namespace {
+
+bool only_blanks_to_line_end(std::string_view text) {
+  const auto rest = text.substr(std::min(text.find_first_not_of(" \t"), text.size()));
+  return rest.empty() || kLineEnds.contains(rest.front());
+}
+
+// Data in double quotes that close before the line end or the record's "}" is the text
+// between them, as written: it may hold escaped quotes, line breaks or nothing at all.
+std::optional<Parsed<std::string_view>> quoted_record_data(std::string_view value) {
+  if (value.empty() || value.front() != '"') return std::nullopt;
+  const auto end = quoted_stretch_end(value, 0);
+  if (end == std::string_view::npos) return std::nullopt;
+  const auto after = value.substr(end);
+  const auto tail = after.substr(std::min(after.find_first_not_of(" \t"), after.size()));
+  if (!tail.empty() && !kLineEnds.contains(tail.front()) && tail.front() != '}')
+    return std::nullopt;
+  return Parsed<std::string_view>{skip_white_space(after), value.substr(1, end - 2)};
+}
+
+// A "data" line: quoted data as above, else the value rule of the other lines. An unquoted
+// value whose line ends in the record's "}" (a record on one line) reads without that brace.
+ParseResult<std::string_view> parse_data_line(std::string_view text) {
+  auto after_key = parse_literal(skip_white_space(text), "data");
+  if (!after_key) return pass_on(after_key);
+  auto blanks = take_while1(*after_key, kBlanks, ParseErrorKind::IsA);
+  if (!blanks) return pass_on(blanks);
+  if (auto quoted = quoted_record_data(blanks->rest)) return *quoted;
+  auto value = parse_optionally_quoted_text(blanks->rest);
+  if (!value) return value;
+  const bool unquoted = blanks->rest.front() != '"';
+  if (unquoted && value->value.size() == blanks->rest.size() - value->rest.size() &&
+      only_blanks_to_line_end(value->rest)) {
+    auto inner = value->value;
+    while (!inner.empty() && kBlanks.contains(inner.back())) inner.remove_suffix(1);
+    if (inner.size() > 1 && inner.back() == '}') {
+      inner.remove_suffix(1);
+      while (!inner.empty() && kBlanks.contains(inner.back())) inner.remove_suffix(1);
+      if (!inner.empty()) {
+        const auto brace = blanks->rest.substr(inner.size());
+        return Parsed<std::string_view>{skip_white_space(brace.substr(brace.find('}'))), inner};
+      }
+    }
+  }
+  value->rest = skip_white_space(value->rest);
+  return value;
+}
+
+}  // namespace
+
 ParseResult<std::string_view> parse_record_data(std::string_view text) {
   auto after_open = parse_char(text, '{');
   if (!after_open) return pass_on(after_open);
-  auto data = parse_quoted_value_line(*after_open, "data");
+  auto data = parse_data_line(*after_open);
   if (data) {
     auto after_close = parse_char(data->rest, '}');
     if (!after_close) return pass_on(after_close);
@@ -111,21 +186,38 @@ ParseResult<DataGroupRecords> parse_records_block(std::string_view text) {
 }
 
 ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text) {
-  auto description = parse_quoted_value_line(text, "description");
-  if (description) {
+  // A line that begins with a key this stanza reads is held to that key's rule, and fails as
+  // a line of no known key did. Every other line (such as the "app-service" line of every
+  // object that an application template made) is passed over, as a block when it opens one,
+  // so the group is not lost for it.
+  const auto line = skip_white_space(text);
+  const auto refused = [&](const ParseError& e) -> ParseResult<DataGroupAttribute> {
+    if (!e.is_error()) return std::unexpected(e);
+    return parse_error(line, ParseErrorKind::Tag);
+  };
+  if (begins_with_key(line, "description")) {
+    auto description = parse_quoted_value_line(line, "description");
+    if (!description) return refused(description.error());
     return Parsed<DataGroupAttribute>{description->rest,
                                       {DataGroupAttribute::Kind::Description, description->value, {}}};
   }
-  if (!description.error().is_error()) return pass_on(description);
-  auto records = parse_records_block(text);
-  if (records) {
+  if (begins_with_key(line, "records")) {
+    auto records = parse_records_block(line);
+    if (!records) return refused(records.error());
     return Parsed<DataGroupAttribute>{records->rest,
                                       {DataGroupAttribute::Kind::Records, {}, std::move(records->value)}};
   }
-  if (!records.error().is_error()) return pass_on(records);
-  auto type = parse_quoted_value_line(text, "type");
-  if (!type) return pass_on(type);
-  return Parsed<DataGroupAttribute>{type->rest, {DataGroupAttribute::Kind::Type, type->value, {}}};
+  if (begins_with_key(line, "type")) {
+    auto type = parse_quoted_value_line(line, "type");
+    if (!type) return refused(type.error());
+    return Parsed<DataGroupAttribute>{type->rest, {DataGroupAttribute::Kind::Type, type->value, {}}};
+  }
+  SkipResult skipped = parse_error(line, ParseErrorKind::Tag);
+  if (may_open_word_block(line)) skipped = skip_brace_block(line);
+  if (!skipped) skipped = skip_unknown_line(line);
+  // Where nothing can be skipped (the stanza's "}"), the outcome is that of a missing key.
+  if (!skipped) return parse_error(line, ParseErrorKind::Tag);
+  return Parsed<DataGroupAttribute>{skip_white_space(*skipped), {DataGroupAttribute::Kind::Ignored, {}, {}}};
 }
 
 ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text) {
@@ -137,6 +229,7 @@ ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text) {
       case DataGroupAttribute::Kind::Description: entity.description = a.value; break;
       case DataGroupAttribute::Kind::Records: entity.records = std::move(a.records); break;
       case DataGroupAttribute::Kind::Type: entity.type = a.value; break;
+      case DataGroupAttribute::Kind::Ignored: break;
     }
   });
   if (!after_attributes) return pass_on(after_attributes);

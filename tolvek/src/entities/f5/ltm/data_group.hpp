@@ -9,8 +9,9 @@
 //       type ip
 //   }
 // Description, type and data values drop an optional run of double quotes at each end and
-// end at a double quote. The stanza knows no attribute but description, records and type:
-// any other line makes it fail at its closing brace.
+// end at a double quote; record data may also be a quoted text of its own (escapes and line
+// breaks kept), and a record may stand on one line. A line that begins with description,
+// records or type must follow its rule or the stanza fails; any other line is passed over.
 #pragma once
 
 #include <string_view>
@@ -25,7 +26,7 @@ namespace tolvek {
 using DataGroupRecords = std::vector<std::pair<std::string_view, std::string_view>>;
 
 struct DataGroupAttribute {
-  enum class Kind { Description, Records, Type } kind;
+  enum class Kind { Description, Records, Type, Ignored } kind;
   std::string_view value;   // Description, Type
   DataGroupRecords records;  // Records: names unique, in order of first appearance
 };
@@ -37,7 +38,8 @@ ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text);
 // (characters other than white space), white space, "{", white space. The name is trimmed of
 // Unicode white space.
 ParseResult<LtmPathEntity> parse_data_group_header(std::string_view text);
-// A description line, a records block or a type line, tried in that order.
+// A description line, a records block or a type line, chosen by the line's first word; any
+// other line (or block) is passed over as an ignored attribute.
 ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text);
 // White space, the key, one or more blanks, `parse_optionally_quoted_text`, white space.
 ParseResult<std::string_view> parse_quoted_value_line(std::string_view text, std::string_view key);
@@ -47,7 +49,8 @@ ParseResult<std::string_view> parse_optionally_quoted_text(std::string_view text
 // "records", the entries, the closing brace; a repeated record name keeps its first place and
 // takes the later data.
 ParseResult<DataGroupRecords> parse_records_block(std::string_view text);
-// White space, the record name (optional double quote at each end), white space, the body.
+// White space, the record name (a text in double quotes closed on its line, else an optional
+// double quote at each end of a word), white space, the body.
 ParseResult<std::pair<std::string_view, std::string_view>> parse_record_entry(std::string_view text);
 // "{", a data line, "}"; or "{", white space, "}", which is a record with empty data (the
 // usual form of the records of an address data group).

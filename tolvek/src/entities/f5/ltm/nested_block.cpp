@@ -1,18 +1,83 @@
 #include "entities/f5/ltm/nested_block.hpp"
 
+#include <vector>
+
 #include "entities/f5/ltm/walk_memo.hpp"
 
 namespace tolvek {
 namespace {
 
-constexpr CharSet kNestedWordStop{" \t\r\n{}"};
+constexpr CharSet kUnknownLineStop{"{}\r\n"};
+constexpr CharSet kWordStarters{" \t\r\n{}"};
+
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Whether the line that starts at `at` is a stanza header: a letter in its first column and
+// "{" as its last character before trailing blanks and CR.
+bool is_stanza_header_line(std::string_view text, std::size_t at) {
+  if (at >= text.size() || !is_ascii_letter(text[at])) return false;
+  std::size_t end = text.find('\n', at);
+  if (end == std::string_view::npos) end = text.size();
+  while (end > at && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r'))
+    --end;
+  return end > at && text[end - 1] == '{';
+}
+
+// A quote begins a word at the start of the text or after white space or a brace.
+bool opens_word(std::string_view text, std::size_t i) {
+  return i == 0 || kWordStarters.contains(text[i - 1]);
+}
+
+// The brace scan of a block body: the offset just past its closing "}", or npos when the body
+// never closes it. `inner` tells whether a "{" or a quoted stretch stood inside.
+struct BodyScan {
+  std::size_t end = std::string_view::npos;
+  bool inner = false;
+  bool quoted = false;
+};
+
+// `body` starts just after the block's "{", so its first character begins a word.
+// `counted`, when given, learns which braces were counted.
+BodyScan scan_body(std::string_view body, std::vector<bool>* counted) {
+  BodyScan scan;
+  // A counter, not recursion: hostile nesting depth costs nothing but the scan.
+  std::size_t depth = 1;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    if (c == '{') {
+      ++depth;
+      scan.inner = true;
+      if (counted != nullptr) (*counted)[i] = true;
+    } else if (c == '}') {
+      if (counted != nullptr) (*counted)[i] = true;
+      if (--depth == 0) {
+        scan.end = i + 1;
+        return scan;
+      }
+    } else if (c == '"' && (i == 0 || kWordStarters.contains(body[i - 1]))) {
+      if (const auto end = quoted_stretch_end(body, i); end != std::string_view::npos) {
+        scan.inner = scan.quoted = true;
+        i = end - 1;
+      }
+    }
+  }
+  return scan;
+}
 
 // After a scan that reached the end of the text without closing its block: marks every
 // opening brace of the body that no later closing brace matches. Matching from the right
-// needs nothing but a count of the closing braces still waiting for their opening one.
-void remember_unclosed(std::string_view body, DeadStarts& dead) {
+// needs nothing but a count of the closing braces still waiting for their opening one. When
+// quoted stretches stood in the body, only the braces outside them count; which those are
+// follows from a second scan, since a stretch is only known from its opening quote.
+void remember_unclosed(std::string_view body, bool quoted, DeadStarts& dead) {
+  std::vector<bool> counted;
+  if (quoted) {
+    counted.resize(body.size());
+    scan_body(body, &counted);
+  }
   std::size_t waiting = 0;
   for (std::size_t i = body.size(); i-- > 0;) {
+    if (quoted && !counted[i]) continue;
     if (body[i] == '}') {
       ++waiting;
     } else if (body[i] == '{') {
@@ -24,10 +89,12 @@ void remember_unclosed(std::string_view body, DeadStarts& dead) {
   }
 }
 
-}  // namespace
-
-SkipResult skip_nested_block(std::string_view text) {
-  auto word = take_till1(skip_white_space(text), kNestedWordStop);
+SkipResult skip_block(std::string_view text, bool need_inner) {
+  const auto start = skip_white_space(text);
+  // A brace that begins the word closes or opens a block of its own: it is no header.
+  if (!start.empty() && (start.front() == '{' || start.front() == '}'))
+    return parse_error(start, ParseErrorKind::IsNot);
+  auto word = take_till1(start, kWhiteSpace);
   if (!word) return pass_on(word);
   const auto block = skip_white_space(word->rest);
   auto body = parse_literal(block, "{");
@@ -37,42 +104,71 @@ SkipResult skip_nested_block(std::string_view text) {
   WalkMemo* memo = active_walk_memo();
   if (memo != nullptr && memo->unclosed_braces.contains(block.data()))
     return parse_error(block, ParseErrorKind::Tag);
-
-  // A counter, not recursion: hostile nesting depth costs nothing but the scan.
-  std::size_t depth = 1;
-  bool nested = false;
-  for (std::size_t i = 0; i < body->size(); ++i) {
-    const char c = (*body)[i];
-    if (c == '{') {
-      ++depth;
-      nested = true;
-    } else if (c == '}') {
-      if (--depth == 0) {
-        if (!nested) return parse_error(block, ParseErrorKind::Tag);
-        return body->substr(i + 1);
-      }
-    }
+  const auto scan = scan_body(*body, nullptr);
+  if (scan.end != std::string_view::npos) {
+    if (need_inner && !scan.inner) return parse_error(block, ParseErrorKind::Tag);
+    return body->substr(scan.end);
   }
   if (memo != nullptr) {
     memo->unclosed_braces.add(block.data());
-    remember_unclosed(*body, memo->unclosed_braces);
+    remember_unclosed(*body, scan.quoted, memo->unclosed_braces);
   }
   return parse_error(block, ParseErrorKind::Tag);
 }
 
+}  // namespace
+
+std::size_t quoted_stretch_end(std::string_view text, std::size_t open) {
+  WalkMemo* memo = active_walk_memo();
+  if (memo != nullptr && memo->unclosed_quotes.contains(text.data() + open))
+    return std::string_view::npos;
+  for (std::size_t i = open + 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\') {
+      ++i;
+    } else if (c == '"') {
+      return i + 1;
+    } else if (c == '\n' && is_stanza_header_line(text, i + 1)) {
+      break;
+    }
+  }
+  if (memo != nullptr) memo->unclosed_quotes.add(text.data() + open);
+  return std::string_view::npos;
+}
+
+SkipResult skip_nested_block(std::string_view text) { return skip_block(text, true); }
+
+SkipResult skip_brace_block(std::string_view text) { return skip_block(text, false); }
+
 bool may_open_word_block(std::string_view text) {
-  auto brace_after = [&](std::size_t i) {
-    while (i < text.size() && kWhiteSpace.contains(text[i])) ++i;
-    return i < text.size() && text[i] == '{';
-  };
-  // The word of a word block runs to white space; the word of a nested block also stops at a
-  // brace. Each must be followed by white space and "{".
-  std::size_t word = 0;
-  while (word < text.size() && !kWhiteSpace.contains(text[word])) ++word;
-  if (word > 0 && brace_after(word)) return true;
-  std::size_t bare = 0;
-  while (bare < word && !kNestedWordStop.contains(text[bare])) ++bare;
-  return bare > 0 && bare < word && brace_after(bare);
+  std::size_t i = 0;
+  while (i < text.size() && !kWhiteSpace.contains(text[i])) ++i;
+  if (i == 0) return false;
+  while (i < text.size() && kWhiteSpace.contains(text[i])) ++i;
+  return i < text.size() && text[i] == '{';
+}
+
+SkipResult skip_unknown_line(std::string_view text) {
+  text = skip_white_space(text);
+  std::size_t i = 0;
+  while (i < text.size() && !kUnknownLineStop.contains(text[i])) {
+    if (text[i] == '"' && opens_word(text, i)) {
+      if (const auto end = quoted_stretch_end(text, i); end != std::string_view::npos) {
+        i = end;
+        continue;
+      }
+    }
+    ++i;
+  }
+  if (i == 0) return parse_error(text, ParseErrorKind::IsNot);
+  return skip_white_space(text.substr(i));
+}
+
+bool begins_with_key(std::string_view text, std::string_view key) {
+  if (!text.starts_with(key)) return false;
+  if (text.size() == key.size()) return true;
+  const char next = text[key.size()];
+  return next == ' ' || next == '\t' || next == '{' || next == '\r' || next == '\n';
 }
 
 }  // namespace tolvek

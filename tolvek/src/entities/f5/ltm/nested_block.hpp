@@ -1,27 +1,52 @@
-// Skipping an unknown attribute whose block holds further blocks.
+// Skipping what a stanza grammar does not read: unknown attributes, their blocks and lines.
 //
 // The flat skippers of the grammar (word blocks, bare brace lists) know no nesting: a block two
 // levels deep would end at its inner closing brace and hand the outer one to the enclosing
 // stanza, which then ends early and loses every later attribute. Virtual servers, pools and
-// pool members try this skipper just before their flat block skipper, so a nested block is
-// consumed whole while a flat one is still left to the flat rules as before.
+// pool members try the nested skipper just before their flat block skipper, so a nested block
+// is consumed whole while a flat one is still left to the flat rules as before.
+//
+// Skipped text is read with its double-quoted stretches as single units: configurations quote
+// free text (descriptions, metadata values, monitor strings), and a brace inside such a text
+// must not close or open anything.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "entities/f5/ltm/grammar.hpp"
 
 namespace tolvek {
 
-// White space; a word of characters other than white space and braces; white space; "{"; the
-// text up to the matching "}" (braces counted, nothing else understood). Taken only when a "{"
-// stands inside the block; a flat block, a missing "{" or a block that is never closed is an
-// error, so the next alternative runs. Nothing after the closing "}" is consumed.
+// The end (one past the closing quote) of the double-quoted stretch that opens with the quote
+// at `text[open]`, or npos when that quote opens nothing. A backslash escapes the next
+// character, the stretch may span lines and ends at the next unescaped quote. It opens nothing
+// when no closing quote follows, or when it would run across a stanza header line (a line that
+// starts with a letter and ends in "{"), so an unclosed quote never swallows the next stanza.
+// Where a quote may open a stretch at all (the start of a word) is the caller's business.
+std::size_t quoted_stretch_end(std::string_view text, std::size_t open);
+
+// White space; a word of characters other than white space; white space; "{"; the text up to
+// the matching "}" (braces counted outside quoted stretches, nothing else understood). Taken
+// only when a "{" or a quoted stretch stands inside the block; a flat block, a missing "{" or a
+// block that is never closed is an error, so the next alternative runs. Nothing after the
+// closing "}" is consumed.
 SkipResult skip_nested_block(std::string_view text);
+// The same block, flat or not.
+SkipResult skip_brace_block(std::string_view text);
 
 // Whether `skip_nested_block` or `parse_word_block` can match at `text` (whose leading white
 // space is already skipped): a word followed by white space and "{". Most unknown attributes
 // are plain lines, and this spares them both attempts.
 bool may_open_word_block(std::string_view text);
+
+// An attribute line that no rule reads: white space; one or more characters other than "{",
+// "}", CR and LF, where a quoted stretch that begins a word counts as one character (and may
+// run over line ends); white space.
+SkipResult skip_unknown_line(std::string_view text);
+
+// Whether `text` begins with `key` followed by a blank, "{", a line end or the end of the text:
+// a line that a stanza's rule for that key must read.
+bool begins_with_key(std::string_view text, std::string_view key);
 
 }  // namespace tolvek

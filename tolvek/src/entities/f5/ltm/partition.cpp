@@ -1,5 +1,7 @@
 #include "entities/f5/ltm/partition.hpp"
 
+#include "entities/f5/ltm/nested_block.hpp"
+
 namespace tolvek {
 
 ParseResult<std::string_view> parse_partition_header(std::string_view text) {
@@ -17,6 +19,15 @@ ParseResult<std::string_view> parse_partition_header(std::string_view text) {
 
 ParseResult<PartitionAttribute> parse_partition_attribute(std::string_view text) {
   const auto at_key = skip_white_space(text);
+  // Lines of the keys read here must follow their rule; every other line (traffic-group lines,
+  // which every partition of a device group carries) is passed over.
+  if (!begins_with_key(at_key, "default-route-domain") && !begins_with_key(at_key, "description")) {
+    SkipResult skipped = parse_error(at_key, ParseErrorKind::Tag);
+    if (may_open_word_block(at_key)) skipped = skip_brace_block(at_key);
+    if (!skipped) skipped = skip_unknown_line(at_key);
+    if (!skipped) return parse_error(at_key, ParseErrorKind::Tag);
+    return Parsed<PartitionAttribute>{*skipped, std::monostate{}};
+  }
   auto route_domain = parse_key_value_line(at_key, "default-route-domain");
   if (route_domain) {
     if (const auto number = parse_u16_value(route_domain->value)) {
@@ -39,8 +50,8 @@ ParseResult<PartitionEntity> parse_auth_partition(std::string_view text) {
   auto after_attributes = repeat0(header->rest, parse_partition_attribute, [&](PartitionAttribute&& a) {
     if (const auto* rd = std::get_if<std::uint16_t>(&a)) {
       entity.route_domain = *rd;
-    } else {
-      entity.description = std::get<std::string_view>(a);
+    } else if (const auto* description = std::get_if<std::string_view>(&a)) {
+      entity.description = *description;
     }
   });
   if (!after_attributes) return pass_on(after_attributes);

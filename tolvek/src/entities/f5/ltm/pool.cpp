@@ -318,8 +318,8 @@ ParseResult<std::string_view> parse_member_state_line(std::string_view text) {
 
 SkipResult skip_pool_block_attribute(std::string_view text) { return skip_word_block(text); }
 SkipResult skip_member_block_attribute(std::string_view text) { return skip_word_block(text); }
-SkipResult skip_pool_attribute_line(std::string_view text) { return skip_attribute_line(text); }
-SkipResult skip_member_attribute_line(std::string_view text) { return skip_attribute_line(text); }
+SkipResult skip_pool_attribute_line(std::string_view text) { return skip_unknown_line(text); }
+SkipResult skip_member_attribute_line(std::string_view text) { return skip_unknown_line(text); }
 
 std::optional<std::string_view> get_pool_member_entity_name(const PoolMemberEntity& member) {
   return get_path_entity_name(member.name);

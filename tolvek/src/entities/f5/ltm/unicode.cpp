@@ -52,4 +52,10 @@ std::string_view trim_unicode_space(std::string_view text) {
 
 bool is_blank(std::string_view text) { return trim_unicode_space(text).empty(); }
 
+std::string_view drop_byte_order_mark(std::string_view text) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  if (text.starts_with(kMark)) text.remove_prefix(kMark.size());
+  return text;
+}
+
 }  // namespace tolvek

@@ -25,4 +25,8 @@ bool is_unicode_digit(char32_t cp);
 std::string_view trim_unicode_space(std::string_view text);
 bool is_blank(std::string_view text);
 
+// `text` without one U+FEFF at its very start: editors on some systems save a configuration
+// with a byte-order mark, which would otherwise hide the first stanza's keyword.
+std::string_view drop_byte_order_mark(std::string_view text);
+
 }  // namespace tolvek

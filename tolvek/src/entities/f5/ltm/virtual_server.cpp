@@ -50,7 +50,7 @@ ParseResult<std::optional<std::string_view>> parse_entry_lines(std::string_view 
     auto value = parse_entry_value_line(t, key);
     if (value) return Parsed<std::optional<std::string_view>>{value->rest, value->value};
     if (!value.error().is_error()) return pass_on(value);
-    auto skipped = skip_attribute_line(t);
+    auto skipped = skip_unknown_line(t);
     if (!skipped) return pass_on(skipped);
     return Parsed<std::optional<std::string_view>>{*skipped, std::nullopt};
   };
@@ -234,7 +234,7 @@ ParseResult<VirtualAttribute> parse_virtual_other_attribute(std::string_view tex
     if (auto r = as_ignored(skip_word_block(text)); settled(r)) return r;
   }
   if (auto r = as_ignored(skip_list_block(text)); settled(r)) return r;
-  return as_ignored(skip_attribute_line(text));
+  return as_ignored(skip_unknown_line(text));
 }
 
 ParseResult<std::vector<ProfileEntity>> parse_profiles_block(std::string_view text) {

@@ -47,7 +47,8 @@ class DeadStarts {
 
 struct WalkMemo {
   explicit WalkMemo(std::string_view text)
-      : list_items(text), word_items(text), key_value_pairs(text), unclosed_braces(text) {}
+      : list_items(text), word_items(text), key_value_pairs(text), unclosed_braces(text),
+        unclosed_quotes(text) {}
 
   // Starts of items of brace lists that fail (their items, white space and "}"), for each
   // item kind: a list's outcome depends only on where its items start, and each item's place
@@ -57,6 +58,9 @@ struct WalkMemo {
   DeadStarts key_value_pairs;  // parse_key_value_pair: a key, blanks and a value
   // Opening braces of blocks that are never closed.
   DeadStarts unclosed_braces;
+  // Double quotes that open no quoted stretch (no closing quote before the end of the text or
+  // the next stanza header).
+  DeadStarts unclosed_quotes;
 };
 
 // The memo of the walk under way on this thread; nullptr outside a walk.

@@ -6,6 +6,7 @@
 #include "entities/f5/ltm/nested_block.hpp"
 #include "entities/f5/ltm/partition.hpp"
 #include "entities/f5/ltm/snat_pool.hpp"
+#include "entities/f5/ltm/unicode.hpp"
 #include "entities/f5/ltm/walk_memo.hpp"
 
 namespace tolvek {
@@ -161,6 +162,7 @@ SkipResult skip_config_line(std::string_view text) {
 }
 
 SkipResult walk_ltm_config(std::string_view text, LtmSink& sink) {
+  text = drop_byte_order_mark(text);
   WalkMemo memo(text);
   WalkMemoScope scope(memo);
   CommonWatch watch(sink);

@@ -46,7 +46,8 @@ LtmEntity new_ltm_entity();
 
 // Reads the whole text. Nothing in the text makes it fail: unknown and broken stanzas are
 // skipped, and the walk ends at the end of the text or at an unfinished "ltm snatpool" stanza
-// there. The rest is what the walk left (white space skipped).
+// there. The rest is what the walk left (white space skipped). A byte-order mark at the very
+// start of the text is dropped first.
 ParseResult<LtmEntity> parse_ltm_config(std::string_view text);
 
 // Receives the records of a walk one by one, in text order, the default partition last.
