@@ -102,6 +102,16 @@ ParseResult<Attribute> try_keyed(std::string_view t, const std::array<Keyed<Attr
   return parse_error(t, ParseErrorKind::Tag);
 }
 
+// Whether any keyed alternative can run at `t`. Most lines that reach the skippers begin with
+// no key at all, and asking first spares them an error value built only to be dropped.
+template <class Attribute, std::size_t N>
+bool may_be_keyed(std::string_view t, const std::array<Keyed<Attribute>, N>& table) {
+  for (const auto& alternative : table) {
+    if (!t.empty() && t[0] == alternative.key[0] && t.starts_with(alternative.key)) return true;
+  }
+  return false;
+}
+
 constexpr std::array<Keyed<PoolAttribute>, 6> kKeyedPoolAttributes{{
     {"members",
      [](std::string_view t) {
@@ -201,7 +211,9 @@ ParseResult<std::vector<PoolAttribute>> parse_pool_attributes(std::string_view t
 // see the same text as they would after skipping it themselves.
 ParseResult<PoolAttribute> parse_pool_attribute(std::string_view text) {
   text = skip_white_space(text);
-  if (auto r = try_keyed(text, kKeyedPoolAttributes); settled(r)) return r;
+  if (may_be_keyed(text, kKeyedPoolAttributes)) {
+    if (auto r = try_keyed(text, kKeyedPoolAttributes); settled(r)) return r;
+  }
   if (may_open_word_block(text)) {
     if (auto r = as_ignored<PoolAttribute>(skip_nested_block(text)); settled(r)) return r;
     if (auto r = as_ignored<PoolAttribute>(skip_pool_block_attribute(text)); settled(r)) return r;
@@ -262,7 +274,9 @@ ParseResult<std::vector<PoolMemberAttribute>> parse_pool_member_attributes(std::
 ParseResult<PoolMemberAttribute> parse_pool_member_attribute(std::string_view text) {
   using A = PoolMemberAttribute;
   text = skip_white_space(text);
-  if (auto r = try_keyed(text, kKeyedMemberAttributes); settled(r)) return r;
+  if (may_be_keyed(text, kKeyedMemberAttributes)) {
+    if (auto r = try_keyed(text, kKeyedMemberAttributes); settled(r)) return r;
+  }
   if (may_open_word_block(text)) {
     if (auto r = as_ignored<A>(skip_nested_block(text)); settled(r)) return r;
     if (auto r = as_ignored<A>(skip_member_block_attribute(text)); settled(r)) return r;

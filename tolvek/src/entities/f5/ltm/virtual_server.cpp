@@ -61,11 +61,17 @@ ParseResult<std::optional<std::string_view>> parse_entry_lines(std::string_view 
   return Parsed<std::optional<std::string_view>>{*rest, last};
 }
 
+bool may_be_keyed(std::string_view t);
+
 template <class Sink>
 SkipResult read_virtual_attributes(std::string_view text, Sink&& sink) {
   auto step = [](std::string_view t) {
-    auto first = parse_virtual_attribute(t);
-    if (settled(first)) return first;
+    // The first group fails with an Error wherever none of its keywords begins the line (after
+    // white space), and hands the line to the second; asking first spares building that error.
+    if (may_be_keyed(skip_white_space(t))) {
+      auto first = parse_virtual_attribute(t);
+      if (settled(first)) return first;
+    }
     return parse_virtual_other_attribute(t);
   };
   return repeat1(text, step, sink);
@@ -165,6 +171,15 @@ constexpr std::array<KeyedAttribute, 20> kKeyedAttributes{{
     {"pool", [](std::string_view t) { return one_line(t, "pool", Kind::Pool); }},
     {"source", [](std::string_view t) { return one_line(t, "source", Kind::Source); }},
 }};
+
+// Whether any alternative of the first group can run at `t` (white space skipped).
+bool may_be_keyed(std::string_view t) {
+  for (const auto& alternative : kKeyedAttributes) {
+    if (!t.empty() && t[0] == alternative.keyword[0] && t.starts_with(alternative.keyword))
+      return true;
+  }
+  return false;
+}
 
 }  // namespace
 
