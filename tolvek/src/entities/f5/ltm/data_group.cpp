@@ -173,6 +173,20 @@ ParseResult<DataGroupRecords> parse_records_block(std::string_view text) {
   // Keep the text order: a name seen before takes the later data in its first place.
   DataGroupRecords records;
   records.reserve(entries->value.size());
+  // Most groups hold a handful of records, which are looked up faster one by one than through
+  // a hash map that allocates a node for each.
+  constexpr std::size_t kFewRecords = 16;
+  if (entries->value.size() <= kFewRecords) {
+    for (const auto& [name, data] : entries->value) {
+      const auto seen = std::ranges::find(records, name, &DataGroupRecords::value_type::first);
+      if (seen == records.end()) {
+        records.emplace_back(name, data);
+      } else {
+        seen->second = data;
+      }
+    }
+    return Parsed<DataGroupRecords>{skip_white_space(*after_close), std::move(records)};
+  }
   std::unordered_map<std::string_view, std::size_t, KeyedHash> index;
   for (const auto& [name, data] : entries->value) {
     const auto [at, inserted] = index.try_emplace(name, records.size());
