@@ -56,7 +56,7 @@ const StanzaKind* stanza_kind_at(std::string_view t) {
   return nullptr;
 }
 
-// One step of the walk: a stanza of a known kind, moved into its list, or a skipped stretch;
+// One step of the walk: a stanza of a known kind, handed to the sink, or a skipped stretch;
 // the outcome is the rest after it. A stanza grammar's Incomplete or Failure ends the step at
 // once; only an Error lets the skipping rules try, and the last of them never fails.
 //

@@ -9,7 +9,10 @@
 // and then the rules that skip what it does not know. Each stanza grammar has the form
 //   ParseResult<XEntity> parse_...(std::string_view text);
 // skips white space before its stanza itself, and reports only the Error outcome except
-// parse_ltm_snatpool, whose Incomplete at the end of the text ends the walk.
+// parse_ltm_snatpool, whose Incomplete at the end of the text ends the walk. The walk gives
+// the outcome of that order while running only the alternatives whose first bytes can match
+// (walker.cpp says why that is exact); fuzz/reference_walk.hpp tries every one everywhere,
+// and the tests hold the two together.
 //
 // The virtual-server and pool grammars live in their own units (virtual_server.hpp, pool.hpp),
 // beside their entity records.
