@@ -155,6 +155,33 @@ def test_list_writes_copy_every_element(ltm):
     assert len(ltm.data_groups) == 2
 
 
+class ItemsOnly:
+    """A sequence to the interpreter (__getitem__ up to IndexError) that has no __len__."""
+
+    def __init__(self, items):
+        self.items = list(items)
+
+    def __getitem__(self, index):
+        if index == len(self.items) and self.failure:
+            raise self.failure
+        return self.items[index]
+
+    failure = None
+
+
+@pytest.mark.parametrize("name", LISTS)
+def test_list_writes_read_a_sequence_without_a_length(ltm, name):
+    items = getattr(ltm, name)[:1] * 3
+    setattr(ltm, name, ItemsOnly(items))
+    assert [element.to_json() for element in getattr(ltm, name)] == [element.to_json() for element in items]
+    # The sequence's own error ends the write, unchanged, and the list keeps its old value.
+    broken = ItemsOnly(items[:1])
+    broken.failure = KeyError("gone")
+    with pytest.raises(KeyError, match="gone"):
+        setattr(ltm, name, broken)
+    assert len(getattr(ltm, name)) == 3
+
+
 @pytest.mark.parametrize("name", LISTS)
 def test_refused_list_writes_leave_the_old_list(ltm, name):
     before = ltm.to_dict()

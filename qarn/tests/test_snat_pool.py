@@ -112,6 +112,26 @@ def test_members_are_the_items_not_the_reported_length():
     assert pool.members == ["a", "b"]
 
 
+def test_members_of_a_sequence_without_a_length():
+    class ItemsOnly:
+        def __getitem__(self, index):
+            if index < 3:
+                return f"/Common/10.0.0.{index}"
+            raise IndexError(index)
+
+    class Text(str):
+        def __getitem__(self, index):
+            return "x"
+
+    pool = SnatPool.new_default()
+    pool.members = ItemsOnly()
+    assert pool.members == ["/Common/10.0.0.0", "/Common/10.0.0.1", "/Common/10.0.0.2"]
+    # A str, of any class, is still refused, although it is a sequence too.
+    with pytest.raises(TypeError, match="^a str is not accepted as a list$"):
+        pool.members = Text("ab")
+    assert len(pool.members) == 3
+
+
 def test_deletes_are_refused():
     pool = SnatPool.new_default()
     for attribute in ("name", "members", "partition"):

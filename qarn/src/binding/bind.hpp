@@ -77,6 +77,41 @@ auto call_body(Finish finish, Args&&... args) {
   }
 }
 
+// What a body's result becomes while the receiver is still borrowed: a value that owns all
+// it holds, so that the Python objects can be made from it after the borrow is released. A view
+// into the record becomes an owned text; a reference to a field, a copy of it.
+template <class T>
+struct Detached {
+  using type = T;
+};
+template <>
+struct Detached<std::string_view> {
+  using type = std::string;
+};
+template <>
+struct Detached<std::optional<std::string_view>> {
+  using type = std::optional<std::string>;
+};
+template <class R>
+struct DetachedResult {
+  using type = typename Detached<std::remove_cvref_t<R>>::type;
+};
+template <class T>
+struct DetachedResult<Result<T>> {
+  using type = typename Detached<std::remove_cvref_t<T>>::type;
+};
+
+template <auto Body>
+using DetachedOf = typename DetachedResult<ReturnType<Body>>::type;
+
+// Runs a body and keeps its result as a C++ value (DetachedOf<Body>), making no Python object.
+template <auto Body, class... Args>
+Result<DetachedOf<Body>> call_detached(Args&&... args) {
+  using D = DetachedOf<Body>;
+  return call_body<Body>([]<class T>(T&& value) -> Result<D> { return D(std::forward<T>(value)); },
+                         std::forward<Args>(args)...);
+}
+
 template <auto Body, class... Args>
 Result<Ref> call_to_python(Args&&... args) {
   return call_body<Body>(
@@ -248,11 +283,24 @@ struct Bind {
     return use(std::as_const((*instance)->record));
   }
 
+  // A read whose result becomes a Python object: the body runs under the borrow and its result
+  // is copied out as a plain value; the Python objects are made only after the borrow is
+  // released. Making them can start the collector, whose finalisers run Python code that may
+  // write this very object, or let another thread in that does; neither must meet the borrow.
+  template <auto Body, class... Args>
+  static Result<Ref> read_to_python(PyObject* self, Args&&... args) {
+    auto value = read(self, [&](const Rec& record) {
+      return detail::call_detached<Body>(record, std::forward<Args>(args)...);
+    });
+    if (!value) return Failure(std::move(value.error()));
+    return to_python<detail::DetachedOf<Body>>(std::move(*value));
+  }
+
   template <Text Sig, auto Body>
   static PyObject* noargs_entry(PyObject* self, PyObject*) {
     return boundary([&]() -> Result<Ref> {
       if constexpr (Signature<Sig>::has_self) {
-        return read(self, [](const Rec& record) { return detail::call_to_python<Body>(record); });
+        return read_to_python<Body>(self);
       } else {
         return detail::call_to_python<Body>();
       }
@@ -272,10 +320,8 @@ struct Bind {
           detail::convert_arguments<Body, first>(S::parameters, slots.data(), std::make_index_sequence<S::count>{});
       if (!values) return Failure(std::move(values.error()));
       if constexpr (S::has_self) {
-        return read(self, [&](const Rec& record) {
-          return std::apply(
-              [&](auto&&... v) { return detail::call_to_python<Body>(record, std::move(v)...); }, std::move(*values));
-        });
+        return std::apply([&](auto&&... v) { return read_to_python<Body>(self, std::move(v)...); },
+                          std::move(*values));
       } else {
         return std::apply([](auto&&... v) { return detail::call_to_python<Body>(std::move(v)...); },
                           std::move(*values));
@@ -316,9 +362,7 @@ struct Bind {
 
   template <auto Get>
   static PyObject* getter_entry(PyObject* self, void*) {
-    return boundary([&]() -> Result<Ref> {
-      return read(self, [](const Rec& record) { return detail::call_to_python<Get>(record); });
-    });
+    return boundary([&]() -> Result<Ref> { return read_to_python<Get>(self); });
   }
 
   template <auto Set>
@@ -341,9 +385,7 @@ struct Bind {
 
   template <auto F>
   static PyObject* unary_entry(PyObject* self) {
-    return boundary([&]() -> Result<Ref> {
-      return read(self, [](const Rec& record) { return detail::call_to_python<F>(record); });
-    });
+    return boundary([&]() -> Result<Ref> { return read_to_python<F>(self); });
   }
 
   template <auto F>

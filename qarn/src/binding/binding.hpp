@@ -60,9 +60,12 @@
 // not fit its body fails to compile. Every call then runs, in this order: argument binding (the
 // exact TypeError texts, arguments.hpp), conversion of each argument by its C++ type ("argument
 // 'p': " before a TypeError), the receiver check, the borrow (shared for reads, exclusive for
-// attribute writes; a written value is converted before the borrow), the body, the conversion
-// of its result, and at the boundary the mapping of an error value to its exception and of a
-// panic (binding::panic, for what must not happen) to qarn's PanicException.
+// attribute writes; a written value is converted before the borrow), the body, the release of
+// the borrow, the conversion of its result (a view or a reference the body returns is copied
+// under the borrow, so that no Python object is made and no Python code runs while it is
+// held), and at the boundary the mapping of an error value to its exception, of a panic
+// (binding::panic, for what must not happen) to qarn's PanicException, and of memory
+// exhaustion to the PanicException "out of memory".
 #pragma once
 
 #include "binding/arguments.hpp"

@@ -1,9 +1,11 @@
 // The call boundary: every entry point of every class runs its body through one of these. The
 // body's error value becomes the mapped Python exception; a panic, or any other C++ exception,
-// is reported and raised as the panic exception. Nothing C++ gets past this point.
+// is reported and raised as the panic exception, memory exhaustion (std::bad_alloc, or the
+// interpreter's MemoryError) with the text "out of memory". Nothing C++ gets past this point.
 #pragma once
 
 #include <exception>
+#include <new>
 
 #include "binding/error.hpp"
 
@@ -16,6 +18,9 @@ inline void raise_current_exception() noexcept {
     throw;
   } catch (const Panic& p) {
     raise_panic(p.message(), &p.where());
+  } catch (const std::bad_alloc&) {
+    // Whatever the call had built is released by now; the objects it read are unchanged.
+    raise_panic(kOutOfMemory, nullptr);
   } catch (const std::exception& e) {
     raise_panic(e.what(), nullptr);
   } catch (...) {

@@ -13,7 +13,8 @@
 //   std::uint16_t               any integer index, 0..65535  (OverflowError otherwise)
 //   other integers (out only)   int
 //   std::optional<T>            None or T
-//   std::vector<T>              any sequence but a str       "Sequence"
+//   std::vector<T>              any sequence but a str,      "Sequence"
+//                               read by iteration
 //   std::pair<A, B>             a tuple of exactly two       "PyTuple" (ValueError for a length)
 //   map types (key/mapped)      dict                         "PyDict"
 //   a bound record              an instance of its class     the class name (deep copy in,
@@ -154,11 +155,16 @@ struct Convert<std::vector<T>> {
     if (PyUnicode_Check(object)) return type_error(kStrIsNotAList);
     if (!PySequence_Check(object)) return conversion_error(object, "Sequence");
     std::vector<T> out;
-    const Py_ssize_t size = PySequence_Size(object);
-    if (size < 0) return fetch_error();
     // The length is only a hint: a lazy sequence (range(10**18)) or a wrong __len__ must meet
-    // the element errors, or be read as long as it really is, not an allocation failure.
-    out.reserve(std::min(static_cast<std::size_t>(size), kReserveLimit));
+    // the element errors, or be read as long as it really is, not an allocation failure; and a
+    // sequence with __getitem__ alone has no length at all, yet its items are read all the same.
+    Py_ssize_t hint = PyObject_LengthHint(object, 0);
+    if (hint < 0) {
+      if (memory_error_pending() || !PyErr_ExceptionMatches(PyExc_Exception)) return fetch_error();
+      PyErr_Clear();
+      hint = 0;
+    }
+    out.reserve(std::min(static_cast<std::size_t>(hint), kReserveLimit));
     auto iterator = owned(PyObject_GetIter(object));
     if (!iterator) return Failure(std::move(iterator.error()));
     while (Ref item = Ref::steal(PyIter_Next(iterator->get()))) {

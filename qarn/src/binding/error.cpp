@@ -84,37 +84,52 @@ Failure fetch_error() {
 
 void raise(Error error) {
   if (error.kind == ErrorKind::Raised && error.raised) {
+    // Memory exhaustion met inside the interpreter is the panic, as it is in C++.
+    if (PyErr_GivenExceptionMatches(error.raised.get(), PyExc_MemoryError)) {
+      raise_panic(kOutOfMemory, nullptr);
+      return;
+    }
     restore_exception(std::move(error.raised));
     return;
   }
   Ref message = Ref::steal(
       PyUnicode_FromStringAndSize(error.message.data(), static_cast<Py_ssize_t>(error.message.size())));
-  if (!message) return;  // the MemoryError (or decoding error) is pending instead
+  if (!message) {
+    if (memory_error_pending()) raise_panic(kOutOfMemory, nullptr);
+    return;  // otherwise the decoding error is pending instead
+  }
   PyErr_SetObject(exception_class(error.kind), message.get());
+}
+
+bool memory_error_pending() { return PyErr_ExceptionMatches(PyExc_MemoryError) != 0; }
+
+Result<void> prepare_panic_exception() {
+  if (panic_exception_class() == nullptr) return fetch_error();
+  return {};
 }
 
 void panic(std::string_view message, std::source_location where) { throw Panic(std::string(message), where); }
 
 Ref owned_or_panic(PyObject* object, std::string_view what, std::source_location where) {
   if (object == nullptr) {
+    if (memory_error_pending()) {
+      PyErr_Clear();
+      throw Panic(std::string(kOutOfMemory), where);
+    }
     if (PyErr_Occurred() != nullptr) PyErr_Print();
     throw Panic(std::string(what), where);
   }
   return Ref::steal(object);
 }
 
-void raise_panic(std::string_view message, const std::source_location* where) {
-  std::string report = "qarn panicked";
-  if (where != nullptr) {
-    report += " at ";
-    report += where->file_name();
-    report += ':';
-    report += std::to_string(where->line());
-  }
-  report += ": ";
-  report += message;
-  report += '\n';
-  std::fputs(report.c_str(), stderr);
+void raise_panic(std::string_view message, const std::source_location* where) noexcept {
+  // Written piece by piece: building the report as one string could itself fail for want of
+  // memory, and nothing may be thrown from here.
+  std::fputs("qarn panicked", stderr);
+  if (where != nullptr) std::fprintf(stderr, " at %s:%u", where->file_name(), static_cast<unsigned>(where->line()));
+  std::fputs(": ", stderr);
+  std::fwrite(message.data(), 1, message.size(), stderr);
+  std::fputc('\n', stderr);
   std::fflush(stderr);
 
   PyErr_Clear();

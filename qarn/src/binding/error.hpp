@@ -67,8 +67,20 @@ class Panic {
 Ref owned_or_panic(PyObject* object, std::string_view what = "a Python object could not be created",
                    std::source_location where = std::source_location::current());
 
-// The boundary's side of the panic: report, then raise the panic exception.
-void raise_panic(std::string_view message, const std::source_location* where);
+// The boundary's side of the panic: report, then raise the panic exception. It allocates
+// nothing of its own in C++, so that it still works when memory is exhausted.
+void raise_panic(std::string_view message, const std::source_location* where) noexcept;
+
+// The panic's text for memory exhaustion, whether C++ (std::bad_alloc) or the interpreter
+// (MemoryError) ran out.
+inline constexpr std::string_view kOutOfMemory = "out of memory";
+
+// Whether the interpreter's pending exception is a MemoryError.
+bool memory_error_pending();
+
+// Makes the panic exception's class, which a panic raised later, perhaps under memory
+// exhaustion, then finds ready. Called once when the module is made.
+Result<void> prepare_panic_exception();
 
 // "'" + qualified name of the object's class + "' object cannot be converted to '" + wanted + "'"
 Failure conversion_error(PyObject* object, std::string_view wanted);

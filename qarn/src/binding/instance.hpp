@@ -132,6 +132,10 @@ Ref new_object(Rec record) {
   PyTypeObject* type = class_object_or_panic<Rec>();
   PyObject* object = allocate_instance(type, std::move(record));
   if (object == nullptr) {
+    if (memory_error_pending()) {
+      PyErr_Clear();
+      panic(kOutOfMemory);
+    }
     Ref exception = std::move(fetch_error().error().raised);
     Ref text = exception ? Ref::steal(PyObject_Str(exception.get())) : Ref();
     const char* utf8 = text ? PyUnicode_AsUTF8(text.get()) : nullptr;

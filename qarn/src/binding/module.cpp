@@ -25,6 +25,8 @@ Result<Ref> make_module(PyModuleDef& def, Result<void> (*add_classes)(PyObject*)
     return import_error(kSubinterpreters);
   }
   if (module_object != nullptr) return Ref::borrow(module_object);
+  auto prepared = prepare_panic_exception();
+  if (!prepared) return Failure(std::move(prepared.error()));
 
   auto module = owned(PyModule_Create2(&def, PYTHON_API_VERSION));
   if (!module) return module;

@@ -22,8 +22,9 @@ namespace qarn {
 // double quotes (inner ones doubled) only when it holds a comma, a double quote, CR or LF,
 // each line ended by a line feed, and a line of one empty cell written as two double quotes
 // so that it is not an empty line. Every line must have as many cells as the first. The text
-// is staged in a buffer of kStagingSize bytes, appended to `out` whenever it fills and when
-// the writer is released, so the text in `out` is complete only then.
+// is staged in a buffer of kStagingSize bytes, appended to `out` whenever it fills and by
+// flush(), so the text in `out` is complete only after flush(). Releasing the writer does not
+// flush: appending can fail for want of memory, and a destructor must not throw.
 class CsvWriter {
  public:
   static constexpr std::size_t kStagingSize = 8192;
@@ -31,7 +32,7 @@ class CsvWriter {
   explicit CsvWriter(std::string& out) : out_(out) {}
   CsvWriter(const CsvWriter&) = delete;
   CsvWriter& operator=(const CsvWriter&) = delete;
-  ~CsvWriter() { flush(); }
+  ~CsvWriter() = default;
 
   void write_cell(std::string_view text);
   // Ends the current line; refused, with nothing written, when its cell count differs from

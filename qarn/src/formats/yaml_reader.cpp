@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -135,7 +136,10 @@ void append_position(std::string& out, Mark mark) {
 
 Mark mark_of(const yaml_mark_t& mark) { return Mark{mark.line, mark.column}; }
 
+// libyaml's memory error is memory exhaustion like any other, std::bad_alloc, and no reader
+// message (libyaml's own problem text for it would read like a fault of the document).
 ReaderError parse_error(const yaml_parser_t& parser) {
+  if (parser.error == YAML_MEMORY_ERROR) throw std::bad_alloc();
   std::string text = parser.problem != nullptr ? parser.problem : std::string(kNoProblemText);
   const Mark problem = mark_of(parser.problem_mark);
   if (problem.line != 0 || problem.column != 0) {

@@ -4,6 +4,9 @@
 
 #include <charconv>
 #include <cstring>
+#include <new>
+
+#include "formats/utf8.hpp"
 
 namespace qarn {
 
@@ -206,31 +209,28 @@ bool plain_shape_allowed(std::string_view s) {
 
 // ---- The sink -------------------------------------------------------------------------------
 
-int append_output(void* data, unsigned char* buffer, std::size_t size) {
-  static_cast<std::string*>(data)->append(reinterpret_cast<const char*>(buffer), size);
-  return 1;
-}
 
 yaml_char_t* chars(std::string_view text) {
   return reinterpret_cast<yaml_char_t*>(const_cast<char*>(text.data()));
 }
 
+// Memory exhaustion, whether libyaml's own allocations or the output buffer's fail, ends the
+// walk like any failure, and finish() then throws std::bad_alloc, as every other allocation
+// of the library does, once no libyaml frame is on the stack.
 class YamlSink {
  public:
-  explicit YamlSink(std::string& out) {
-    if (!yaml_emitter_initialize(&emitter_)) {
-      error_ = "could not initialise the YAML emitter";
-      return;
-    }
+  explicit YamlSink(std::string& out) : out_(out) {
+    if (!yaml_emitter_initialize(&emitter_)) throw std::bad_alloc();
     initialised_ = true;
-    yaml_emitter_set_output(&emitter_, append_output, &out);
+    yaml_emitter_set_output(&emitter_, append_output, this);
     yaml_emitter_set_unicode(&emitter_, 1);
     yaml_emitter_set_indent(&emitter_, 2);
     yaml_emitter_set_width(&emitter_, -1);
     yaml_emitter_set_break(&emitter_, YAML_LN_BREAK);
     yaml_event_t event;
-    ok_ = yaml_stream_start_event_initialize(&event, YAML_UTF8_ENCODING) && emit(event) &&
-          yaml_document_start_event_initialize(&event, nullptr, nullptr, nullptr, 1) && emit(event);
+    ok_ = initialised(yaml_stream_start_event_initialize(&event, YAML_UTF8_ENCODING)) && emit(event) &&
+          initialised(yaml_document_start_event_initialize(&event, nullptr, nullptr, nullptr, 1)) &&
+          emit(event);
   }
   YamlSink(const YamlSink&) = delete;
   YamlSink& operator=(const YamlSink&) = delete;
@@ -243,11 +243,11 @@ class YamlSink {
   std::expected<void, std::string> finish(bool walked) {
     yaml_event_t event;
     if (walked && ok_) {
-      ok_ = yaml_document_end_event_initialize(&event, 1) && emit(event) &&
-            yaml_stream_end_event_initialize(&event) && emit(event) &&
-            yaml_emitter_flush(&emitter_);
+      ok_ = initialised(yaml_document_end_event_initialize(&event, 1)) && emit(event) &&
+            initialised(yaml_stream_end_event_initialize(&event)) && emit(event) && flushed();
     }
     if (ok_ && walked) return {};
+    if (out_of_memory_) throw std::bad_alloc();
     if (error_.empty()) error_ = emitter_.problem ? emitter_.problem : "YAML emitter failure";
     return std::unexpected(error_);
   }
@@ -280,22 +280,42 @@ class YamlSink {
   bool end_map() { return end_mapping(); }
 
  private:
-  bool emit(yaml_event_t& event) {
-    if (!yaml_emitter_emit(&emitter_, &event)) return ok_ = false;
-    return true;
-  }
-  bool initialised(int result) {
-    if (!result) {
-      error_ = "invalid UTF-8 in a text written as YAML";
-      return ok_ = false;
+  static int append_output(void* data, unsigned char* buffer, std::size_t size) {
+    auto* sink = static_cast<YamlSink*>(data);
+    try {
+      sink->out_.append(reinterpret_cast<const char*>(buffer), size);
+    } catch (const std::bad_alloc&) {
+      // No exception may pass through libyaml's frames; the emitter reports a writer error.
+      sink->out_of_memory_ = true;
+      return 0;
     }
-    return true;
+    return 1;
+  }
+
+  // A failed emitter call: its memory error, and a full output buffer, are memory exhaustion.
+  bool failed() {
+    if (emitter_.error == YAML_MEMORY_ERROR) out_of_memory_ = true;
+    return ok_ = false;
+  }
+  bool emit(yaml_event_t& event) { return yaml_emitter_emit(&emitter_, &event) ? true : failed(); }
+  bool flushed() { return yaml_emitter_flush(&emitter_) ? true : failed(); }
+  // An event that carries no text fails to initialise only for want of memory.
+  bool initialised(int result) {
+    if (result) return true;
+    out_of_memory_ = true;
+    return ok_ = false;
   }
   bool scalar(std::string_view text, yaml_scalar_style_t style) {
     yaml_event_t event;
-    return initialised(yaml_scalar_event_initialize(&event, nullptr, nullptr, chars(text),
-                                                    static_cast<int>(text.size()), 1, 1, style)) &&
-           emit(event);
+    if (!yaml_scalar_event_initialize(&event, nullptr, nullptr, chars(text), static_cast<int>(text.size()), 1,
+                                      1, style)) {
+      // libyaml refuses a text that is not UTF-8 before it copies it; a text that is UTF-8
+      // failed in the copy.
+      if (is_utf8(text)) return initialised(0);
+      error_ = "invalid UTF-8 in a text written as YAML";
+      return ok_ = false;
+    }
+    return emit(event);
   }
   bool begin_mapping(yaml_mapping_style_t style) {
     yaml_event_t event;
@@ -316,9 +336,11 @@ class YamlSink {
     return initialised(yaml_sequence_end_event_initialize(&event)) && emit(event);
   }
 
+  std::string& out_;
   yaml_emitter_t emitter_{};
   bool initialised_ = false;
   bool ok_ = false;
+  bool out_of_memory_ = false;
   std::string error_;
 };
 static_assert(RecordSink<YamlSink>);

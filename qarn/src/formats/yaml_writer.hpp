@@ -15,7 +15,8 @@
 namespace qarn {
 
 // Each appends the record's document to `out`. The error, the emitter's own description,
-// comes only from the emitter itself, which no record of valid UTF-8 text meets.
+// comes only from the emitter itself, which no record of valid UTF-8 text meets. Memory
+// exhaustion, libyaml's included, is std::bad_alloc.
 std::expected<void, std::string> write_record_yaml(const Ltm& record, std::string& out);
 std::expected<void, std::string> write_record_yaml(const Partition& record, std::string& out);
 std::expected<void, std::string> write_record_yaml(const Virtual& record, std::string& out);

@@ -49,7 +49,7 @@ DataGroup data_group_construct(std::string_view name, std::string_view type) { r
 
 LtmPath data_group_name(const DataGroup& self) { return self.name; }
 void data_group_set_name(DataGroup& self, LtmPath name) { self.name = std::move(name); }
-b::Ref data_group_records(const DataGroup& self) { return b::Convert<TextMap>::to(self.records); }
+const TextMap& data_group_records(const DataGroup& self) { return self.records; }
 void data_group_set_records(DataGroup& self, TextMap records) { self.records = std::move(records); }
 std::string data_group_description(const DataGroup& self) { return self.description; }
 void data_group_set_description(DataGroup& self, std::string text) { self.description = std::move(text); }

@@ -13,7 +13,8 @@
 //   };
 //
 // Every entry walks the receiver's record once, under its shared borrow, and builds its result
-// afresh. A text form is a maker, a function object `std::expected<void, std::string>
+// afresh; the Python objects of the result are made after the borrow is released (for
+// `to_dict`, from a copy of the record taken under it). A text form is a maker, a function object `std::expected<void, std::string>
 // (const Rec&, std::string& out)` that appends the record's text to `out`; adding a form is a
 // maker and a one-line entry over `text_method` (a maker that must not fail) or
 // `refusing_text_method` (one whose failure is the user's answer, as for CSV).
@@ -28,6 +29,7 @@
 #include "formats/csv_writer.hpp"
 #include "formats/json_writer.hpp"
 #include "formats/toml_writer.hpp"
+#include "formats/utf8.hpp"
 #include "formats/yaml_writer.hpp"
 
 namespace qarn::output {
@@ -73,20 +75,23 @@ std::string made_text(const Rec& self) {
 // The body of a text method whose maker may refuse a record: the maker's own message is
 // dropped, and the refusal, like text that is not UTF-8, is ValueError `refusal`.
 template <class Maker, class Rec, binding::Text Refusal>
-binding::Result<binding::Ref> refused_or_made_text(const Rec& self) {
+binding::Result<std::string> refused_or_made_text(const Rec& self) {
   std::string out;
-  if (!Maker{}(self, out)) return binding::value_error(Refusal.view());
-  PyObject* text = PyUnicode_DecodeUTF8(out.data(), static_cast<Py_ssize_t>(out.size()), "strict");
-  if (text == nullptr && PyErr_ExceptionMatches(PyExc_UnicodeDecodeError)) {
-    PyErr_Clear();
-    return binding::value_error(Refusal.view());
-  }
-  return binding::owned_or_panic(text, "a str could not be created");
+  // Checked here, since no Python object may be made while the receiver is borrowed.
+  if (!Maker{}(self, out) || !is_utf8(out)) return binding::value_error(Refusal.view());
+  return out;
 }
 
+// What `to_dict` takes from the receiver under its borrow: a copy of the record, from which
+// the dict is built once the borrow is released.
 template <class Rec>
-binding::Ref dict_of(const Rec& self) {
-  return record_to_dict(self);
+struct DictOf {
+  Rec record;
+};
+
+template <class Rec>
+DictOf<Rec> dict_of(const Rec& self) {
+  return DictOf<Rec>{self};
 }
 
 template <binding::Text Sig, class Maker, binding::BoundRecord Rec>
@@ -128,3 +133,8 @@ PyMethodDef to_dict_method() {
 }
 
 }  // namespace qarn::output
+
+template <class Rec>
+struct qarn::binding::Convert<qarn::output::DictOf<Rec>> {
+  static Ref to(const qarn::output::DictOf<Rec>& copy) { return qarn::record_to_dict(copy.record); }
+};

@@ -48,6 +48,7 @@ TEST(CsvWriter, Cells) {
       writer.write_cell(c.text);
       writer.write_cell("");
       ASSERT_TRUE(writer.end_line());
+      writer.flush();
     }
     EXPECT_EQ(out, c.written + ",\n") << "text " << c.text;
   }
@@ -68,7 +69,7 @@ TEST(CsvWriter, LinesOfOneEmptyCellAndUnequalLines) {
   EXPECT_EQ(out, "\"\"\n\"\"\na,b");
 }
 
-// The text reaches the buffer in whole staging buffers and at release, and is the same as if
+// The text reaches the buffer in whole staging buffers and at the flush, and is the same as if
 // nothing were staged.
 TEST(CsvWriter, StagesInBuffersOf8192Bytes) {
   const std::string long_cell(10000, 'x');
@@ -80,6 +81,7 @@ TEST(CsvWriter, StagesInBuffersOf8192Bytes) {
     writer.write_cell(long_cell);  // the delimiter fills the buffer
     EXPECT_EQ(out.size(), 1 + 2 * CsvWriter::kStagingSize);
     ASSERT_TRUE(writer.end_line());
+    writer.flush();
   }
   EXPECT_EQ(out, "#" + std::string(8191, 'y') + "," + long_cell + "\n");
 
@@ -88,6 +90,7 @@ TEST(CsvWriter, StagesInBuffersOf8192Bytes) {
     CsvWriter writer(quoted);
     writer.write_cell(std::string(9000, '"'));
     ASSERT_TRUE(writer.end_line());
+    writer.flush();
   }
   EXPECT_EQ(quoted, "\"" + std::string(18000, '"') + "\"\n");
 }
