@@ -22,6 +22,7 @@ import os
 import platform
 import subprocess
 import sys
+import tempfile
 import time
 import tomllib
 
@@ -136,7 +137,7 @@ def rows_for(case):
          "json.loads", lambda: json.loads(js), len(js), None),
         ("LTM.from_json", "to_json text" if has(LTM, "to_json") else "json.dumps text",
          (lambda: LTM.from_json(js)) if has(LTM, "from_json") else NOT_BUILT, len(js),
-         "json.loads", lambda: json.loads(js), len(js), ("x", 1.5)),
+         "json.loads", lambda: json.loads(js), len(js), ("x", 3.5)),
         ("LTM.from_yaml", "to_yaml text",
          (lambda: LTM.from_yaml(ym)) if has(LTM, "from_yaml") else NOT_BUILT, len(ym),
          "yaml.load CSafeLoader", lambda: yaml.load(ym, Loader=yaml.CSafeLoader), len(ym),
@@ -144,11 +145,11 @@ def rows_for(case):
     ]
     if tm is None:
         rows.append(("LTM.from_toml", "to_toml text", NOT_BUILT if not has(LTM, "from_toml")
-                     else "not built (needs to_toml)", 0, "tomllib.loads", None, 0, ("x", 5)))
+                     else "not built (needs to_toml)", 0, "tomllib.loads", None, 0, ("x", 40)))
     else:
         rows.append(("LTM.from_toml", "to_toml text",
                      (lambda: LTM.from_toml(tm)) if has(LTM, "from_toml") else NOT_BUILT,
-                     len(tm), "tomllib.loads", lambda: tomllib.loads(tm), len(tm), ("x", 5)))
+                     len(tm), "tomllib.loads", lambda: tomllib.loads(tm), len(tm), ("x", 40)))
     dumped_json = len(json.dumps(case.as_dict))
     dumped_yaml = len(yaml.dump(case.as_dict, Dumper=yaml.CDumper))
     rows += [
@@ -191,6 +192,46 @@ def core_benchmark(path, smoke):
         raise Failed("the core benchmark reported an error")
     best = max(runs, key=lambda b: b["bytes_per_second"])
     return best["bytes_per_second"], best.get("stanzas", 0)
+
+
+# --- the floor under from_yaml: libyaml's own event loop ------------------------------------
+
+YAML_FLOOR_TARGET = 1.35
+
+
+def yaml_event_loop(case, smoke):
+    """Seconds of wall time that libyaml's parser takes to make and free every event of the
+    case's YAML text (BM_YamlEventLoop of bench/read_records_bench.cpp), or None when the
+    binary was not built beside the module. No reader built on libyaml can be faster."""
+    build = os.path.dirname(os.path.dirname(os.path.abspath(qarn.__file__)))
+    binary = os.path.join(build, "bench", "qarn_readers_bench")
+    if not os.access(binary, os.X_OK):
+        return None
+    with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".yaml") as f:
+        f.write(case.yaml)
+        f.flush()
+        args = [binary, "--benchmark_format=json", "--benchmark_filter=^BM_YamlEventLoop/"]
+        args += (["--benchmark_min_time=0.01"] if smoke else
+                 ["--benchmark_min_time=0.5", "--benchmark_repetitions=3"])
+        out = subprocess.run(args, env={**os.environ, "QARN_BENCH_YAML": f.name}, check=True,
+                             capture_output=True, text=True).stdout
+    runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+    if not runs or any(b.get("error_occurred") for b in runs):
+        raise Failed("the YAML event loop benchmark reported an error")
+    return min(len(case.yaml.encode()) / b["bytes_per_second"] for b in runs)
+
+
+def print_yaml_floor(size, figures, floor):
+    """LTM.from_yaml against libyaml's event loop over the same text, from the same run."""
+    ours = next((f["ours"] for f in figures if f["op"] == "LTM.from_yaml"), None)
+    print(f"## LTM.from_yaml against libyaml's own event loop at {size:g} MB\n")
+    if floor is None or ours is None:
+        print(f"{NOT_BUILT}\n")
+        return
+    ratio = ours / floor
+    table(["operation", "ms", "libyaml event loop ms", "time ratio", "target", ""],
+          [["LTM.from_yaml", f"{ours * 1e3:,.1f}", f"{floor * 1e3:,.1f}", f"{ratio:.2f}x",
+            f"<= {YAML_FLOOR_TARGET:g}x", "met" if ratio <= YAML_FLOOR_TARGET else "short"]])
 
 
 # --- peak memory, in a fresh interpreter ----------------------------------------------------
@@ -243,6 +284,174 @@ def peak_memory(path):
     return {"how": m["how"], "text": m["text"],
             "peak": (m["after_peak"] - base) / m["text"],
             "retained": (m["after_rss"] - m["before_rss"]) / m["text"]}
+
+
+# --- the parsing limit: same-run ratios, degenerate text, a realistic fixture -----------------
+
+DEGENERATE_MB = 16
+FIXTURE_MB = 30
+# (name, head, repeated unit): texts that no configuration looks like, where a parser that
+# reads a stretch again from every line, or keeps a value per line, shows it at once.
+DEGENERATE_SHAPES = [
+    ("lines of {", "", "{\n"),
+    ("lines of }", "", "}\n"),
+    ("lines of x", "", "x\n"),
+    ("unclosed a { nesting", "", "a {\n"),
+    ("unclosed word lists", "", "vlans { a b c\n"),
+    ("unclosed bare lists", "", "{ a b c\n"),
+    ("unclosed members", "ltm pool /Common/p {\n    members {\n", "m {\n"),
+    ("unclosed virtual lists", "", "ltm virtual /Common/v {\n    vlans {\n"),
+]
+
+
+def tolvek_binary():
+    build = os.path.dirname(os.path.dirname(os.path.abspath(qarn.__file__)))
+    binary = os.path.join(build, "bench", "tolvek_bench")
+    return binary if os.access(binary, os.X_OK) else None
+
+
+def core_runs(path, pattern, smoke):
+    """Bytes per second of each Google Benchmark whose name matches `pattern`, on `path`."""
+    binary = tolvek_binary()
+    if binary is None:
+        return {}
+    args = [binary, "--benchmark_format=json", f"--benchmark_filter={pattern}"]
+    args += (["--benchmark_min_time=0.01"] if smoke else
+             ["--benchmark_min_time=0.5", "--benchmark_repetitions=3"])
+    out = subprocess.run(args, env={**os.environ, "QARN_BENCH_CONFIG": path}, check=True,
+                         capture_output=True, text=True).stdout
+    best = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("run_type", "iteration") != "iteration":
+            continue
+        if b.get("error_occurred"):
+            raise Failed(f"the core benchmark {b['name']} reported an error")
+        name = b["name"].split("/")[0]
+        best[name] = max(best.get(name, 0), b["bytes_per_second"])
+    return best
+
+
+def memchr_line_count(path, smoke):
+    """The yardstick of this run: a C++ memchr line count of the text, in bytes per second."""
+    return core_runs(path, "BM_MemchrLineCount$", smoke).get("BM_MemchrLineCount")
+
+
+def write_text(name, text):
+    path = os.path.join(gen_config.DATA_DIR, name)
+    if not os.path.exists(path) or os.path.getsize(path) != len(text.encode()):
+        os.makedirs(gen_config.DATA_DIR, exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+    return path
+
+
+def degenerate_text(head, unit, size_mb):
+    size = int(size_mb * MB)
+    return head + unit * ((size - len(head)) // len(unit))
+
+
+def degenerate_report(args):
+    """LTM(text) on each degenerate shape: MB/s and peak memory as a multiple of the text."""
+    size_mb = 0.5 if args.smoke else DEGENERATE_MB
+    rows, failures = [], []
+    for name, head, unit in DEGENERATE_SHAPES:
+        text = degenerate_text(head, unit, size_mb)
+        try:
+            seconds = best_time(lambda: qarn.LTM(text), 1 if args.smoke else 2, 0)
+            path = write_text(f"degenerate_{name.replace(' ', '_').replace('{', 'open')}"
+                              f"_{size_mb:g}mb.txt", text)
+            memory = peak_memory(path)
+        except Exception as e:  # noqa: BLE001
+            failures.append(f"degenerate {name}: {type(e).__name__}: {e}")
+            continue
+        mbps = len(text) / MB / seconds
+        rows.append([name, f"{len(text) / MB:.1f}", fmt_rate(mbps), f"{memory['peak']:.2f}x",
+                     ">= 30 MB/s, <= 3x",
+                     "met" if mbps >= 30 and memory["peak"] <= 3 else "short"])
+    print(f"## Degenerate text through LTM(text), {size_mb:g} MB each\n")
+    table(["shape", "text MB", "MB/s", "peak above the text", "target", ""], rows)
+    return failures
+
+
+def fixture_text(size_mb):
+    """The realistic fixture of the tests, repeated to `size_mb`, or None when it is missing."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    data = os.path.join(here, os.pardir, "qarn", "tests", "data")
+    names = sorted(n for n in os.listdir(data) if n.endswith(".conf")) if os.path.isdir(data) else []
+    if not names:
+        return None, None
+    with open(os.path.join(data, names[0]), encoding="utf-8-sig") as f:
+        unit = f.read()
+    if not unit.endswith("\n"):
+        unit += "\n"
+    return names[0], unit * max(1, int(size_mb * MB) // len(unit.encode()))
+
+
+def fixture_report(args):
+    size_mb = 0.5 if args.smoke else FIXTURE_MB
+    name, text = fixture_text(size_mb)
+    print(f"## A realistic fixture repeated to {size_mb:g} MB, through LTM(text)\n")
+    if text is None:
+        print("(no fixture in qarn/tests/data/)\n")
+        return []
+    seconds = best_time(lambda: qarn.LTM(text), args.repeat, 0 if args.smoke else 0.5)
+    mbps = len(text.encode()) / MB / seconds
+    table(["fixture", "text MB", "MB/s", "target", ""],
+          [[name, f"{len(text.encode()) / MB:.1f}", fmt_rate(mbps), ">= 150 MB/s",
+            "met" if mbps >= 150 else "short"]])
+    return []
+
+
+def limit_report(results, sizes, args):
+    """Core and LTM(text) at each size as ratios to the memchr line count of the same text, in
+    the same run, so that a loaded machine can still be judged; then the core on degenerate
+    text. Returns the failures."""
+    failures, rows, core_rates = [], [], {}
+    for size in sizes:
+        path = gen_config.cached_config(size)
+        try:
+            runs = core_runs(path, "BM_MemchrLineCount$|BM_ParseLtmConfig$", args.smoke)
+        except Exception as e:  # noqa: BLE001
+            failures.append(f"{size:g} MB core ratios: {e}")
+            continue
+        line_count = runs.get("BM_MemchrLineCount")
+        parse = runs.get("BM_ParseLtmConfig")
+        ltm = next((f for f in results[size] if f["op"] == "LTM(text)" and f["ours"]), None)
+        ltm_rate = ltm["nbytes"] / ltm["ours"] if ltm else None
+        if not line_count:
+            continue
+        core_rates[size] = parse
+        rows.append([f"{size:g} MB", fmt_rate(line_count / MB),
+                     fmt_rate(parse / MB) if parse else NOT_BUILT,
+                     f"{parse / line_count:.3f}x" if parse else "",
+                     fmt_rate(ltm_rate / MB) if ltm_rate else "",
+                     f"{ltm_rate / line_count:.3f}x" if ltm_rate else ""])
+    print("## Same-run ratios to a C++ memchr line count of the same text\n")
+    table(["size", "memchr lines MB/s", "parse_ltm_config MB/s", "ratio (>= 0.18x)",
+           "LTM(text) MB/s", "ratio (>= 0.11x)"], rows)
+    if len(core_rates) > 1 and all(core_rates.values()):
+        per_mb = {s: MB / r * 1e3 for s, r in core_rates.items()}
+        spread = max(per_mb.values()) / min(per_mb.values())
+        print(f"parse_ltm_config ms per MB from {min(per_mb):g} to {max(per_mb):g} MB: "
+              + ", ".join(f"{v:.2f}" for v in per_mb.values())
+              + f"; largest over smallest {spread:.2f} (flat within 1.3: "
+              + ("met" if spread <= 1.3 else "short") + ")\n")
+
+    try:
+        runs = core_runs(gen_config.cached_config(sizes[0]), "BM_MemchrLineCount$|BM_Degenerate_",
+                         args.smoke)
+    except Exception as e:  # noqa: BLE001
+        failures.append(f"degenerate core: {e}")
+        runs = {}
+    if runs:
+        line_count = runs.pop("BM_MemchrLineCount", None)
+        print(f"## parse_ltm_config on degenerate text ({DEGENERATE_MB:g} MB each, made by the "
+              "benchmark binary)\n")
+        table(["benchmark", "MB/s", "ratio to memchr lines", "target", ""],
+              [[name.removeprefix("BM_Degenerate_"), fmt_rate(rate / MB),
+                f"{rate / line_count:.3f}x" if line_count else "", ">= 30 MB/s",
+                "met" if rate / MB >= 30 else "short"] for name, rate in runs.items()])
+    return failures
 
 
 # --- report ---------------------------------------------------------------------------------
@@ -307,6 +516,7 @@ def main():
     results = {}   # size -> list of per-row figures
     memory = {}
     core = {}
+    yaml_floor = {}
     for size in sizes:
         started = time.perf_counter()
         case = Case(size)
@@ -347,6 +557,11 @@ def main():
             core[size] = None
             failures.append(f"{size:g} MB parse_ltm_config: {e}")
         try:
+            yaml_floor[size] = yaml_event_loop(case, args.smoke)
+        except Exception as e:  # noqa: BLE001
+            yaml_floor[size] = None
+            failures.append(f"{size:g} MB libyaml event loop: {e}")
+        try:
             memory[size] = peak_memory(case.path)
         except Exception as e:  # noqa: BLE001
             failures.append(f"{size:g} MB peak memory: {e}")
@@ -378,6 +593,8 @@ def main():
         ])
     table(["operation", "text", "ms", "MB/s", "objects/s", "baseline", "baseline MB/s", "ratio",
            "target", ""], rows)
+
+    print_yaml_floor(largest, results[largest], yaml_floor.get(largest))
 
     print("## Peak memory of LTM(text), in a fresh interpreter\n")
     table(["size", "text MB", "peak above the text", "RSS after, above the text", "target", ""],
@@ -413,6 +630,10 @@ def main():
                 add(f["base"], [results[s][i]["base_time"] * 1e3 / (results[s][i]["base_bytes"] / MB)
                                 if results[s][i]["base_time"] else None for s in sizes])
         table(header, srows)
+
+    failures += limit_report(results, sizes, args)
+    failures += degenerate_report(args)
+    failures += fixture_report(args)
 
     if failures:
         print("FAILED:\n  " + "\n  ".join(failures))

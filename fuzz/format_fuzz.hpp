@@ -1,7 +1,8 @@
 // The body of the three reader targets (JSON, YAML, TOML): the record class is picked by the
 // first byte, the rest is read as that record in the target's format. A failed read has a
 // UTF-8 message; a record read is taken by every writer, and written in each of the three
-// formats and read back, it writes the same text again.
+// formats and read back, it writes the same text again. YAML's two ways of reading are held
+// together on every input.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +34,14 @@ struct Yaml {
   static ReadResult<R> read(const R&, std::string_view text) { return read_record_yaml<R>(text); }
   template <class R>
   static auto write(const R& record, std::string& out) { return write_record_yaml(record, out); }
+  // Where the streaming way reads a record, the loading way reads the same one.
+  template <class R>
+  static void check_ways(const R&, std::string_view text) {
+    auto streamed = yaml_ways::read_streaming<R>(text);
+    if (!streamed) return;
+    auto loaded = yaml_ways::read_loaded<R>(text);
+    check(loaded && *loaded == *streamed, "the two ways of reading YAML give different records", text);
+  }
 };
 struct Toml {
   static constexpr const char* name = "TOML";
@@ -77,6 +86,7 @@ int run_reader_target(const std::uint8_t* data, std::size_t size) {
   if (!split_selector(data, size, input) || !is_valid_utf8(input.text)) return 0;
   with_record_class(input.selector, [&](const auto& tag) {
     auto read = Format::read(tag, input.text);
+    if constexpr (requires { Format::check_ways(tag, input.text); }) Format::check_ways(tag, input.text);
     if (!read) {
       check(is_valid_utf8(read.error().message), "a message is not UTF-8", read.error().message);
       return;

@@ -33,6 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Ltm ltm = ltm_from_entity(std::move(walked->value));
   fuzz::check(ltm == ltm_from_entity(std::move(reference.value)),
               "the walk reads other records without its memo");
+  auto direct = ltm_from_text(text);
+  fuzz::check(direct.has_value() && *direct == ltm,
+              "converting each record as it is read gives other records");
   if (fuzz::is_valid_utf8(text)) {
     fuzz::check_round_trip<fuzz::Json>(ltm);
     fuzz::check_round_trip<fuzz::Yaml>(ltm);

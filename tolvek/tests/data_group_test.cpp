@@ -82,20 +82,24 @@ TEST(DataGroup, RecordsWithEmptyBodiesKeepTheirPlace) {
             "/Common/private_nets|(10.0.0.0/8=)(172.16.0.0/12=)(192.168.0.0/16=)(10.1.0.0/16=tagged)||ip");
 }
 
-// Records keep the text order; a repeated name keeps its first place and takes the later data.
+// Records keep the text order; a repeated name keeps its first place and takes the later data,
+// in a small group as in a large one.
 TEST(DataGroup, RecordsKeepTextOrder) {
-  std::string text = "ltm data-group internal x {\n records {\n";
-  std::string expected = "x|";
-  for (int i = 40; i > 0; --i) {
-    const std::string n = std::to_string(i);
-    text.append("  k").append(n).append(" { data v").append(n).append("\n }\n");
-    expected.append("(k").append(n).append("=").append(i == 40 ? "last" : "v").append(i == 40 ? "" : n).append(")");
+  for (const int count : {3, 16, 40}) {
+    std::string text = "ltm data-group internal x {\n records {\n";
+    std::string expected = "x|";
+    const std::string first = std::to_string(count);
+    for (int i = count; i > 0; --i) {
+      const std::string n = std::to_string(i);
+      text.append("  k").append(n).append(" { data v").append(n).append("\n }\n");
+      expected.append("(k").append(n).append("=").append(i == count ? "last" : "v" + n).append(")");
+    }
+    text += "  k" + first + " { data last\n }\n }\n}";
+    expected += "||";
+    const auto r = parse_ltm_data_group(text);
+    ASSERT_TRUE(r) << describe_rest(r);
+    EXPECT_EQ(show(r->value), expected) << count;
   }
-  text += "  k40 { data last\n }\n }\n}";
-  expected += "||";
-  const auto r = parse_ltm_data_group(text);
-  ASSERT_TRUE(r) << describe_rest(r);
-  EXPECT_EQ(show(r->value), expected);
 }
 
 // What configurations written by the device hold: quoted record names with blanks, quoted data

@@ -1,6 +1,7 @@
 #include "formats/toml_parser.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -36,12 +37,32 @@ int digit_value(int c, int base) {
   return v < base ? v : -1;
 }
 
-bool is_bare_key_char(int c) {
+constexpr bool is_bare_key_char(int c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '-' || c == '_';
 }
 
 // Control characters other than tab, which no TOML text may hold outside of escapes.
-bool is_control(int c) { return (c >= 0 && c < 0x20 && c != '\t') || c == 0x7f; }
+constexpr bool is_control(int c) { return (c >= 0 && c < 0x20 && c != '\t') || c == 0x7f; }
+
+// Bytes that the string and key loops pass over without looking further: one table lookup
+// per byte instead of a chain of tests. Each class is exactly the bytes that its loop's own
+// tests would step over by one, so the loops read the same text either way.
+enum ByteClass : std::uint8_t {
+  kBareKeyByte = 1,       // is_bare_key_char
+  kPlainBasicByte = 2,    // ASCII, no control character, no quote, no backslash
+  kPlainLiteralByte = 4,  // ASCII, no control character, no apostrophe
+};
+constexpr auto kByteClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = 0; c < 0x80; ++c) {
+    std::uint8_t bits = 0;
+    if (is_bare_key_char(c)) bits |= kBareKeyByte;
+    if (!is_control(c) && c != '"' && c != '\\') bits |= kPlainBasicByte;
+    if (!is_control(c) && c != '\'') bits |= kPlainLiteralByte;
+    classes[static_cast<std::size_t>(c)] = bits;
+  }
+  return classes;
+}();
 
 // Length of the well-formed UTF-8 sequence at text[i], or 0.
 std::size_t utf8_sequence(std::string_view text, std::size_t i) {
@@ -218,6 +239,13 @@ class Parser {
     return text_.size() - pos_ >= word.size() &&
            std::memcmp(text_.data() + pos_, word.data(), word.size()) == 0;
   }
+  // Steps over the bytes of `byte_class` from pos_.
+  void skip_class(ByteClass byte_class) {
+    while (pos_ < text_.size() &&
+           (kByteClasses[static_cast<unsigned char>(text_[pos_])] & byte_class) != 0) {
+      ++pos_;
+    }
+  }
   void skip_ws() {
     while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) {
       ++pos_;
@@ -319,7 +347,7 @@ class Parser {
 
   std::string_view text_;
   Document& document_;
-  std::vector<Node>& nodes_;
+  std::vector<Node, BulkAllocator<Node>>& nodes_;
   std::size_t pos_ = 0;
   std::size_t depth_ = 0;
   NodeId current_ = 0;                 // the table of the section being read
@@ -328,12 +356,14 @@ class Parser {
   std::string scratch_;                // unescaped text on its way into storage
   // Small tables are scanned; the entries of larger ones go into one open-addressing index
   // keyed by (table, key), so that finding a key stays constant-time in tables of any size.
-  static constexpr std::uint32_t kScanLimit = 16;
+  // The entries of a section are neighbours in the node array, so scanning a few dozen of them
+  // costs less than two probes into an index that spans the whole document.
+  static constexpr std::uint32_t kScanLimit = 32;
   struct Slot {
     NodeId node = kNoNode;
     std::uint32_t hash = 0;
   };
-  std::vector<Slot> slots_;
+  std::vector<Slot, BulkAllocator<Slot>> slots_;
   std::size_t slots_used_ = 0;
   char* storage_next_ = nullptr;
   std::size_t storage_left_ = 0;
@@ -423,7 +453,7 @@ NodeId Parser::lookup(NodeId table, std::string_view key) const {
 
 void Parser::index_insert(NodeId node, std::uint32_t hash) {
   if ((slots_used_ + 1) * 2 > slots_.size()) {
-    std::vector<Slot> old = std::move(slots_);
+    auto old = std::move(slots_);
     slots_.assign(old.empty() ? 256 : old.size() * 2, Slot{});
     slots_used_ = 0;
     for (const Slot& slot : old) {
@@ -590,9 +620,7 @@ bool Parser::parse_key(KeyContext context) {
         return false;
       }
     } else if (is_bare_key_char(c)) {
-      while (is_bare_key_char(cur())) {
-        ++pos_;
-      }
+      skip_class(kBareKeyByte);
       part.text = text_.substr(start, pos_ - start);
     } else {
       switch (context) {
@@ -1414,6 +1442,7 @@ bool Parser::basic_string(std::string_view& out) {
   ++pos_;
   Content content{pos_};
   for (;;) {
+    skip_class(kPlainBasicByte);
     const int c = cur();
     if (c == '"') {
       break;
@@ -1484,6 +1513,7 @@ bool Parser::literal_string(std::string_view& out) {
   ++pos_;
   const std::size_t start = pos_;
   for (;;) {
+    skip_class(kPlainLiteralByte);
     const int c = cur();
     if (c == '\'') {
       break;

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/bulk_allocator.hpp"
+
 namespace qarn::toml {
 
 // Byte offsets into the document text, end exclusive.
@@ -182,7 +184,7 @@ class Document {
  private:
   friend class Parser;
   std::string_view text_;
-  std::vector<Node> nodes_;
+  std::vector<Node, BulkAllocator<Node>> nodes_;
   std::vector<std::unique_ptr<char[]>> storage_;
 };
 

@@ -6,6 +6,7 @@
 // arises, at the innermost item that failed, and passed outward untouched from there.
 #include "formats/toml_reader.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -24,6 +25,8 @@ namespace {
 using toml::Kind;
 using toml::Node;
 using Failure = std::unexpected<ReaderError>;
+
+constexpr std::size_t kListReserveLimit = 64;
 
 // How a message names an item that a kind does not take.
 std::string describe(const Node& item) {
@@ -258,6 +261,10 @@ ReadResult<void> TomlReader::read_unplaced(const Node& item, typename K::value_t
   } else {
     static_assert(is_list_kind<K>);
     if (item.is_array_like()) {
+      // The document knows how many elements follow, so the short lists of a record (members,
+      // profiles, names) are allocated once instead of grown. Capped, so that a long array
+      // whose first element fails costs no more than a short one.
+      slot.reserve(std::min<std::size_t>(item.size(), kListReserveLimit));
       ArraySource source(*this, item);
       return read_list_elements<typename K::element>(source, slot);
     }

@@ -1008,12 +1008,344 @@ ReadResult<void> YamlReader::skip_value() {
 }
 
 // ---------------------------------------------------------------------------------------
+// Reading as the events come
+
+// The documents that callers nearly always give (one document, no anchor, no alias, nesting
+// of a record's depth) are read straight from libyaml's events as it makes them: no event
+// list, no copy of any scalar but into the record. Every other text, and every text that
+// fails anywhere, is declined and read again by the loading reader above, which therefore
+// alone decides every failure, its message and its position.
+//
+// Why declining is exact: on a text without aliases the loaded event list is exactly the
+// sequence of events libyaml makes, and the loading reader walks it front to back without
+// jumping. Each step below takes the same events and accepts exactly what the matching step
+// of YamlReader accepts; where YamlReader would fail, or would follow an alias, this reader
+// declines. So a record this reader returns is the record the loading reader returns.
+class EventStream {
+ public:
+  explicit EventStream(std::string_view text) : parser_(text) {}
+  ~EventStream() { release(); }
+  EventStream(const EventStream&) = delete;
+  EventStream& operator=(const EventStream&) = delete;
+
+  // The event at the cursor, still to be taken; null when the text is declined. A taken
+  // event's texts stay valid until the next call.
+  const yaml_event_t* peek() {
+    if (declined_) return nullptr;
+    if (held_ && !pending_) release();
+    if (!held_) {
+      // After a failure libyaml reports success with no event, so the first one is final.
+      if (!parser_.ready() || !parser_.next(event_)) return decline();
+      held_ = pending_ = true;
+      if (!usual(event_)) return decline();
+    }
+    return &event_;
+  }
+  const yaml_event_t* take() {
+    const yaml_event_t* event = peek();
+    if (event == nullptr) return nullptr;
+    pending_ = false;
+    switch (event->type) {
+      case YAML_SEQUENCE_START_EVENT:
+      case YAML_MAPPING_START_EVENT:
+        if (++depth_ > kDepthLimit) return decline();
+        break;
+      case YAML_SEQUENCE_END_EVENT:
+      case YAML_MAPPING_END_EVENT:
+        --depth_;
+        break;
+      default:
+        break;
+    }
+    return event;
+  }
+
+ private:
+  // Far deeper than any record nests; a deeper text is left to the loading reader, whose own
+  // limit must not be met on a text read here.
+  static constexpr std::size_t kDepthLimit = 64;
+  static_assert(kDepthLimit < kMaxDepth);
+
+  // Anchors and aliases are the loading reader's alone.
+  static bool usual(const yaml_event_t& event) {
+    switch (event.type) {
+      case YAML_ALIAS_EVENT:
+        return false;
+      case YAML_SCALAR_EVENT:
+        return event.data.scalar.anchor == nullptr;
+      case YAML_SEQUENCE_START_EVENT:
+        return event.data.sequence_start.anchor == nullptr;
+      case YAML_MAPPING_START_EVENT:
+        return event.data.mapping_start.anchor == nullptr;
+      default:
+        return true;
+    }
+  }
+
+  void release() {
+    if (held_) yaml_event_delete(&event_);
+    held_ = pending_ = false;
+  }
+  const yaml_event_t* decline() {
+    declined_ = true;
+    return nullptr;
+  }
+
+  Parser parser_;
+  yaml_event_t event_{};
+  bool held_ = false;     // event_ holds an event that must be freed
+  bool pending_ = false;  // and it has not been taken yet
+  std::size_t depth_ = 0;
+  bool declined_ = false;
+};
+
+std::string_view scalar_text(const yaml_event_t& event) {
+  return {reinterpret_cast<const char*>(event.data.scalar.value), event.data.scalar.length};
+}
+
+bool is_empty_plain(const yaml_event_t& event) {
+  return event.type == YAML_SCALAR_EVENT && style_of(event.data.scalar.style) == Style::kPlain &&
+         event.data.scalar.length == 0;
+}
+
+// A declined text: no message, since the loading reader reads the text again and makes its
+// own.
+Failure declined() { return Failure(ReaderError{}); }
+
+class StreamReader {
+ public:
+  explicit StreamReader(EventStream& events) : events_(events) {}
+
+  template <class R>
+  ReadResult<void> read_record(R& record);
+  template <class K>
+  ReadResult<void> read_value(typename K::value_type& slot);
+  ReadResult<void> skip_value();
+
+  EventStream& events() { return events_; }
+
+ private:
+  template <class Inner>
+  ReadResult<void> read_optional(std::optional<typename Inner::value_type>& slot);
+
+  EventStream& events_;
+};
+
+// YamlMappingSource without paths: a key that is not a scalar is declined.
+class StreamMappingSource {
+ public:
+  StreamMappingSource(StreamReader& reader, bool empty) : reader_(reader), ended_(empty) {}
+
+  ReadResult<std::optional<std::string_view>> next_key() {
+    if (ended_) return std::nullopt;
+    const yaml_event_t* key = reader_.events().take();
+    if (key == nullptr) return declined();
+    if (key->type == YAML_MAPPING_END_EVENT) {
+      ended_ = true;
+      return std::nullopt;
+    }
+    if (key->type != YAML_SCALAR_EVENT) return declined();
+    return std::optional<std::string_view>(scalar_text(*key));
+  }
+  template <class K>
+  ReadResult<void> read_value(typename K::value_type& slot) {
+    return reader_.read_value<K>(slot);
+  }
+  ReadResult<void> skip_value() { return reader_.skip_value(); }
+
+ private:
+  StreamReader& reader_;
+  bool ended_;
+};
+
+// YamlSequenceSource without paths.
+class StreamSequenceSource {
+ public:
+  StreamSequenceSource(StreamReader& reader, bool empty) : reader_(reader), ended_(empty) {}
+
+  ReadResult<bool> next_element() {
+    if (ended_) return false;
+    const yaml_event_t* next = reader_.events().peek();
+    if (next == nullptr) return declined();
+    if (next->type == YAML_SEQUENCE_END_EVENT) {
+      reader_.events().take();
+      ended_ = true;
+      return false;
+    }
+    ++count_;
+    return true;
+  }
+  template <class K>
+  ReadResult<void> read_value(typename K::value_type& slot) {
+    return reader_.read_value<K>(slot);
+  }
+  ReadResult<void> skip_rest() {
+    for (;;) {
+      auto more = next_element();
+      if (!more) return Failure(std::move(more.error()));
+      if (!*more) return {};
+      if (auto skipped = reader_.skip_value(); !skipped) return skipped;
+    }
+  }
+  std::size_t count() const { return count_; }
+
+ private:
+  StreamReader& reader_;
+  bool ended_;
+  std::size_t count_ = 0;
+};
+
+static_assert(KeySource<StreamMappingSource>);
+static_assert(ValueSource<StreamSequenceSource>);
+
+// YamlReader::read_record.
+template <class R>
+ReadResult<void> StreamReader::read_record(R& record) {
+  const yaml_event_t* node = events_.take();
+  if (node == nullptr) return declined();
+  if (node->type == YAML_MAPPING_START_EVENT || is_empty_plain(*node)) {
+    StreamMappingSource source(*this, node->type != YAML_MAPPING_START_EVENT);
+    return read_keyed(source, record);
+  }
+  return declined();
+}
+
+// YamlReader::read_optional.
+template <class Inner>
+ReadResult<void> StreamReader::read_optional(std::optional<typename Inner::value_type>& slot) {
+  const yaml_event_t* node = events_.peek();
+  if (node == nullptr) return declined();
+  if (node->type == YAML_SCALAR_EVENT && style_of(node->data.scalar.style) == Style::kPlain) {
+    const std::string_view text = scalar_text(*node);
+    const Tag tag = classify_tag(node->data.scalar.tag);
+    bool absent = false;
+    if (tag == Tag::kNull) {
+      if (!is_null_word(text)) return declined();
+      absent = true;
+    } else if (tag == Tag::kNone) {
+      absent = text.empty() || is_null_word(text);
+    }
+    if (absent) {
+      events_.take();
+      return {};
+    }
+  }
+  return read_value<Inner>(slot.emplace());
+}
+
+// YamlReader::read_value.
+template <class K>
+ReadResult<void> StreamReader::read_value(typename K::value_type& slot) {
+  if constexpr (is_optional_kind<K>) {
+    return read_optional<typename K::inner>(slot);
+  } else if constexpr (is_record_kind<K>) {
+    return read_record(slot);
+  } else {
+    const yaml_event_t* taken = events_.take();
+    if (taken == nullptr) return declined();
+    const yaml_event_t& node = *taken;
+    const bool scalar = node.type == YAML_SCALAR_EVENT;
+    if constexpr (std::is_same_v<K, kind::Text>) {
+      if (scalar) {
+        store_text(slot, scalar_text(node));
+        return {};
+      }
+    } else if constexpr (std::is_same_v<K, kind::U16>) {
+      if (scalar) {
+        const Style style = style_of(node.data.scalar.style);
+        if (style == Style::kPlain ||
+            (style == Style::kLiteral && classify_tag(node.data.scalar.tag) == Tag::kInt)) {
+          auto number = parse_unsigned(scalar_text(node), std::numeric_limits<std::uint64_t>::max());
+          if (number && *number <= 0xFFFF) {
+            slot = static_cast<std::uint16_t>(*number);
+            return {};
+          }
+        }
+      }
+    } else if constexpr (std::is_same_v<K, kind::Flag>) {
+      if (scalar) {
+        const Style style = style_of(node.data.scalar.style);
+        if (style == Style::kPlain ||
+            (style == Style::kLiteral && classify_tag(node.data.scalar.tag) == Tag::kBool)) {
+          if (auto flag = parse_bool(scalar_text(node))) {
+            slot = *flag;
+            return {};
+          }
+        }
+      }
+    } else if constexpr (std::is_same_v<K, kind::Map>) {
+      if (node.type == YAML_MAPPING_START_EVENT || is_empty_plain(node)) {
+        StreamMappingSource source(*this, node.type != YAML_MAPPING_START_EVENT);
+        return read_map_entries(source, slot);
+      }
+    } else if constexpr (std::is_same_v<K, kind::Pair>) {
+      if (node.type == YAML_SEQUENCE_START_EVENT || is_empty_plain(node)) {
+        StreamSequenceSource source(*this, node.type != YAML_SEQUENCE_START_EVENT);
+        if (auto pair = read_pair_elements(source, slot); !pair) return pair;
+        if (auto rest = source.skip_rest(); !rest) return rest;
+        if (source.count() == 2) return {};
+      }
+    } else {
+      static_assert(is_list_kind<K>);
+      if (node.type == YAML_SEQUENCE_START_EVENT) {
+        StreamSequenceSource source(*this, false);
+        return read_list_elements<typename K::element>(source, slot);
+      }
+      if (is_empty_plain(node)) return {};
+    }
+    return declined();
+  }
+}
+
+// YamlReader::skip_value, counting the depth where the loaded list knows each end.
+ReadResult<void> StreamReader::skip_value() {
+  std::size_t depth = 0;
+  do {
+    const yaml_event_t* node = events_.take();
+    if (node == nullptr) return declined();
+    switch (node->type) {
+      case YAML_SEQUENCE_START_EVENT:
+      case YAML_MAPPING_START_EVENT:
+        ++depth;
+        break;
+      case YAML_SEQUENCE_END_EVENT:
+      case YAML_MAPPING_END_EVENT:
+        if (depth == 0) return declined();  // an end where a node belongs: not a text libyaml makes
+        --depth;
+        break;
+      case YAML_SCALAR_EVENT:
+        break;
+      default:
+        return declined();
+    }
+  } while (depth != 0);
+  return {};
+}
+
+// The record of a text of one document whose root node is followed by the document's end
+// and the stream's; nullopt for every other text.
+template <class R>
+std::optional<R> read_yaml_streaming(std::string_view text) {
+  EventStream events(text);
+  for (yaml_event_type_t expected : {YAML_STREAM_START_EVENT, YAML_DOCUMENT_START_EVENT}) {
+    const yaml_event_t* event = events.take();
+    if (event == nullptr || event->type != expected) return std::nullopt;
+  }
+  std::optional<R> record(std::in_place);
+  StreamReader reader(events);
+  if (!reader.read_record(*record)) return std::nullopt;
+  for (yaml_event_type_t expected : {YAML_DOCUMENT_END_EVENT, YAML_STREAM_END_EVENT}) {
+    const yaml_event_t* event = events.take();
+    if (event == nullptr || event->type != expected) return std::nullopt;
+  }
+  return record;
+}
+
+// ---------------------------------------------------------------------------------------
 // Text entry
 
-}  // namespace
-
 template <class R>
-ReadResult<R> read_record_yaml(std::string_view text) {
+ReadResult<R> read_yaml_loaded(std::string_view text) {
   Document document;
   Loader(text, document).load();
   YamlReader reader(document);
@@ -1025,9 +1357,36 @@ ReadResult<R> read_record_yaml(std::string_view text) {
   return result;
 }
 
+}  // namespace
+
+template <class R>
+ReadResult<R> read_record_yaml(std::string_view text) {
+  if (std::optional<R> record = read_yaml_streaming<R>(text)) return ReadResult<R>(std::move(*record));
+  return read_yaml_loaded<R>(text);
+}
+
 #define QARN_INSTANTIATE_YAML_READER(Record) \
   template ReadResult<Record> read_record_yaml(std::string_view);
 QARN_FOR_EACH_RECORD(QARN_INSTANTIATE_YAML_READER)
 #undef QARN_INSTANTIATE_YAML_READER
+
+namespace yaml_ways {
+
+template <class R>
+std::optional<R> read_streaming(std::string_view text) {
+  return read_yaml_streaming<R>(text);
+}
+template <class R>
+ReadResult<R> read_loaded(std::string_view text) {
+  return read_yaml_loaded<R>(text);
+}
+
+#define QARN_YAML_WAYS(R)                                              \
+  template std::optional<R> read_streaming<R>(std::string_view text); \
+  template ReadResult<R> read_loaded<R>(std::string_view text);
+QARN_FOR_EACH_RECORD(QARN_YAML_WAYS)
+#undef QARN_YAML_WAYS
+
+}  // namespace yaml_ways
 
 }  // namespace qarn

@@ -19,9 +19,9 @@ namespace {
 
 // The walker reads every text; an error from it would be a fault of our own.
 Ltm ltm_new(std::string_view val) {
-  auto parsed = tolvek::parse_ltm_config(val);
-  if (!parsed) binding::panic("the configuration walker failed: " + tolvek::parse_error_text(parsed.error()));
-  return ltm_from_entity(std::move(parsed->value));
+  auto ltm = ltm_from_text(val);
+  if (!ltm) binding::panic("the configuration walker failed: " + tolvek::parse_error_text(ltm.error()));
+  return std::move(*ltm);
 }
 
 

@@ -79,4 +79,36 @@ Ltm ltm_from_entity(tolvek::LtmEntity&& entity) {
   return ltm;
 }
 
+namespace {
+
+// Converts each record as the walk hands it over; the conversions are pure, so converting in
+// text order gives the lists that converting list by list gives.
+class EntityConverter final : public tolvek::LtmSink {
+ public:
+  void take(tolvek::PartitionEntity&& e) override {
+    ltm.partitions.push_back(partition_from_entity(e));
+  }
+  void take(tolvek::VirtualEntity&& e) override {
+    ltm.virtual_servers.push_back(virtual_from_entity(e));
+  }
+  void take(tolvek::PoolEntity&& e) override { ltm.pools.push_back(pool_from_entity(e)); }
+  void take(tolvek::SnatPoolEntity&& e) override {
+    ltm.snat_pools.push_back(snat_pool_from_entity(e));
+  }
+  void take(tolvek::DataGroupEntity&& e) override {
+    ltm.data_groups.push_back(data_group_from_entity(e));
+  }
+
+  Ltm ltm;
+};
+
+}  // namespace
+
+std::expected<Ltm, tolvek::ParseError> ltm_from_text(std::string_view text) {
+  EntityConverter sink;
+  auto rest = tolvek::walk_ltm_config(text, sink);
+  if (!rest) return std::unexpected(rest.error());
+  return std::move(sink.ltm);
+}
+
 }  // namespace qarn

@@ -8,9 +8,11 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <string_view>
 #include <vector>
 
+#include "entities/f5/ltm/grammar.hpp"
 #include "records/data_group_record.hpp"
 #include "records/partition_record.hpp"
 #include "records/pool_record.hpp"
@@ -79,5 +81,9 @@ std::vector<DataGroup> data_groups_from_entities(
 // groups; each entity list is released once converted, so the entities and the records of a
 // large configuration are not all held at once.
 Ltm ltm_from_entity(tolvek::LtmEntity&& entity);
+// The same records read straight from a configuration text: each entity is converted as soon
+// as its stanza is read, so no list of entities is held. The walk has no failure; a fault of
+// our own in it is the error value.
+std::expected<Ltm, tolvek::ParseError> ltm_from_text(std::string_view text);
 
 }  // namespace qarn

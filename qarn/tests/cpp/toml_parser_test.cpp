@@ -640,6 +640,13 @@ TEST(TomlDocument, LargeTablesFindDuplicatesAnywhere) {
   const auto document = parse(text);
   ASSERT_TRUE(document);
   EXPECT_EQ(document->root().size(), 20000u);
+  // The node array outgrows its first reservation on the way: every entry survives the move.
+  std::int64_t expected = 0;
+  for (const Node& entry : document->children(document->root())) {
+    ASSERT_EQ(entry.integer(), expected);
+    ASSERT_EQ(entry.key().substr(1), std::to_string(expected));
+    ++expected;
+  }
   text += "k123 = 1\n";
   const auto repeated = parse(text);
   ASSERT_FALSE(repeated);

@@ -2,7 +2,9 @@
 // never closed, read in one pass, with the same records as a walk without the memo.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -32,6 +34,11 @@ constexpr std::string_view kUnclosedRuns[] = {
     "ltm virtual a {\n  persist {\n    p {\n",
     "ltm virtual a {\n  source-address-translation {\n",
     "a {\n",
+    "{\n",
+    "vlans { a b c\n",
+    "{ a b c\n",
+    "x { \"a b\" \"c\n",
+    "fqdn { name x\n",
     // Quoted text is one unit in skipped text: quotes that never close, or close far away.
     "ltm pool a {\n  x \"q {\n",
     "ltm pool a {\n  members {\n    m {\n      d \"q {\n",
@@ -60,8 +67,12 @@ void expect_same_as_without_memo(std::string_view text) {
   ASSERT_TRUE(walked.has_value());
   auto reference = tolvek::reference::walk_without_memo(text);
   EXPECT_EQ(walked->rest.size(), reference.rest.size());
-  EXPECT_TRUE(ltm_from_entity(std::move(walked->value)) ==
-              ltm_from_entity(std::move(reference.value)));
+  const Ltm expected = ltm_from_entity(std::move(reference.value));
+  EXPECT_TRUE(ltm_from_entity(std::move(walked->value)) == expected);
+  // LTM(text) converts each record as the walk reads it.
+  auto direct = ltm_from_text(text);
+  ASSERT_TRUE(direct.has_value());
+  EXPECT_TRUE(*direct == expected);
 }
 
 // Without the memo every header rescans the rest of the text, which at this size takes
@@ -102,6 +113,32 @@ TEST(WalkMemo, SameRecordsAsWithoutMemo) {
         expect_same_as_without_memo(broken);
       }
     }
+  }
+}
+
+// Texts made of the pieces that the walk's fast paths decide on (keywords and their first
+// bytes, braces, quotes, white space and line ends), in every order a small generator finds:
+// the walk must read them exactly as the plain walk that tries every alternative everywhere.
+TEST(WalkMemo, GeneratedTextsReadAsWithoutFastPaths) {
+  constexpr std::string_view kPieces[] = {
+      "ltm virtual ", "ltm pool ", "ltm snatpool ", "ltm data-group internal ",
+      "auth partition ", "ltm ", "ltm s", "l", "a", "auth ", "/Common/x ", "{", "}", "{ ", "} ",
+      "\n", "\r\n", " ", "\t", "\"", "\"a b\" ", "x ", "members ", "vlans ", "records ",
+      "destination /Common/1.1.1.1:80\n", "description d\n", "default-route-domain 7\n",
+      "m { address 1.1.1.1 }\n", "data \"v\"\n", "fqdn { name n }\n", "type string\n"};
+  std::uint64_t state = 0x9e3779b97f4a7c15u;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const auto pieces = 1 + next() % 40;
+    for (std::uint64_t i = 0; i < pieces; ++i) text += kPieces[next() % std::size(kPieces)];
+    SCOPED_TRACE(text);
+    expect_same_as_without_memo(text);
   }
 }
 

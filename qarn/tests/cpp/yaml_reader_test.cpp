@@ -4,7 +4,10 @@
 // values of any shape under unknown keys down to the nesting limit.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/yaml_reader.hpp"
@@ -585,6 +588,10 @@ void expect_round_trip(Reader<R> read, const R& record) {
   ASSERT_TRUE(back) << text << "\n" << back.error().message;
   EXPECT_EQ(*back, record) << text;
   EXPECT_EQ(yaml_of(*back), text);
+  // What the writer makes is what the streaming way is for.
+  auto streamed = yaml_ways::read_streaming<R>(text);
+  ASSERT_TRUE(streamed) << text;
+  EXPECT_EQ(*streamed, record) << text;
 }
 
 Virtual virtual_of(const std::string& t) {
@@ -649,6 +656,157 @@ TEST(YamlRoundTrip, EveryWrittenTextReadsBackUnchanged) {
   keys.records.insert_or_assign("a\nb", " ");
   keys.records.insert_or_assign("", "~");
   expect_round_trip(&read_record_yaml<DataGroup>, keys);
+}
+
+// Random LTM documents made of the values each kind takes and of values it refuses (wrong
+// kinds, tags, nulls, anchors and aliases, values under unknown keys, repeated keys). Where
+// the streaming way reads a record, the loading way reads the same one; where it declines,
+// the entry point gives exactly what the loading way gives.
+class DocumentMaker {
+ public:
+  explicit DocumentMaker(unsigned seed) : random_(seed) {}
+
+  std::string ltm() {
+    std::string text;
+    const auto list = [&](std::string_view key, auto item) {
+      if (chance(10)) return;
+      text += std::string(key) + ": [";
+      for (int i = 0, n = count(2); i < n; ++i) text += (i != 0 ? ", " : "") + (this->*item)();
+      text += "]\n";
+    };
+    list("partitions", &DocumentMaker::partition);
+    list("virtual_servers", &DocumentMaker::virtual_server);
+    if (chance(10)) text += "unknown: " + stray() + "\n";
+    list("pools", &DocumentMaker::pool);
+    list("snat_pools", &DocumentMaker::snat_pool);
+    list("data_groups", &DocumentMaker::data_group);
+    if (chance(3)) text += chance(50) ? "---\nx: 1\n" : "...\n]";
+    return text;
+  }
+
+ private:
+  bool chance(int percent) { return static_cast<int>(random_() % 100) < percent; }
+  int count(int most) { return static_cast<int>(random_() % static_cast<unsigned>(most + 1)); }
+  std::string pick(std::initializer_list<const char*> choices) {
+    return *(choices.begin() + random_() % choices.size());
+  }
+  // Now and then a value that the kind may refuse, or that only the loading way reads.
+  std::string or_stray(std::string usual) { return chance(1) ? stray() : usual; }
+  std::string stray() {
+    return pick({"a", "'q'", "80", "70000", "-1", "1.5", "~", "null", "", "!!null ~", "!!null x",
+                 "!!int 5", "!!int x", "!!bool true", "!!str 5", "!x 5", "!!float 2", "[a, b]",
+                 "[]", "[a, [b, c], d]", "{}", "{a: {b: [c, {d: e}]}}", "&a x", "*a", "&b [a]",
+                 "[&c x, *c]", "{name: n, type: t}"});
+  }
+  std::string text() {
+    return or_stray(pick({"a", "'q r'", "\"d\\te\"", "80", "true", "~", "", "!!str 5", "!x 5",
+                          "'null'", "/Common/x"}));
+  }
+  std::string optional_text() {
+    return or_stray(pick({"a", "~", "null", "", "!!null ~", "'~'", "5", "!x ~", "!!null x"}));
+  }
+  std::string u16() {
+    return or_stray(pick({"0", "80", "65535", "0x10", "+7", "!!int 9", "!!str 5", "70000", "'5'"}));
+  }
+  std::string flag() { return or_stray(pick({"true", "false", "True", "FALSE", "yes", "'true'"})); }
+  std::string texts() {
+    if (chance(10)) return or_stray(pick({"", "~"}));
+    std::string out = "[";
+    for (int i = 0, n = count(3); i < n; ++i) out += (i != 0 ? ", " : "") + text();
+    return out + "]";
+  }
+  std::string mapping(std::vector<std::pair<std::string, std::string>> fields) {
+    std::string out = "{";
+    bool first = true;
+    for (auto& [key, value] : fields) {
+      if (chance(3)) continue;
+      out += (first ? "" : ", ") + key + ": " + value;
+      first = false;
+      if (chance(1)) out += ", " + key + ": " + value;
+    }
+    if (chance(8)) out += std::string(first ? "" : ", ") + "Name: " + stray();
+    return out + "}";
+  }
+  std::string record(std::vector<std::pair<std::string, std::string>> fields) {
+    return chance(1) ? stray() : mapping(std::move(fields));
+  }
+  std::string partition() {
+    return record({{"name", text()}, {"default-route-domain", u16()}, {"description", text()}});
+  }
+  std::string profile() { return record({{"name", text()}, {"context", optional_text()}}); }
+  std::string virtual_server() {
+    std::string profiles = "[";
+    for (int i = 0, n = count(2); i < n; ++i) profiles += (i != 0 ? ", " : "") + profile();
+    profiles += "]";
+    std::string policies = "[";
+    for (int i = 0, n = count(2); i < n; ++i)
+      policies += std::string(i != 0 ? ", " : "") + "[" + text() + ", " + texts() + (chance(5) ? ", x" : "") + "]";
+    policies += "]";
+    return record({{"name", text()}, {"destination", text()}, {"ip-protocol", text()},
+                   {"mask", text()}, {"description", text()}, {"creation-time", optional_text()},
+                   {"profiles", or_stray(profiles)},
+                   {"persist", chance(30) ? "~" : record({{"name", text()}, {"default", optional_text()}})},
+                   {"source-address-translation", record({{"type", text()}, {"pool", text()}})},
+                   {"vlans", texts()}, {"vlans_enabled", flag()}, {"disabled", flag()},
+                   {"policies", or_stray(policies)}});
+  }
+  std::string pool() {
+    std::string members = "[";
+    for (int i = 0, n = count(2); i < n; ++i)
+      members += std::string(i != 0 ? ", " : "") +
+                 record({{"name", text()}, {"destination", text()}, {"priority-group", u16()},
+                         {"fqdn", record({{"autopopulate", text()}, {"name", text()}})},
+                         {"monitor", text()}, {"ratio", u16()}});
+    members += "]";
+    return record({{"name", text()}, {"members", or_stray(members)}, {"monitor", text()},
+                   {"min-active-members", u16()}, {"load-balancing-mode", text()}});
+  }
+  std::string snat_pool() { return record({{"name", text()}, {"members", texts()}}); }
+  std::string data_group() {
+    return record({{"name", text()}, {"type", text()},
+                   {"records", chance(80) ? mapping({{"k", text()}, {"'l m'", text()}, {"n", text()}})
+                                          : stray()}});
+  }
+
+  std::mt19937 random_;
+};
+
+TEST(YamlWays, TheStreamingWayReadsWhatTheLoadingWayReads) {
+  DocumentMaker maker(20240601);
+  int streamed = 0;
+  int loaded = 0;
+  constexpr int kDocuments = 4000;
+  for (int i = 0; i < kDocuments; ++i) {
+    const std::string text = maker.ltm();
+    const auto fast = yaml_ways::read_streaming<Ltm>(text);
+    const auto plain = yaml_ways::read_loaded<Ltm>(text);
+    const auto entry = read_record_yaml<Ltm>(text);
+    loaded += plain.has_value();
+    if (fast) {
+      ++streamed;
+      ASSERT_TRUE(plain) << text << "\n" << plain.error().message;
+      EXPECT_EQ(*fast, *plain) << text;
+    }
+    ASSERT_EQ(entry.has_value(), plain.has_value()) << text;
+    if (entry)
+      EXPECT_EQ(*entry, *plain) << text;
+    else
+      EXPECT_EQ(entry.error().message, plain.error().message) << text;
+  }
+  // Both outcomes are common enough for the comparison to mean something.
+  EXPECT_GT(streamed, kDocuments / 20);
+  EXPECT_GT(kDocuments - loaded, kDocuments / 20);
+}
+
+TEST(YamlWays, WhatTheStreamingWayLeavesToTheLoadingWay) {
+  for (const std::string& text : std::initializer_list<std::string>{
+           "", "# only a comment\n", "--- &a\nname: x\n", "name: &a x\n", "name: x\nrd: *x\n",
+           "name: x\n---\nname: y\n", "name: x\n...\n---\n", "name: x\n]", "name: [x\n",
+           "x: " + std::string(100, '[') + std::string(100, ']') + "\nname: n\n",
+       })
+    EXPECT_FALSE(yaml_ways::read_streaming<Partition>(text)) << text;
+  EXPECT_TRUE(yaml_ways::read_streaming<Partition>("name: x\n...\n# done\n"));
+  EXPECT_TRUE(yaml_ways::read_streaming<Partition>("--- !x\nname: x\n"));
 }
 
 }  // namespace

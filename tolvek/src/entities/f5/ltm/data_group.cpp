@@ -59,13 +59,13 @@ SkipResult parse_records_opener(std::string_view text) {
 
 ParseResult<LtmPathEntity> parse_data_group_header(std::string_view text) {
   auto after_keyword = parse_literal(skip_white_space(text), "ltm data-group internal");
-  if (!after_keyword) return std::unexpected(after_keyword.error());
+  if (!after_keyword) return pass_on(after_keyword);
   auto space = parse_white_space1(*after_keyword);
-  if (!space) return std::unexpected(space.error());
+  if (!space) return pass_on(space);
   auto name = take_till1(space->rest, kWhiteSpace);
-  if (!name) return std::unexpected(name.error());
+  if (!name) return pass_on(name);
   auto after_brace = parse_literal(skip_white_space(name->rest), "{");
-  if (!after_brace) return std::unexpected(after_brace.error());
+  if (!after_brace) return pass_on(after_brace);
   return Parsed<LtmPathEntity>{skip_white_space(*after_brace), make_path_entity(name->value)};
 }
 
@@ -78,9 +78,9 @@ ParseResult<std::string_view> parse_optionally_quoted_text(std::string_view text
 
 ParseResult<std::string_view> parse_quoted_value_line(std::string_view text, std::string_view key) {
   auto after_key = parse_literal(skip_white_space(text), key);
-  if (!after_key) return std::unexpected(after_key.error());
+  if (!after_key) return pass_on(after_key);
   auto blanks = take_while1(*after_key, kBlanks, ParseErrorKind::IsA);
-  if (!blanks) return std::unexpected(blanks.error());
+  if (!blanks) return pass_on(blanks);
   auto value = parse_optionally_quoted_text(blanks->rest);
   if (!value) return value;
   value->rest = skip_white_space(value->rest);
@@ -111,9 +111,9 @@ std::optional<Parsed<std::string_view>> quoted_record_data(std::string_view valu
 // value whose line ends in the record's "}" (a record on one line) reads without that brace.
 ParseResult<std::string_view> parse_data_line(std::string_view text) {
   auto after_key = parse_literal(skip_white_space(text), "data");
-  if (!after_key) return std::unexpected(after_key.error());
+  if (!after_key) return pass_on(after_key);
   auto blanks = take_while1(*after_key, kBlanks, ParseErrorKind::IsA);
-  if (!blanks) return std::unexpected(blanks.error());
+  if (!blanks) return pass_on(blanks);
   if (auto quoted = quoted_record_data(blanks->rest)) return *quoted;
   auto value = parse_optionally_quoted_text(blanks->rest);
   if (!value) return value;
@@ -139,40 +139,54 @@ ParseResult<std::string_view> parse_data_line(std::string_view text) {
 
 ParseResult<std::string_view> parse_record_data(std::string_view text) {
   auto after_open = parse_char(text, '{');
-  if (!after_open) return std::unexpected(after_open.error());
+  if (!after_open) return pass_on(after_open);
   auto data = parse_data_line(*after_open);
   if (data) {
     auto after_close = parse_char(data->rest, '}');
-    if (!after_close) return std::unexpected(after_close.error());
+    if (!after_close) return pass_on(after_close);
     return Parsed<std::string_view>{*after_close, data->value};
   }
   // An empty body is a record without data.
   const auto inside = skip_white_space(*after_open);
   auto after_close = parse_char(inside, '}');
-  if (!after_close) return std::unexpected(data.error());
+  if (!after_close) return pass_on(data);
   return Parsed<std::string_view>{*after_close, inside.substr(0, 0)};
 }
 
 ParseResult<std::pair<std::string_view, std::string_view>> parse_record_entry(std::string_view text) {
   auto name = parse_record_name(skip_white_space(text));
-  if (!name) return std::unexpected(name.error());
+  if (!name) return pass_on(name);
   auto data = parse_record_data(skip_white_space(name->rest));
-  if (!data) return std::unexpected(data.error());
+  if (!data) return pass_on(data);
   return Parsed<std::pair<std::string_view, std::string_view>>{data->rest, {name->value, data->value}};
 }
 
 ParseResult<DataGroupRecords> parse_records_block(std::string_view text) {
   auto after_opener = parse_records_opener(text);
-  if (!after_opener) return std::unexpected(after_opener.error());
+  if (!after_opener) return pass_on(after_opener);
   auto entries = parse_spaced_list<std::pair<std::string_view, std::string_view>>(
       *after_opener, parse_record_entry);
   if (!entries) return entries;
   auto after_close = parse_char(skip_white_space(entries->rest), '}');
-  if (!after_close) return std::unexpected(after_close.error());
+  if (!after_close) return pass_on(after_close);
 
   // Keep the text order: a name seen before takes the later data in its first place.
   DataGroupRecords records;
   records.reserve(entries->value.size());
+  // Most groups hold a handful of records, which are looked up faster one by one than through
+  // a hash map that allocates a node for each.
+  constexpr std::size_t kFewRecords = 16;
+  if (entries->value.size() <= kFewRecords) {
+    for (const auto& [name, data] : entries->value) {
+      const auto seen = std::ranges::find(records, name, &DataGroupRecords::value_type::first);
+      if (seen == records.end()) {
+        records.emplace_back(name, data);
+      } else {
+        seen->second = data;
+      }
+    }
+    return Parsed<DataGroupRecords>{skip_white_space(*after_close), std::move(records)};
+  }
   std::unordered_map<std::string_view, std::size_t, KeyedHash> index;
   for (const auto& [name, data] : entries->value) {
     const auto [at, inserted] = index.try_emplace(name, records.size());
@@ -191,7 +205,7 @@ ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text
   // object that an application template made) is passed over, as a block when it opens one,
   // so the group is not lost for it.
   const auto line = skip_white_space(text);
-  const auto refused = [&](const ParseError& e) -> std::unexpected<ParseError> {
+  const auto refused = [&](const ParseError& e) -> ParseResult<DataGroupAttribute> {
     if (!e.is_error()) return std::unexpected(e);
     return parse_error(line, ParseErrorKind::Tag);
   };
@@ -222,7 +236,7 @@ ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text
 
 ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text) {
   auto header = parse_data_group_header(text);
-  if (!header) return std::unexpected(header.error());
+  if (!header) return pass_on(header);
   DataGroupEntity entity{header->value, {}, {}, {}};
   auto after_attributes = repeat1(header->rest, parse_data_group_attribute, [&](DataGroupAttribute&& a) {
     switch (a.kind) {
@@ -232,9 +246,9 @@ ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text) {
       case DataGroupAttribute::Kind::Ignored: break;
     }
   });
-  if (!after_attributes) return std::unexpected(after_attributes.error());
+  if (!after_attributes) return pass_on(after_attributes);
   auto rest = parse_closing_brace(*after_attributes, "}");
-  if (!rest) return std::unexpected(rest.error());
+  if (!rest) return pass_on(rest);
   return Parsed<DataGroupEntity>{*rest, std::move(entity)};
 }
 

@@ -13,7 +13,7 @@ ParseResult<std::string_view> parse_destination_partition(std::string_view text)
   auto partition = take_till1(text.substr(slashes), kPartitionStop);
   if (!partition) return partition;
   auto after_slash = parse_char(partition->rest, '/');
-  if (!after_slash) return std::unexpected(after_slash.error());
+  if (!after_slash) return pass_on(after_slash);
   return Parsed<std::string_view>{*after_slash, partition->value};
 }
 
@@ -24,11 +24,11 @@ ParseResult<std::string_view> parse_dotted_quad(std::string_view text) {
   for (int part = 0; part < 4; ++part) {
     if (part > 0) {
       auto after_dot = parse_char(rest, '.');
-      if (!after_dot) return std::unexpected(after_dot.error());
+      if (!after_dot) return pass_on(after_dot);
       rest = *after_dot;
     }
     auto digits = parse_digits(rest);
-    if (!digits) return std::unexpected(digits.error());
+    if (!digits) return pass_on(digits);
     rest = digits->rest;
   }
   return Parsed<std::string_view>{rest, text.substr(0, text.size() - rest.size())};
@@ -53,7 +53,7 @@ ParseResult<DestinationEntity> parse_member_destination(std::string_view text) {
   }
 
   auto address = parse_dotted_quad(skip_white_space(rest));
-  if (!address) return std::unexpected(address.error());
+  if (!address) return pass_on(address);
   entity.address = address->value;
   rest = skip_white_space(address->rest);
 
@@ -65,10 +65,10 @@ ParseResult<DestinationEntity> parse_member_destination(std::string_view text) {
   if (!after_colon) {
     // A bare address: nothing but white space may follow it.
     if (skip_white_space(rest).empty()) return Parsed<DestinationEntity>{rest.substr(rest.size()), entity};
-    return std::unexpected(after_colon.error());
+    return pass_on(after_colon);
   }
   auto port = take_till1(*after_colon, kPortStop);
-  if (!port) return std::unexpected(port.error());
+  if (!port) return pass_on(port);
   entity.port = port->value;
   return Parsed<DestinationEntity>{skip_white_space(port->rest), entity};
 }

@@ -16,11 +16,11 @@ constexpr CharSet kDigits{"0123456789"};
 
 ParseResult<std::string_view> parse_quoted_item(std::string_view text) {
   auto open = parse_char(text, '"');
-  if (!open) return std::unexpected(open.error());
+  if (!open) return pass_on(open);
   auto inner = take_till1(*open, kQuotedStop);
-  if (!inner) return std::unexpected(inner.error());
+  if (!inner) return pass_on(inner);
   auto close = parse_char(inner->rest, '"');
-  if (!close) return std::unexpected(close.error());
+  if (!close) return pass_on(close);
   return Parsed<std::string_view>{*close, inner->value};
 }
 
@@ -28,52 +28,99 @@ ParseResult<std::string_view> parse_word_item(std::string_view text) {
   return take_till1(text, kWordStop);
 }
 
-// The items of a brace list and what closes it (`close`, after white space). In a walk, the
-// places where the items of a failed list started are remembered, and a list that reaches one
-// of them fails at once: a long unclosed list is then read once, not again from each later
-// header that opens a list inside it.
-// `List` is the list piece (separated or spaced) over items of type T.
-template <class T, class List, class Item, class Close>
-ParseResult<std::vector<T>> closed_list(std::string_view text, List list, Item item, Close close,
-                                        DeadStarts WalkMemo::*kind) {
+// The items of a brace list and what closes it (`close`, after white space), each item's value
+// going to `take`; `list` is `separated_list` or `spaced_list`.
+//
+// In a walk, the places where the items of a failed list started are remembered, and a list
+// that reaches one of them fails at once: a long unclosed list is then read once, not again
+// from each later header that opens a list inside it. Those places are learned by reading the
+// failed list a second time, which costs no more than the first reading and keeps nothing
+// while the first one runs. Items depend only on where they start, so the second reading
+// meets the same items.
+template <class List, class Item, class Close, class Take>
+SkipResult closed_list(std::string_view text, List list, Item item, Close close,
+                       DeadStarts WalkMemo::*kind, Take&& take) {
   WalkMemo* memo = active_walk_memo();
   if (memo == nullptr) {
-    auto items = list(text, item);
-    if (!items) return items;
-    auto after = close(skip_white_space(items->rest));
-    if (!after) return std::unexpected(after.error());
-    return Parsed<std::vector<T>>{*after, std::move(items->value)};
+    auto rest = list(text, item, take);
+    if (!rest) return rest;
+    return close(skip_white_space(*rest));
   }
   DeadStarts& dead = memo->*kind;
-  std::vector<const char*> starts;
+  // The common case in hostile text, answered before anything is built.
+  if (dead.contains(text.data())) return parse_error(text, ParseErrorKind::Tag);
+  using ItemResult = decltype(item(text));
+  const auto known = [&](std::string_view t) -> ItemResult {
+    return std::unexpected(ParseError::failure(t, ParseErrorKind::Tag));
+  };
   bool known_dead = false;
-  auto items = list(text, [&](std::string_view t) -> ParseResult<T> {
-    if (dead.contains(t.data())) {
-      known_dead = true;
-      return std::unexpected(ParseError::failure(t, ParseErrorKind::Tag));
-    }
-    auto r = item(t);
-    if (r) starts.push_back(t.data());
-    return r;
-  });
+  auto rest = list(
+      text,
+      [&](std::string_view t) -> ItemResult {
+        if (!dead.contains(t.data())) return item(t);
+        known_dead = true;
+        return known(t);
+      },
+      take);
   SkipResult after = known_dead ? parse_error(text, ParseErrorKind::Tag)
-                     : !items   ? SkipResult(std::unexpected(items.error()))
-                                : close(skip_white_space(items->rest));
+                     : !rest    ? rest
+                                : close(skip_white_space(*rest));
   if (!after) {
-    dead.add(starts);
-    return std::unexpected(after.error());
+    list(
+        text,
+        [&](std::string_view t) -> ItemResult {
+          if (dead.contains(t.data())) return known(t);
+          auto r = item(t);
+          if (r) dead.add(t.data());
+          return r;
+        },
+        [](auto&&) {});
   }
-  return Parsed<std::vector<T>>{*after, std::move(items->value)};
+  return after;
 }
 
-template <class T>
-constexpr auto kSeparated = [](std::string_view text, auto&& item) {
-  return parse_separated_list<T>(text, item);
+// `closed_list` into a vector. Up to kHeld items are kept as they are read; a longer list is
+// only counted, and read again once it is known to close: an unclosed list of hostile length
+// would otherwise hold a view per item, several times the size of the text, only to drop them.
+template <class T, class List, class Item, class Close>
+ParseResult<std::vector<T>> closed_list_items(std::string_view text, List list, Item item,
+                                              Close close, DeadStarts WalkMemo::*kind) {
+  constexpr std::size_t kHeld = 64;
+  std::vector<T> items;
+  std::size_t count = 0;
+  auto rest = closed_list(text, list, item, close, kind, [&](T&& value) {
+    if (count++ < kHeld) items.push_back(std::move(value));
+  });
+  if (!rest) return pass_on(rest);
+  if (count > kHeld) {
+    items.clear();
+    items.reserve(count);
+    list(text, item, [&](T&& value) { items.push_back(std::move(value)); });
+  }
+  return Parsed<std::vector<T>>{*rest, std::move(items)};
+}
+
+constexpr auto kSeparated = [](std::string_view text, auto&& item, auto&& take) {
+  return separated_list(text, item, take);
 };
-template <class T>
-constexpr auto kSpaced = [](std::string_view text, auto&& item) {
-  return parse_spaced_list<T>(text, item);
+constexpr auto kSpaced = [](std::string_view text, auto&& item, auto&& take) {
+  return spaced_list(text, item, take);
 };
+constexpr auto kDrop = [](auto&&) {};
+// The items as objects rather than function pointers, so that each list's loop gets its own
+// copy of the item code instead of a call per item.
+constexpr auto kListItem = [](std::string_view t) { return parse_list_item(t); };
+constexpr auto kWordItem = [](std::string_view t) { return parse_word_item(t); };
+
+SkipResult close_brace(std::string_view text) { return parse_literal(text, "}"); }
+
+// "{", white space, then what `body` makes of the rest.
+template <class Body>
+auto after_open_brace(std::string_view text, Body body) -> decltype(body(text)) {
+  auto after_brace = parse_literal(text, "{");
+  if (!after_brace) return pass_on(after_brace);
+  return body(skip_white_space(*after_brace));
+}
 
 }  // namespace
 
@@ -93,23 +140,6 @@ std::string_view parse_error_kind_name(ParseErrorKind kind) {
   return "Tag";
 }
 
-std::string_view skip_white_space(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && kWhiteSpace.contains(text[i])) ++i;
-  return text.substr(i);
-}
-
-ParseResult<std::string_view> parse_white_space1(std::string_view text) {
-  const auto rest = skip_white_space(text);
-  if (rest.size() == text.size()) return parse_error(text, ParseErrorKind::MultiSpace);
-  return Parsed<std::string_view>{rest, text.substr(0, text.size() - rest.size())};
-}
-
-SkipResult parse_literal(std::string_view text, std::string_view literal) {
-  if (!text.starts_with(literal)) return parse_error(text, ParseErrorKind::Tag);
-  return text.substr(literal.size());
-}
-
 SkipResult parse_literal_streaming(std::string_view text, std::string_view literal) {
   // Only the bytes that are there are compared, so the test costs at most the literal's length
   // however long the rest of the text is.
@@ -119,31 +149,6 @@ SkipResult parse_literal_streaming(std::string_view text, std::string_view liter
     return std::unexpected(ParseError::incomplete(literal.size() - text.size()));
   }
   return text.substr(literal.size());
-}
-
-SkipResult parse_char(std::string_view text, char c) {
-  if (text.empty() || text.front() != c) return parse_error(text, ParseErrorKind::Char);
-  return text.substr(1);
-}
-
-Parsed<std::string_view> take_till(std::string_view text, const CharSet& stop) {
-  std::size_t i = 0;
-  while (i < text.size() && !stop.contains(text[i])) ++i;
-  return {text.substr(i), text.substr(0, i)};
-}
-
-ParseResult<std::string_view> take_till1(std::string_view text, const CharSet& stop) {
-  auto run = take_till(text, stop);
-  if (run.value.empty()) return parse_error(text, ParseErrorKind::IsNot);
-  return run;
-}
-
-ParseResult<std::string_view> take_while1(std::string_view text, const CharSet& set,
-                                          ParseErrorKind kind) {
-  std::size_t i = 0;
-  while (i < text.size() && set.contains(text[i])) ++i;
-  if (i == 0) return parse_error(text, kind);
-  return Parsed<std::string_view>{text.substr(i), text.substr(0, i)};
 }
 
 ParseResult<std::string_view> parse_digits(std::string_view text) {
@@ -157,9 +162,9 @@ std::optional<std::uint16_t> parse_u16_value(std::string_view text) {
 
 ParseResult<std::string_view> parse_key_value_line(std::string_view text, std::string_view key) {
   auto after_key = parse_literal(text, key);
-  if (!after_key) return std::unexpected(after_key.error());
+  if (!after_key) return pass_on(after_key);
   auto blanks = take_while1(*after_key, kBlanks, ParseErrorKind::IsA);
-  if (!blanks) return std::unexpected(blanks.error());
+  if (!blanks) return pass_on(blanks);
   return take_till1(blanks->rest, kLineEnds);
 }
 
@@ -180,10 +185,17 @@ SkipResult parse_closing_brace(std::string_view text, std::string_view literal) 
 SkipResult parse_block_close(std::string_view text) { return parse_closing_brace(text, "}"); }
 
 ParseResult<std::vector<std::string_view>> parse_list_block(std::string_view text) {
-  auto after_brace = parse_literal(skip_white_space(text), "{");
-  if (!after_brace) return std::unexpected(after_brace.error());
-  return closed_list<std::string_view>(skip_white_space(*after_brace), kSeparated<std::string_view>,
-                                       parse_list_item, parse_list_close, &WalkMemo::list_items);
+  return after_open_brace(skip_white_space(text), [](std::string_view items) {
+    return closed_list_items<std::string_view>(items, kSeparated, kListItem, parse_list_close,
+                                               &WalkMemo::list_items);
+  });
+}
+
+SkipResult skip_list_block(std::string_view text) {
+  return after_open_brace(skip_white_space(text), [](std::string_view items) {
+    return closed_list(items, kSeparated, kListItem, parse_list_close, &WalkMemo::list_items,
+                       kDrop);
+  });
 }
 
 ParseResult<std::vector<std::string_view>> parse_list_items(std::string_view text) {
@@ -191,8 +203,12 @@ ParseResult<std::vector<std::string_view>> parse_list_items(std::string_view tex
 }
 
 ParseResult<std::string_view> parse_list_item(std::string_view text) {
-  auto quoted = parse_quoted_item(text);
-  if (quoted || !quoted.error().is_error()) return quoted;
+  // The quoted form begins with its quote and fails with an Error anywhere else, which would
+  // only hand the item to the bare form.
+  if (text.starts_with('"')) {
+    auto quoted = parse_quoted_item(text);
+    if (quoted || !quoted.error().is_error()) return quoted;
+  }
   return take_till1(text, kItemStop);
 }
 
@@ -205,12 +221,11 @@ SkipResult parse_list_close(std::string_view text) {
 ParseResult<std::vector<KeyValuePair>> parse_key_value_block(std::string_view text,
                                                              std::string_view key) {
   auto after_key = parse_literal(text, key);
-  if (!after_key) return std::unexpected(after_key.error());
-  auto after_brace = parse_literal(skip_white_space(*after_key), "{");
-  if (!after_brace) return std::unexpected(after_brace.error());
-  const auto close = [](std::string_view t) { return parse_literal(t, "}"); };
-  return closed_list<KeyValuePair>(skip_white_space(*after_brace), kSpaced<KeyValuePair>,
-                                   parse_key_value_pair, close, &WalkMemo::key_value_pairs);
+  if (!after_key) return pass_on(after_key);
+  return after_open_brace(skip_white_space(*after_key), [](std::string_view pairs) {
+    return closed_list_items<KeyValuePair>(pairs, kSpaced, parse_key_value_pair, close_brace,
+                                           &WalkMemo::key_value_pairs);
+  });
 }
 
 ParseResult<std::vector<KeyValuePair>> parse_key_value_pairs(std::string_view text) {
@@ -219,11 +234,11 @@ ParseResult<std::vector<KeyValuePair>> parse_key_value_pairs(std::string_view te
 
 ParseResult<KeyValuePair> parse_key_value_pair(std::string_view text) {
   auto key = take_till1(text, kItemStop);
-  if (!key) return std::unexpected(key.error());
+  if (!key) return pass_on(key);
   auto blanks = take_while1(key->rest, kBlanks, ParseErrorKind::IsA);
-  if (!blanks) return std::unexpected(blanks.error());
+  if (!blanks) return pass_on(blanks);
   auto value = take_till1(blanks->rest, kItemStop);
-  if (!value) return std::unexpected(value.error());
+  if (!value) return pass_on(value);
   return Parsed<KeyValuePair>{value->rest, {key->value, value->value}};
 }
 
@@ -231,20 +246,27 @@ ParseResult<WordBlock> parse_word_block(std::string_view text) {
   return parse_word_block_body(skip_white_space(text));
 }
 
+SkipResult skip_word_block(std::string_view text) {
+  auto word = take_till1(skip_white_space(text), kWhiteSpace);
+  if (!word) return pass_on(word);
+  return after_open_brace(skip_white_space(word->rest), [](std::string_view items) {
+    return closed_list(items, kSeparated, kWordItem, close_brace, &WalkMemo::word_items, kDrop);
+  });
+}
+
 ParseResult<WordBlock> parse_word_block_body(std::string_view text) {
   auto word = take_till1(text, kWhiteSpace);
-  if (!word) return std::unexpected(word.error());
+  if (!word) return pass_on(word);
   auto items = parse_brace_word_list(word->rest);
-  if (!items) return std::unexpected(items.error());
+  if (!items) return pass_on(items);
   return Parsed<WordBlock>{items->rest, {word->value, std::move(items->value)}};
 }
 
 ParseResult<std::vector<std::string_view>> parse_brace_word_list(std::string_view text) {
-  auto after_brace = parse_literal(skip_white_space(text), "{");
-  if (!after_brace) return std::unexpected(after_brace.error());
-  const auto close = [](std::string_view t) { return parse_literal(t, "}"); };
-  return closed_list<std::string_view>(skip_white_space(*after_brace), kSeparated<std::string_view>,
-                                       parse_word_item, close, &WalkMemo::word_items);
+  return after_open_brace(skip_white_space(text), [](std::string_view items) {
+    return closed_list_items<std::string_view>(items, kSeparated, kWordItem, close_brace,
+                                               &WalkMemo::word_items);
+  });
 }
 
 ParseResult<std::vector<std::string_view>> parse_words(std::string_view text) {
@@ -253,7 +275,7 @@ ParseResult<std::vector<std::string_view>> parse_words(std::string_view text) {
 
 SkipResult skip_attribute_line(std::string_view text) {
   auto line = take_till1(skip_white_space(text), kAttributeLineStop);
-  if (!line) return std::unexpected(line.error());
+  if (!line) return pass_on(line);
   return skip_white_space(line->rest);
 }
 

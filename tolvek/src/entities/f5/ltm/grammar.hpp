@@ -87,9 +87,38 @@ using ParseResult = std::expected<Parsed<T>, ParseError>;
 // The outcome of a piece that has no value: the rest of the text.
 using SkipResult = std::expected<std::string_view, ParseError>;
 
-inline std::unexpected<ParseError> parse_error(std::string_view input, ParseErrorKind code) {
-  return std::unexpected(ParseError::error(input, code));
+// An Error outcome at `input`, for a result of any type. Grammar pieces fail far more often
+// than they succeed (every alternative that is tried and does not match), so the error is built
+// directly in the caller's result: going through std::unexpected would copy it twice, and those
+// copies of a freshly written value cost more than the failed match itself.
+struct ErrorAt {
+  std::string_view input;
+  ParseErrorKind code;
+
+  template <class T>
+  operator std::expected<T, ParseError>() const {
+    return std::expected<T, ParseError>(std::unexpect, ParseOutcome::Error, std::nullopt,
+                                        ErrorRecord{input, code});
+  }
+};
+
+// The error of a failed outcome, passed on as the outcome of a piece of another type; like
+// `ErrorAt`, it is copied once, straight into the caller's result.
+struct PassOn {
+  const ParseError& error;
+
+  template <class T>
+  operator std::expected<T, ParseError>() const {
+    return std::expected<T, ParseError>(std::unexpect, error);
+  }
+};
+
+template <class Result>
+PassOn pass_on(const Result& failed) {
+  return {failed.error()};
 }
+
+inline ErrorAt parse_error(std::string_view input, ParseErrorKind code) { return {input, code}; }
 
 // A set of ASCII characters, tested by byte.
 class CharSet {
@@ -110,28 +139,59 @@ inline constexpr CharSet kLineEnds{"\r\n"};
 // ---------------------------------------------------------------------------------------
 // Scanning primitives
 
+// The primitives below are defined here, not in grammar.cpp: every grammar piece calls them
+// several times per line, and most calls fail at the first byte. Inlined, a failure is built
+// straight in the caller's result instead of being returned through a call and copied.
+
 // Zero or more white-space characters, taken greedily. Never fails.
-std::string_view skip_white_space(std::string_view text);
+inline std::string_view skip_white_space(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && kWhiteSpace.contains(text[i])) ++i;
+  return text.substr(i);
+}
 // At least one white-space character ("MultiSpace" when there is none); the value is the run.
-ParseResult<std::string_view> parse_white_space1(std::string_view text);
+inline ParseResult<std::string_view> parse_white_space1(std::string_view text) {
+  const auto rest = skip_white_space(text);
+  if (rest.size() == text.size()) return parse_error(text, ParseErrorKind::MultiSpace);
+  return Parsed<std::string_view>{rest, text.substr(0, text.size() - rest.size())};
+}
 
 // The literal as an exact, case-sensitive prefix ("Tag" otherwise, also when the text is
 // shorter than the literal).
-SkipResult parse_literal(std::string_view text, std::string_view literal);
+inline SkipResult parse_literal(std::string_view text, std::string_view literal) {
+  if (!text.starts_with(literal)) return parse_error(text, ParseErrorKind::Tag);
+  return text.substr(literal.size());
+}
 // The same in streaming mode: a text that is a proper beginning of the literal (the empty text
 // included) gives Incomplete with the number of missing bytes; any other mismatch is "Tag".
 SkipResult parse_literal_streaming(std::string_view text, std::string_view literal);
 // One given character ("Char" otherwise).
-SkipResult parse_char(std::string_view text, char c);
+inline SkipResult parse_char(std::string_view text, char c) {
+  if (text.empty() || text.front() != c) return parse_error(text, ParseErrorKind::Char);
+  return text.substr(1);
+}
 
 // The longest run of characters outside `stop` (possibly empty). Never fails.
-Parsed<std::string_view> take_till(std::string_view text, const CharSet& stop);
+inline Parsed<std::string_view> take_till(std::string_view text, const CharSet& stop) {
+  std::size_t i = 0;
+  while (i < text.size() && !stop.contains(text[i])) ++i;
+  return {text.substr(i), text.substr(0, i)};
+}
 // The same, but at least one character ("IsNot" otherwise).
-ParseResult<std::string_view> take_till1(std::string_view text, const CharSet& stop);
+inline ParseResult<std::string_view> take_till1(std::string_view text, const CharSet& stop) {
+  auto run = take_till(text, stop);
+  if (run.value.empty()) return parse_error(text, ParseErrorKind::IsNot);
+  return run;
+}
 // The longest run of characters inside `set`, at least one (`kind` otherwise, "IsA" for the
 // blanks after a key).
-ParseResult<std::string_view> take_while1(std::string_view text, const CharSet& set,
-                                          ParseErrorKind kind = ParseErrorKind::IsA);
+inline ParseResult<std::string_view> take_while1(std::string_view text, const CharSet& set,
+                                                 ParseErrorKind kind = ParseErrorKind::IsA) {
+  std::size_t i = 0;
+  while (i < text.size() && set.contains(text[i])) ++i;
+  if (i == 0) return parse_error(text, kind);
+  return Parsed<std::string_view>{text.substr(i), text.substr(0, i)};
+}
 // One or more ASCII digits ("Digit" otherwise).
 ParseResult<std::string_view> parse_digits(std::string_view text);
 
@@ -151,7 +211,7 @@ SkipResult repeat0(std::string_view text, Step&& step, Take&& take) {
     auto r = step(text);
     if (!r) {
       if (r.error().is_error()) return text;
-      return std::unexpected(r.error());
+      return pass_on(r);
     }
     if (r->rest.size() == text.size()) return parse_error(text, ParseErrorKind::Many0);
     take(std::move(r->value));
@@ -164,7 +224,7 @@ SkipResult repeat0(std::string_view text, Step&& step, Take&& take) {
 template <class Step, class Take>
 SkipResult repeat1(std::string_view text, Step&& step, Take&& take) {
   auto first = step(text);
-  if (!first) return std::unexpected(first.error());
+  if (!first) return pass_on(first);
   if (first->rest.size() == text.size()) return parse_error(text, ParseErrorKind::Many1);
   take(std::move(first->value));
   text = first->rest;
@@ -172,7 +232,7 @@ SkipResult repeat1(std::string_view text, Step&& step, Take&& take) {
     auto r = step(text);
     if (!r) {
       if (r.error().is_error()) return text;
-      return std::unexpected(r.error());
+      return pass_on(r);
     }
     if (r->rest.size() == text.size()) return parse_error(text, ParseErrorKind::Many1);
     take(std::move(r->value));
@@ -187,42 +247,41 @@ SkipResult repeat1(std::string_view text, Step&& step, Take&& take) {
 //   "SeparatedList" right after that item;
 // - an item failing with an error ends the list right after the previous item, giving back
 //   the white space just skipped.
-// Incomplete and Failure of an item are passed up.
-template <class T, class Item>
-ParseResult<std::vector<T>> parse_separated_list(std::string_view text, Item&& item) {
-  std::vector<T> items;
+// Incomplete and Failure of an item are passed up. Each item's value goes to `take`.
+template <class Item, class Take>
+SkipResult separated_list(std::string_view text, Item&& item, Take&& take) {
   auto first = item(text);
   if (!first) {
-    if (first.error().is_error()) return Parsed<std::vector<T>>{text, std::move(items)};
-    return std::unexpected(first.error());
+    if (first.error().is_error()) return text;
+    return pass_on(first);
   }
-  items.push_back(std::move(first->value));
+  take(std::move(first->value));
   text = first->rest;
   for (;;) {
     const auto after_space = skip_white_space(text);
     if (after_space.size() == text.size()) return parse_error(after_space, ParseErrorKind::SeparatedList);
     auto next = item(after_space);
     if (!next) {
-      if (next.error().is_error()) return Parsed<std::vector<T>>{text, std::move(items)};
-      return std::unexpected(next.error());
+      if (next.error().is_error()) return text;
+      return pass_on(next);
     }
-    items.push_back(std::move(next->value));
+    take(std::move(next->value));
     text = next->rest;
   }
 }
 
 // Items separated by at least one white-space character: the list ends successfully after
 // the last item that is followed by white space and another item; an error of the first item
-// gives the empty list. Incomplete and Failure of an item are passed up.
-template <class T, class Item>
-ParseResult<std::vector<T>> parse_spaced_list(std::string_view text, Item&& item) {
-  std::vector<T> items;
+// gives the empty list. Incomplete and Failure of an item are passed up. Each item's value goes
+// to `take`.
+template <class Item, class Take>
+SkipResult spaced_list(std::string_view text, Item&& item, Take&& take) {
   auto first = item(text);
   if (!first) {
-    if (first.error().is_error()) return Parsed<std::vector<T>>{text, std::move(items)};
-    return std::unexpected(first.error());
+    if (first.error().is_error()) return text;
+    return pass_on(first);
   }
-  items.push_back(std::move(first->value));
+  take(std::move(first->value));
   text = first->rest;
   for (;;) {
     const auto after_space = skip_white_space(text);
@@ -230,12 +289,30 @@ ParseResult<std::vector<T>> parse_spaced_list(std::string_view text, Item&& item
     auto next = item(after_space);
     if (!next) {
       if (next.error().is_error()) break;
-      return std::unexpected(next.error());
+      return pass_on(next);
     }
-    items.push_back(std::move(next->value));
+    take(std::move(next->value));
     text = next->rest;
   }
-  return Parsed<std::vector<T>>{text, std::move(items)};
+  return text;
+}
+
+// `separated_list` into a vector.
+template <class T, class Item>
+ParseResult<std::vector<T>> parse_separated_list(std::string_view text, Item&& item) {
+  std::vector<T> items;
+  auto rest = separated_list(text, item, [&](T&& value) { items.push_back(std::move(value)); });
+  if (!rest) return pass_on(rest);
+  return Parsed<std::vector<T>>{*rest, std::move(items)};
+}
+
+// `spaced_list` into a vector.
+template <class T, class Item>
+ParseResult<std::vector<T>> parse_spaced_list(std::string_view text, Item&& item) {
+  std::vector<T> items;
+  auto rest = spaced_list(text, item, [&](T&& value) { items.push_back(std::move(value)); });
+  if (!rest) return pass_on(rest);
+  return Parsed<std::vector<T>>{*rest, std::move(items)};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -257,6 +334,8 @@ SkipResult parse_closing_brace(std::string_view text, std::string_view literal);
 SkipResult parse_block_close(std::string_view text);
 // White space, "{", white space, the items, white space, "}", white space.
 ParseResult<std::vector<std::string_view>> parse_list_block(std::string_view text);
+// The same, for a caller that drops the items: the rest after the block.
+SkipResult skip_list_block(std::string_view text);
 // List items separated by white space (`parse_separated_list`).
 ParseResult<std::vector<std::string_view>> parse_list_items(std::string_view text);
 // A double-quoted item (the text between the quotes, at least one character, no CR or LF),
@@ -274,6 +353,8 @@ ParseResult<std::vector<KeyValuePair>> parse_key_value_pairs(std::string_view te
 ParseResult<KeyValuePair> parse_key_value_pair(std::string_view text);
 // White space, then `parse_word_block_body`.
 ParseResult<WordBlock> parse_word_block(std::string_view text);
+// The same, for a caller that drops the word and the items: the rest after the block.
+SkipResult skip_word_block(std::string_view text);
 // A word of characters other than white space (braces included), then `parse_brace_word_list`.
 ParseResult<WordBlock> parse_word_block_body(std::string_view text);
 // White space, "{", white space, the words, white space, "}"; nothing after the "}".

@@ -95,7 +95,7 @@ SkipResult skip_block(std::string_view text, bool need_inner) {
   if (!start.empty() && (start.front() == '{' || start.front() == '}'))
     return parse_error(start, ParseErrorKind::IsNot);
   auto word = take_till1(start, kWhiteSpace);
-  if (!word) return std::unexpected(word.error());
+  if (!word) return pass_on(word);
   const auto block = skip_white_space(word->rest);
   auto body = parse_literal(block, "{");
   if (!body) return body;

@@ -7,13 +7,13 @@ namespace tolvek {
 ParseResult<std::string_view> parse_partition_header(std::string_view text) {
   static constexpr CharSet kNameStop{" \t\r\n{"};
   auto after_keyword = parse_literal(skip_white_space(text), "auth partition");
-  if (!after_keyword) return std::unexpected(after_keyword.error());
+  if (!after_keyword) return pass_on(after_keyword);
   auto space = parse_white_space1(*after_keyword);
-  if (!space) return std::unexpected(space.error());
+  if (!space) return pass_on(space);
   auto name = take_till1(space->rest, kNameStop);
   if (!name) return name;
   auto after_brace = parse_literal(skip_white_space(name->rest), "{");
-  if (!after_brace) return std::unexpected(after_brace.error());
+  if (!after_brace) return pass_on(after_brace);
   return Parsed<std::string_view>{skip_white_space(*after_brace), name->value};
 }
 
@@ -37,15 +37,15 @@ ParseResult<PartitionAttribute> parse_partition_attribute(std::string_view text)
     // route domain is refused like any other broken stanza instead of ending the whole read.
     route_domain = parse_error(at_key, ParseErrorKind::MapRes);
   }
-  if (!route_domain.error().is_error()) return std::unexpected(route_domain.error());
+  if (!route_domain.error().is_error()) return pass_on(route_domain);
   auto description = parse_key_value_line(at_key, "description");
-  if (!description) return std::unexpected(description.error());
+  if (!description) return pass_on(description);
   return Parsed<PartitionAttribute>{description->rest, description->value};
 }
 
 ParseResult<PartitionEntity> parse_auth_partition(std::string_view text) {
   auto header = parse_partition_header(text);
-  if (!header) return std::unexpected(header.error());
+  if (!header) return pass_on(header);
   PartitionEntity entity{header->value, {}, 0};
   auto after_attributes = repeat0(header->rest, parse_partition_attribute, [&](PartitionAttribute&& a) {
     if (const auto* rd = std::get_if<std::uint16_t>(&a)) {
@@ -54,9 +54,9 @@ ParseResult<PartitionEntity> parse_auth_partition(std::string_view text) {
       entity.description = *description;
     }
   });
-  if (!after_attributes) return std::unexpected(after_attributes.error());
+  if (!after_attributes) return pass_on(after_attributes);
   auto rest = parse_closing_brace(*after_attributes, "}");
-  if (!rest) return std::unexpected(rest.error());
+  if (!rest) return pass_on(rest);
   return Parsed<PartitionEntity>{*rest, entity};
 }
 

@@ -19,13 +19,13 @@ bool settled(const ParseResult<T>& r) {
 
 template <class Attribute, class Kind, class T>
 ParseResult<Attribute> as_attribute(ParseResult<T>&& r, Kind kind) {
-  if (!r) return std::unexpected(r.error());
+  if (!r) return pass_on(r);
   return Parsed<Attribute>{r->rest, {kind, std::move(r->value)}};
 }
 
 template <class Attribute>
 ParseResult<Attribute> as_ignored(SkipResult&& r) {
-  if (!r) return std::unexpected(r.error());
+  if (!r) return pass_on(r);
   return Parsed<Attribute>{*r, {}};
 }
 
@@ -36,16 +36,10 @@ ParseResult<std::string_view> key_line(std::string_view text, std::string_view k
 ParseResult<std::uint16_t> number_line(std::string_view text, std::string_view key) {
   const auto start = skip_white_space(text);
   auto line = parse_key_value_line(start, key);
-  if (!line) return std::unexpected(line.error());
+  if (!line) return pass_on(line);
   const auto number = parse_u16_value(line->value);
   if (!number) return parse_error(start, ParseErrorKind::MapRes);
   return Parsed<std::uint16_t>{line->rest, *number};
-}
-
-SkipResult skip_word_block(std::string_view text) {
-  auto block = parse_word_block(text);
-  if (!block) return std::unexpected(block.error());
-  return block->rest;
 }
 
 void fold_pool_attribute(PoolEntity& pool, PoolAttribute&& attribute) {
@@ -106,6 +100,16 @@ ParseResult<Attribute> try_keyed(std::string_view t, const std::array<Keyed<Attr
     if (auto r = alternative.parse(t); settled(r)) return r;
   }
   return parse_error(t, ParseErrorKind::Tag);
+}
+
+// Whether any keyed alternative can run at `t`. Most lines that reach the skippers begin with
+// no key at all, and asking first spares them an error value built only to be dropped.
+template <class Attribute, std::size_t N>
+bool may_be_keyed(std::string_view t, const std::array<Keyed<Attribute>, N>& table) {
+  for (const auto& alternative : table) {
+    if (!t.empty() && t[0] == alternative.key[0] && t.starts_with(alternative.key)) return true;
+  }
+  return false;
 }
 
 constexpr std::array<Keyed<PoolAttribute>, 6> kKeyedPoolAttributes{{
@@ -173,25 +177,25 @@ constexpr std::array<Keyed<PoolMemberAttribute>, 7> kKeyedMemberAttributes{{
 
 ParseResult<PoolEntity> parse_ltm_pool(std::string_view text) {
   auto header = parse_pool_header(text);
-  if (!header) return std::unexpected(header.error());
+  if (!header) return pass_on(header);
   PoolEntity pool;
   pool.name = make_path_entity(header->value);
   auto body = read_pool_attributes(header->rest, [&](PoolAttribute&& attribute) {
     fold_pool_attribute(pool, std::move(attribute));
   });
-  if (!body) return std::unexpected(body.error());
+  if (!body) return pass_on(body);
   auto close = parse_closing_brace(*body, "}");
-  if (!close) return std::unexpected(close.error());
+  if (!close) return pass_on(close);
   return Parsed<PoolEntity>{*close, std::move(pool)};
 }
 
 ParseResult<std::string_view> parse_pool_header(std::string_view text) {
   auto after_keyword = parse_literal(skip_white_space(text), "ltm pool");
-  if (!after_keyword) return std::unexpected(after_keyword.error());
+  if (!after_keyword) return pass_on(after_keyword);
   auto name = take_till1(skip_white_space(*after_keyword), kWhiteSpace);
   if (!name) return name;
   auto after_brace = parse_literal(skip_white_space(name->rest), "{");
-  if (!after_brace) return std::unexpected(after_brace.error());
+  if (!after_brace) return pass_on(after_brace);
   return Parsed<std::string_view>{skip_white_space(*after_brace), name->value};
 }
 
@@ -199,7 +203,7 @@ ParseResult<std::vector<PoolAttribute>> parse_pool_attributes(std::string_view t
   std::vector<PoolAttribute> attributes;
   auto rest = read_pool_attributes(
       text, [&](PoolAttribute&& attribute) { attributes.push_back(std::move(attribute)); });
-  if (!rest) return std::unexpected(rest.error());
+  if (!rest) return pass_on(rest);
   return Parsed<std::vector<PoolAttribute>>{*rest, std::move(attributes)};
 }
 
@@ -207,7 +211,9 @@ ParseResult<std::vector<PoolAttribute>> parse_pool_attributes(std::string_view t
 // see the same text as they would after skipping it themselves.
 ParseResult<PoolAttribute> parse_pool_attribute(std::string_view text) {
   text = skip_white_space(text);
-  if (auto r = try_keyed(text, kKeyedPoolAttributes); settled(r)) return r;
+  if (may_be_keyed(text, kKeyedPoolAttributes)) {
+    if (auto r = try_keyed(text, kKeyedPoolAttributes); settled(r)) return r;
+  }
   if (may_open_word_block(text)) {
     if (auto r = as_ignored<PoolAttribute>(skip_nested_block(text)); settled(r)) return r;
     if (auto r = as_ignored<PoolAttribute>(skip_pool_block_attribute(text)); settled(r)) return r;
@@ -217,11 +223,11 @@ ParseResult<PoolAttribute> parse_pool_attribute(std::string_view text) {
 
 ParseResult<std::vector<PoolMemberEntity>> parse_pool_members_block(std::string_view text) {
   auto opener = parse_block_opener(text, "members");
-  if (!opener) return std::unexpected(opener.error());
+  if (!opener) return pass_on(opener);
   auto members = parse_pool_members(*opener);
   if (!members) return members;
   auto close = parse_closing_brace(members->rest, "}");
-  if (!close) return std::unexpected(close.error());
+  if (!close) return pass_on(close);
   return Parsed<std::vector<PoolMemberEntity>>{*close, std::move(members->value)};
 }
 
@@ -229,13 +235,13 @@ ParseResult<std::vector<PoolMemberEntity>> parse_pool_members(std::string_view t
   std::vector<PoolMemberEntity> members;
   auto rest = repeat0(text, parse_pool_member,
                       [&](PoolMemberEntity&& member) { members.push_back(std::move(member)); });
-  if (!rest) return std::unexpected(rest.error());
+  if (!rest) return pass_on(rest);
   return Parsed<std::vector<PoolMemberEntity>>{*rest, std::move(members)};
 }
 
 ParseResult<PoolMemberEntity> parse_pool_member(std::string_view text) {
   auto header = parse_pool_member_header(text);
-  if (!header) return std::unexpected(header.error());
+  if (!header) return pass_on(header);
   PoolMemberEntity member;
   member.name = make_path_entity(header->value);
   // An empty body reads as a member with every default: refusing it would fail the whole
@@ -243,9 +249,9 @@ ParseResult<PoolMemberEntity> parse_pool_member(std::string_view text) {
   auto body = read_member_attributes(header->rest, [&](PoolMemberAttribute&& attribute) {
     fold_member_attribute(member, std::move(attribute));
   });
-  if (!body) return std::unexpected(body.error());
+  if (!body) return pass_on(body);
   auto close = parse_block_close(*body);
-  if (!close) return std::unexpected(close.error());
+  if (!close) return pass_on(close);
   return Parsed<PoolMemberEntity>{*close, member};
 }
 
@@ -253,7 +259,7 @@ ParseResult<std::string_view> parse_pool_member_header(std::string_view text) {
   auto name = take_till1(skip_white_space(text), kWhiteSpace);
   if (!name) return name;
   auto after_brace = parse_literal(skip_white_space(name->rest), "{");
-  if (!after_brace) return std::unexpected(after_brace.error());
+  if (!after_brace) return pass_on(after_brace);
   return Parsed<std::string_view>{*after_brace, name->value};
 }
 
@@ -261,14 +267,16 @@ ParseResult<std::vector<PoolMemberAttribute>> parse_pool_member_attributes(std::
   std::vector<PoolMemberAttribute> attributes;
   auto rest = read_member_attributes(
       text, [&](PoolMemberAttribute&& attribute) { attributes.push_back(std::move(attribute)); });
-  if (!rest) return std::unexpected(rest.error());
+  if (!rest) return pass_on(rest);
   return Parsed<std::vector<PoolMemberAttribute>>{*rest, std::move(attributes)};
 }
 
 ParseResult<PoolMemberAttribute> parse_pool_member_attribute(std::string_view text) {
   using A = PoolMemberAttribute;
   text = skip_white_space(text);
-  if (auto r = try_keyed(text, kKeyedMemberAttributes); settled(r)) return r;
+  if (may_be_keyed(text, kKeyedMemberAttributes)) {
+    if (auto r = try_keyed(text, kKeyedMemberAttributes); settled(r)) return r;
+  }
   if (may_open_word_block(text)) {
     if (auto r = as_ignored<A>(skip_nested_block(text)); settled(r)) return r;
     if (auto r = as_ignored<A>(skip_member_block_attribute(text)); settled(r)) return r;
@@ -278,7 +286,7 @@ ParseResult<PoolMemberAttribute> parse_pool_member_attribute(std::string_view te
 
 ParseResult<MemberFqdnEntity> parse_member_fqdn_block(std::string_view text) {
   auto pairs = parse_key_value_block(skip_white_space(text), "fqdn");
-  if (!pairs) return std::unexpected(pairs.error());
+  if (!pairs) return pass_on(pairs);
   MemberFqdnEntity fqdn;
   for (const auto& [key, value] : pairs->value) {
     if (key == "autopopulate") {

@@ -4,17 +4,17 @@ namespace tolvek {
 
 ParseResult<std::string_view> parse_snatpool_header(std::string_view text) {
   auto after_keyword = parse_literal_streaming(skip_white_space(text), "ltm snatpool");
-  if (!after_keyword) return std::unexpected(after_keyword.error());
+  if (!after_keyword) return pass_on(after_keyword);
   auto name = take_till1(skip_white_space(*after_keyword), kWhiteSpace);
   if (!name) return name;
   auto after_brace = parse_literal_streaming(skip_white_space(name->rest), "{");
-  if (!after_brace) return std::unexpected(after_brace.error());
+  if (!after_brace) return pass_on(after_brace);
   return Parsed<std::string_view>{*after_brace, name->value};
 }
 
 ParseResult<std::vector<std::string_view>> parse_snatpool_members_block(std::string_view text) {
   auto after_key = parse_literal(skip_white_space(text), "members");
-  if (!after_key) return std::unexpected(after_key.error());
+  if (!after_key) return pass_on(after_key);
   auto members = parse_list_block(*after_key);
   if (!members) return members;
   members->rest = skip_white_space(members->rest);
@@ -27,9 +27,9 @@ ParseResult<SnatPoolAttribute> parse_snatpool_attribute(std::string_view text) {
     return Parsed<SnatPoolAttribute>{
         members->rest, {SnatPoolAttribute::Kind::Members, std::move(members->value), {}}};
   }
-  if (!members.error().is_error()) return std::unexpected(members.error());
+  if (!members.error().is_error()) return pass_on(members);
   auto partition = parse_key_value_line(skip_white_space(text), "partition");
-  if (!partition) return std::unexpected(partition.error());
+  if (!partition) return pass_on(partition);
   return Parsed<SnatPoolAttribute>{partition->rest,
                                    {SnatPoolAttribute::Kind::Partition, {}, partition->value}};
 }
@@ -42,7 +42,7 @@ SkipResult parse_snatpool_close(std::string_view text) {
 
 ParseResult<SnatPoolEntity> parse_ltm_snatpool(std::string_view text) {
   auto header = parse_snatpool_header(text);
-  if (!header) return std::unexpected(header.error());
+  if (!header) return pass_on(header);
   SnatPoolEntity entity{{}, make_path_entity(header->value), {}};
   auto after_attributes = repeat0(header->rest, parse_snatpool_attribute, [&](SnatPoolAttribute&& a) {
     if (a.kind == SnatPoolAttribute::Kind::Members) {
@@ -51,9 +51,9 @@ ParseResult<SnatPoolEntity> parse_ltm_snatpool(std::string_view text) {
       entity.partition = a.partition;
     }
   });
-  if (!after_attributes) return std::unexpected(after_attributes.error());
+  if (!after_attributes) return pass_on(after_attributes);
   auto rest = parse_snatpool_close(*after_attributes);
-  if (!rest) return std::unexpected(rest.error());
+  if (!rest) return pass_on(rest);
   return Parsed<SnatPoolEntity>{*rest, std::move(entity)};
 }
 

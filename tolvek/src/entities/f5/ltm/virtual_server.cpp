@@ -18,12 +18,12 @@ bool settled(const ParseResult<T>& r) {
 
 template <class T>
 ParseResult<VirtualAttribute> as_attribute(ParseResult<T>&& r, Kind kind) {
-  if (!r) return std::unexpected(r.error());
+  if (!r) return pass_on(r);
   return Parsed<VirtualAttribute>{r->rest, {kind, std::move(r->value)}};
 }
 
 ParseResult<VirtualAttribute> as_ignored(SkipResult&& r) {
-  if (!r) return std::unexpected(r.error());
+  if (!r) return pass_on(r);
   return Parsed<VirtualAttribute>{*r, {Kind::Ignored, std::monostate{}}};
 }
 
@@ -34,7 +34,7 @@ ParseResult<VirtualAttribute> one_line(std::string_view text, std::string_view k
 
 ParseResult<bool> parse_flag(std::string_view text, std::string_view keyword) {
   auto after = parse_literal(skip_white_space(text), keyword);
-  if (!after) return std::unexpected(after.error());
+  if (!after) return pass_on(after);
   return Parsed<bool>{skip_white_space(*after), true};
 }
 
@@ -49,23 +49,29 @@ ParseResult<std::optional<std::string_view>> parse_entry_lines(std::string_view 
   auto line = [key](std::string_view t) -> ParseResult<std::optional<std::string_view>> {
     auto value = parse_entry_value_line(t, key);
     if (value) return Parsed<std::optional<std::string_view>>{value->rest, value->value};
-    if (!value.error().is_error()) return std::unexpected(value.error());
+    if (!value.error().is_error()) return pass_on(value);
     auto skipped = skip_unknown_line(t);
-    if (!skipped) return std::unexpected(skipped.error());
+    if (!skipped) return pass_on(skipped);
     return Parsed<std::optional<std::string_view>>{*skipped, std::nullopt};
   };
   auto rest = repeat0(text, line, [&](std::optional<std::string_view>&& value) {
     if (value) last = value;
   });
-  if (!rest) return std::unexpected(rest.error());
+  if (!rest) return pass_on(rest);
   return Parsed<std::optional<std::string_view>>{*rest, last};
 }
+
+bool may_be_keyed(std::string_view t);
 
 template <class Sink>
 SkipResult read_virtual_attributes(std::string_view text, Sink&& sink) {
   auto step = [](std::string_view t) {
-    auto first = parse_virtual_attribute(t);
-    if (settled(first)) return first;
+    // The first group fails with an Error wherever none of its keywords begins the line (after
+    // white space), and hands the line to the second; asking first spares building that error.
+    if (may_be_keyed(skip_white_space(t))) {
+      auto first = parse_virtual_attribute(t);
+      if (settled(first)) return first;
+    }
     return parse_virtual_other_attribute(t);
   };
   return repeat1(text, step, sink);
@@ -166,31 +172,40 @@ constexpr std::array<KeyedAttribute, 20> kKeyedAttributes{{
     {"source", [](std::string_view t) { return one_line(t, "source", Kind::Source); }},
 }};
 
+// Whether any alternative of the first group can run at `t` (white space skipped).
+bool may_be_keyed(std::string_view t) {
+  for (const auto& alternative : kKeyedAttributes) {
+    if (!t.empty() && t[0] == alternative.keyword[0] && t.starts_with(alternative.keyword))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 ParseResult<VirtualEntity> parse_ltm_virtual(std::string_view text) {
   auto header = parse_virtual_header(text);
-  if (!header) return std::unexpected(header.error());
+  if (!header) return pass_on(header);
   VirtualEntity entity;
   entity.name = make_path_entity(header->value);
   auto body = read_virtual_attributes(header->rest, [&](VirtualAttribute&& attribute) {
     fold_virtual_attribute(entity, std::move(attribute));
   });
-  if (!body) return std::unexpected(body.error());
+  if (!body) return pass_on(body);
   auto close = parse_block_close(*body);
-  if (!close) return std::unexpected(close.error());
+  if (!close) return pass_on(close);
   return Parsed<VirtualEntity>{*close, std::move(entity)};
 }
 
 ParseResult<std::string_view> parse_virtual_header(std::string_view text) {
   auto after_keyword = parse_literal(skip_white_space(text), "ltm virtual");
-  if (!after_keyword) return std::unexpected(after_keyword.error());
+  if (!after_keyword) return pass_on(after_keyword);
   auto space = parse_white_space1(*after_keyword);
-  if (!space) return std::unexpected(space.error());
+  if (!space) return pass_on(space);
   auto name = take_till1(space->rest, kWhiteSpace);
   if (!name) return name;
   auto after_brace = parse_literal(skip_white_space(name->rest), "{");
-  if (!after_brace) return std::unexpected(after_brace.error());
+  if (!after_brace) return pass_on(after_brace);
   return Parsed<std::string_view>{*after_brace, name->value};
 }
 
@@ -198,7 +213,7 @@ ParseResult<std::vector<VirtualAttribute>> parse_virtual_attributes(std::string_
   std::vector<VirtualAttribute> attributes;
   auto rest = read_virtual_attributes(
       text, [&](VirtualAttribute&& attribute) { attributes.push_back(std::move(attribute)); });
-  if (!rest) return std::unexpected(rest.error());
+  if (!rest) return pass_on(rest);
   return Parsed<std::vector<VirtualAttribute>>{*rest, std::move(attributes)};
 }
 
@@ -231,25 +246,19 @@ ParseResult<VirtualAttribute> parse_virtual_other_attribute(std::string_view tex
   }
   if (may_open_word_block(text)) {
     if (auto r = as_ignored(skip_nested_block(text)); settled(r)) return r;
-    if (auto block = parse_word_block(text); settled(block)) {
-      if (!block) return std::unexpected(block.error());
-      return Parsed<VirtualAttribute>{block->rest, {}};
-    }
+    if (auto r = as_ignored(skip_word_block(text)); settled(r)) return r;
   }
-  if (auto list = parse_list_block(text); settled(list)) {
-    if (!list) return std::unexpected(list.error());
-    return Parsed<VirtualAttribute>{list->rest, {}};
-  }
+  if (auto r = as_ignored(skip_list_block(text)); settled(r)) return r;
   return as_ignored(skip_unknown_line(text));
 }
 
 ParseResult<std::vector<ProfileEntity>> parse_profiles_block(std::string_view text) {
   auto opener = parse_block_opener(text, "profiles");
-  if (!opener) return std::unexpected(opener.error());
+  if (!opener) return pass_on(opener);
   auto entries = parse_profile_entries(*opener);
   if (!entries) return entries;
   auto close = parse_closing_brace(entries->rest, "}");
-  if (!close) return std::unexpected(close.error());
+  if (!close) return pass_on(close);
   return Parsed<std::vector<ProfileEntity>>{*close, std::move(entries->value)};
 }
 
@@ -257,17 +266,17 @@ ParseResult<std::vector<ProfileEntity>> parse_profile_entries(std::string_view t
   std::vector<ProfileEntity> entries;
   auto rest =
       repeat0(text, parse_profile_entry, [&](ProfileEntity&& entry) { entries.push_back(entry); });
-  if (!rest) return std::unexpected(rest.error());
+  if (!rest) return pass_on(rest);
   return Parsed<std::vector<ProfileEntity>>{*rest, std::move(entries)};
 }
 
 ParseResult<ProfileEntity> parse_profile_entry(std::string_view text) {
   auto header = parse_entry_header(text, kWhiteSpace);
-  if (!header) return std::unexpected(header.error());
+  if (!header) return pass_on(header);
   auto lines = parse_profile_context_lines(header->rest);
-  if (!lines) return std::unexpected(lines.error());
+  if (!lines) return pass_on(lines);
   auto close = parse_closing_brace(lines->rest, "}");
-  if (!close) return std::unexpected(close.error());
+  if (!close) return pass_on(close);
   return Parsed<ProfileEntity>{*close, {header->value, lines->value}};
 }
 
@@ -279,7 +288,7 @@ ParseResult<std::string_view> parse_entry_header(std::string_view text, const Ch
   auto name = take_till1(skip_white_space(text), name_stop);
   if (!name) return name;
   auto after_brace = parse_literal(skip_white_space(name->rest), "{");
-  if (!after_brace) return std::unexpected(after_brace.error());
+  if (!after_brace) return pass_on(after_brace);
   return Parsed<std::string_view>{skip_white_space(*after_brace), name->value};
 }
 
@@ -290,33 +299,33 @@ ParseResult<std::string_view> parse_entry_value_line(std::string_view text, std:
 ParseResult<PersistenceEntity> parse_persist_attribute(std::string_view text) {
   auto block = [&]() -> ParseResult<PersistenceEntity> {
     auto opener = parse_block_opener(text, "persist");
-    if (!opener) return std::unexpected(opener.error());
+    if (!opener) return pass_on(opener);
     auto entry = parse_persist_entry(*opener);
     if (!entry) return entry;
     auto close = parse_closing_brace(entry->rest, "}");
-    if (!close) return std::unexpected(close.error());
+    if (!close) return pass_on(close);
     return Parsed<PersistenceEntity>{*close, entry->value};
   }();
   if (settled(block)) return block;
   auto line = parse_entry_value_line(text, "persist");
-  if (!line) return std::unexpected(line.error());
+  if (!line) return pass_on(line);
   return Parsed<PersistenceEntity>{line->rest, {line->value, std::nullopt}};
 }
 
 ParseResult<PersistenceEntity> parse_persist_entry(std::string_view text) {
   auto header = parse_entry_header(text, kWhiteSpace);
-  if (!header) return std::unexpected(header.error());
+  if (!header) return pass_on(header);
   // An entry without a "default" line is still this persistence, only without a default.
   auto lines = parse_entry_lines(header->rest, "default");
-  if (!lines) return std::unexpected(lines.error());
+  if (!lines) return pass_on(lines);
   auto close = parse_closing_brace(lines->rest, "}");
-  if (!close) return std::unexpected(close.error());
+  if (!close) return pass_on(close);
   return Parsed<PersistenceEntity>{*close, {header->value, lines->value}};
 }
 
 ParseResult<SnatEntity> parse_snat_block(std::string_view text) {
   auto pairs = parse_key_value_block(skip_white_space(text), "source-address-translation");
-  if (!pairs) return std::unexpected(pairs.error());
+  if (!pairs) return pass_on(pairs);
   SnatEntity snat;
   for (const auto& [key, value] : pairs->value) {
     if (key == "type") {
@@ -331,7 +340,7 @@ ParseResult<SnatEntity> parse_snat_block(std::string_view text) {
 ParseResult<std::vector<std::string_view>> parse_name_list_block(std::string_view text,
                                                                  std::string_view key) {
   auto after_key = parse_literal(skip_white_space(text), key);
-  if (!after_key) return std::unexpected(after_key.error());
+  if (!after_key) return pass_on(after_key);
   auto list = parse_list_block(*after_key);
   if (!list) return list;
   list->rest = skip_white_space(list->rest);
@@ -340,17 +349,17 @@ ParseResult<std::vector<std::string_view>> parse_name_list_block(std::string_vie
 
 ParseResult<std::vector<PolicyEntry>> parse_policies_block(std::string_view text) {
   auto after_key = parse_literal(skip_white_space(text), "policies");
-  if (!after_key) return std::unexpected(after_key.error());
+  if (!after_key) return pass_on(after_key);
   return parse_policies_body(*after_key);
 }
 
 ParseResult<std::vector<PolicyEntry>> parse_policies_body(std::string_view text) {
   auto after_brace = parse_literal(skip_white_space(text), "{");
-  if (!after_brace) return std::unexpected(after_brace.error());
+  if (!after_brace) return pass_on(after_brace);
   auto entries = parse_policy_entries(skip_white_space(*after_brace));
   if (!entries) return entries;
   auto after_close = parse_literal(skip_white_space(entries->rest), "}");
-  if (!after_close) return std::unexpected(after_close.error());
+  if (!after_close) return pass_on(after_close);
   return Parsed<std::vector<PolicyEntry>>{*after_close, std::move(entries->value)};
 }
 

@@ -10,34 +10,44 @@
 // exactly as written.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 namespace tolvek {
 
 // Places in the walk's text, each known to make the thing that starts there fail: one bit per
-// byte of the text, taken only once the first place is learned, so that even hostile text of
-// many megabytes costs an eighth of its size and no node per place.
+// byte of the text, so that even hostile text of many megabytes costs an eighth of its size
+// and no node per place. The bits are kept in pages, each taken when its first place is
+// learned: an ordinary configuration fails here and there, and then costs a few pages instead
+// of an eighth of its size for each kind of place.
 class DeadStarts {
  public:
   explicit DeadStarts(std::string_view text) : text_(text) {}
   bool contains(const char* at) const {
     const auto offset = offset_of(at);
-    return offset < bits_.size() && bits_[offset];
+    const auto page = offset / kPageBytes;
+    if (page >= pages_.size() || !pages_[page]) return false;
+    const auto bit = offset % kPageBytes;
+    return (*pages_[page])[bit / 64] >> (bit % 64) & 1;
   }
   void add(const char* at) {
     const auto offset = offset_of(at);
     if (offset > text_.size()) return;
-    if (bits_.empty()) bits_.resize(text_.size() + 1);
-    bits_[offset] = true;
-  }
-  void add(const std::vector<const char*>& starts) {
-    for (const char* at : starts) add(at);
+    if (pages_.empty()) pages_.resize(text_.size() / kPageBytes + 1);
+    auto& page = pages_[offset / kPageBytes];
+    if (!page) page = std::make_unique<Page>();
+    const auto bit = offset % kPageBytes;
+    (*page)[bit / 64] |= std::uint64_t{1} << (bit % 64);
   }
 
  private:
+  static constexpr std::size_t kPageBytes = 4096;
+  using Page = std::array<std::uint64_t, kPageBytes / 64>;
+
   // Past the end of the text (as a huge offset) for a place outside it.
   std::size_t offset_of(const char* at) const {
     return static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(at) -
@@ -45,7 +55,7 @@ class DeadStarts {
   }
 
   std::string_view text_;
-  std::vector<bool> bits_;
+  std::vector<std::unique_ptr<Page>> pages_;
 };
 
 struct WalkMemo {

@@ -1,8 +1,9 @@
 #include "entities/f5/ltm/walker.hpp"
 
-#include <algorithm>
+#include <array>
 
 #include "entities/f5/ltm/data_group.hpp"
+#include "entities/f5/ltm/nested_block.hpp"
 #include "entities/f5/ltm/partition.hpp"
 #include "entities/f5/ltm/snat_pool.hpp"
 #include "entities/f5/ltm/unicode.hpp"
@@ -11,80 +12,124 @@
 namespace tolvek {
 namespace {
 
-// Runs one stanza grammar and wraps its record as a walk item.
-template <class Grammar>
-ParseResult<StanzaItem> try_stanza(std::string_view text, Grammar grammar) {
-  auto r = grammar(text);
-  if (!r) return std::unexpected(r.error());
-  return Parsed<StanzaItem>{r->rest, StanzaItem(std::move(r->value))};
+// Runs one stanza grammar and hands its record on.
+template <auto Grammar>
+SkipResult take_stanza(std::string_view text, LtmSink& sink) {
+  auto r = Grammar(text);
+  if (!r) return pass_on(r);
+  sink.take(std::move(r->value));
+  return r->rest;
 }
 
-ParseResult<StanzaItem> ignored(std::string_view rest) {
-  return Parsed<StanzaItem>{rest, StanzaItem(std::monostate{})};
+struct StanzaKind {
+  std::string_view keyword;
+  SkipResult (*take)(std::string_view, LtmSink&);
+};
+
+// The stanza grammars in the order in which the walk tries them, each with the keyword that it
+// matches after skipping white space ("ltm snatpool" in streaming mode).
+constexpr std::array<StanzaKind, 5> kStanzaKinds{{
+    {"ltm virtual", take_stanza<parse_ltm_virtual>},
+    {"ltm pool", take_stanza<parse_ltm_pool>},
+    {"ltm snatpool", take_stanza<parse_ltm_snatpool>},
+    {"ltm data-group internal", take_stanza<parse_ltm_data_group>},
+    {"auth partition", take_stanza<parse_auth_partition>},
+}};
+
+// The one stanza grammar that can give anything but an Error at `t` (white space already
+// skipped), or nullptr.
+//
+// Every stanza grammar begins with white space and its keyword, and fails with an Error when the
+// keyword is not there, except that "ltm snatpool" asks for more bytes when the text is a
+// proper beginning of it, the empty text included. No keyword begins another, so at most one
+// grammar gets past its keyword; the others fail with an Error that the walk drops unread, since
+// an Error only moves it on to the next alternative and the skipping rules after them never
+// fail. Running just that one grammar, or none, is therefore the same walk as trying all five;
+// most steps of a walk are lines of stanzas that it skips, and this spares them five attempts.
+const StanzaKind* stanza_kind_at(std::string_view t) {
+  if (t.empty()) return &kStanzaKinds[2];
+  for (const auto& kind : kStanzaKinds) {
+    if (kind.keyword[0] == t[0] && t.starts_with(kind.keyword)) return &kind;
+  }
+  constexpr std::string_view kStreamed = kStanzaKinds[2].keyword;
+  if (t.size() < kStreamed.size() && kStreamed.starts_with(t)) return &kStanzaKinds[2];
+  return nullptr;
 }
 
-// Moves an item to the end of its list; skipped stretches are dropped.
-void collect(LtmEntity& ltm, StanzaItem&& item) {
-  std::visit(
-      [&](auto&& value) {
-        using T = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<T, PartitionEntity>) {
-          ltm.partitions.push_back(std::move(value));
-        } else if constexpr (std::is_same_v<T, SnatPoolEntity>) {
-          ltm.snat_pools.push_back(std::move(value));
-        } else if constexpr (std::is_same_v<T, DataGroupEntity>) {
-          ltm.data_groups.push_back(std::move(value));
-        } else if constexpr (std::is_same_v<T, VirtualEntity>) {
-          ltm.virtual_servers.push_back(std::move(value));
-        } else if constexpr (std::is_same_v<T, PoolEntity>) {
-          ltm.pools.push_back(std::move(value));
-        }
-      },
-      std::move(item));
+// One step of the walk: a stanza of a known kind, handed to the sink, or a skipped stretch;
+// the outcome is the rest after it. A stanza grammar's Incomplete or Failure ends the step at
+// once; only an Error lets the skipping rules try, and the last of them never fails.
+//
+// Every alternative begins by skipping white space, so that is done once here. Like the stanza
+// grammars, the skipping rules are tried only where their first bytes can match, since a
+// rule that cannot match only fails with an Error and hands the step to the next one: a word
+// block needs a word followed by white space and "{", a bare block a "{", and the line skipper
+// takes the rest of any line that is not empty, so the blank-space rule is left with the end
+// of the text.
+SkipResult walk_step(std::string_view text, LtmSink& ltm) {
+  const auto t = skip_white_space(text);
+  if (const StanzaKind* kind = stanza_kind_at(t)) {
+    if (auto r = kind->take(t, ltm); r || !r.error().is_error()) return r;
+  }
+  if (may_open_word_block(t)) {
+    if (auto block = skip_word_block(t)) return block;
+  }
+  if (t.starts_with('{')) {
+    if (auto block = skip_list_block(t)) return block;
+  }
+  return take_till(t, kLineEnds).rest;
 }
 
-// A word and a brace list: the list's items are read through the walk's memo.
-SkipResult skip_word_block(std::string_view text) {
-  auto block = parse_word_block(text);
-  if (!block) return std::unexpected(block.error());
-  return block->rest;
-}
-
-// A brace list without a word, and the white space after it.
-SkipResult skip_list_block(std::string_view text) {
-  auto block = parse_list_block(text);
-  if (!block) return std::unexpected(block.error());
-  return block->rest;
-}
-
-ParseResult<StanzaItem> parse_stanza_with_memo(std::string_view text) {
-  // A stanza grammar's Incomplete or Failure ends the step at once; only an Error lets the
-  // next alternative try.
-  if (auto r = try_stanza(text, parse_ltm_virtual); r || !r.error().is_error()) return r;
-  if (auto r = try_stanza(text, parse_ltm_pool); r || !r.error().is_error()) return r;
-  if (auto r = try_stanza(text, parse_ltm_snatpool); r || !r.error().is_error()) return r;
-  if (auto r = try_stanza(text, parse_ltm_data_group); r || !r.error().is_error()) return r;
-  if (auto r = try_stanza(text, parse_auth_partition); r || !r.error().is_error()) return r;
-  if (auto block = skip_word_block(text)) return ignored(*block);
-  if (auto block = skip_list_block(text)) return ignored(*block);
-  if (auto line = skip_config_line(text)) return ignored(*line);
-  return ignored(skip_blank_space(text));
-}
-
-// Steps through the stanzas, moving each record straight into its list. An Error or an
-// Incomplete of a step ends the walk successfully before that step; a Failure is passed up.
-SkipResult walk_stanzas(std::string_view text, LtmEntity& ltm) {
+// Steps through the stanzas. An Error or an Incomplete of a step ends the walk successfully
+// before that step; a Failure is passed up.
+SkipResult walk_stanzas(std::string_view text, LtmSink& ltm) {
   for (;;) {
-    auto step = parse_stanza_with_memo(text);
-    if (!step) {
-      if (step.error().outcome == ParseOutcome::Failure) return std::unexpected(step.error());
+    auto rest = walk_step(text, ltm);
+    if (!rest) {
+      if (rest.error().outcome == ParseOutcome::Failure) return rest;
       return text;
     }
-    if (step->rest.size() >= text.size()) return parse_error(text, ParseErrorKind::Many0);
-    collect(ltm, std::move(step->value));
-    text = step->rest;
+    if (rest->size() >= text.size()) return parse_error(text, ParseErrorKind::Many0);
+    text = *rest;
   }
 }
+
+// Moves each record to the end of its list.
+class ListSink final : public LtmSink {
+ public:
+  explicit ListSink(LtmEntity& ltm) : ltm_(ltm) {}
+  void take(PartitionEntity&& partition) override { ltm_.partitions.push_back(std::move(partition)); }
+  void take(VirtualEntity&& virtual_server) override {
+    ltm_.virtual_servers.push_back(std::move(virtual_server));
+  }
+  void take(PoolEntity&& pool) override { ltm_.pools.push_back(std::move(pool)); }
+  void take(SnatPoolEntity&& snat_pool) override { ltm_.snat_pools.push_back(std::move(snat_pool)); }
+  void take(DataGroupEntity&& data_group) override {
+    ltm_.data_groups.push_back(std::move(data_group));
+  }
+
+ private:
+  LtmEntity& ltm_;
+};
+
+// Passes every record on, noting whether a partition is named exactly "Common".
+class CommonWatch final : public LtmSink {
+ public:
+  explicit CommonWatch(LtmSink& next) : next_(next) {}
+  void take(PartitionEntity&& partition) override {
+    seen_common_ = seen_common_ || partition.name == kDefaultPartitionName;
+    next_.take(std::move(partition));
+  }
+  void take(VirtualEntity&& virtual_server) override { next_.take(std::move(virtual_server)); }
+  void take(PoolEntity&& pool) override { next_.take(std::move(pool)); }
+  void take(SnatPoolEntity&& snat_pool) override { next_.take(std::move(snat_pool)); }
+  void take(DataGroupEntity&& data_group) override { next_.take(std::move(data_group)); }
+  bool seen_common() const { return seen_common_; }
+
+ private:
+  LtmSink& next_;
+  bool seen_common_ = false;
+};
 
 }  // namespace
 
@@ -93,34 +138,46 @@ LtmEntity new_ltm_entity() { return {}; }
 ParseResult<StanzaItem> parse_stanza(std::string_view text) {
   WalkMemo memo(text);
   WalkMemoScope scope(memo);
-  return parse_stanza_with_memo(text);
+  LtmEntity one;
+  ListSink sink(one);
+  auto rest = walk_step(text, sink);
+  if (!rest) return pass_on(rest);
+  StanzaItem item;
+  if (!one.virtual_servers.empty()) item = std::move(one.virtual_servers.front());
+  if (!one.pools.empty()) item = std::move(one.pools.front());
+  if (!one.snat_pools.empty()) item = std::move(one.snat_pools.front());
+  if (!one.partitions.empty()) item = std::move(one.partitions.front());
+  if (!one.data_groups.empty()) item = std::move(one.data_groups.front());
+  return Parsed<StanzaItem>{*rest, std::move(item)};
 }
 
-SkipResult skip_bare_block(std::string_view text) {
-  auto block = parse_list_block(text);
-  if (!block) return std::unexpected(block.error());
-  return block->rest;
-}
+SkipResult skip_bare_block(std::string_view text) { return skip_list_block(text); }
 
 std::string_view skip_blank_space(std::string_view text) { return skip_white_space(text); }
 
 SkipResult skip_config_line(std::string_view text) {
   auto line = take_till1(skip_white_space(text), kLineEnds);
-  if (!line) return std::unexpected(line.error());
+  if (!line) return pass_on(line);
   return line->rest;
 }
 
-ParseResult<LtmEntity> parse_ltm_config(std::string_view text) {
+SkipResult walk_ltm_config(std::string_view text, LtmSink& sink) {
   text = drop_byte_order_mark(text);
-  LtmEntity ltm = new_ltm_entity();
   WalkMemo memo(text);
   WalkMemoScope scope(memo);
-  auto rest = walk_stanzas(skip_white_space(text), ltm);
-  if (!rest) return std::unexpected(rest.error());
-  const bool has_common = std::ranges::any_of(
-      ltm.partitions, [](const PartitionEntity& p) { return p.name == kDefaultPartitionName; });
-  if (!has_common) ltm.partitions.push_back({kDefaultPartitionName, {}, 0});
-  return Parsed<LtmEntity>{skip_white_space(*rest), std::move(ltm)};
+  CommonWatch watch(sink);
+  auto rest = walk_stanzas(skip_white_space(text), watch);
+  if (!rest) return rest;
+  if (!watch.seen_common()) sink.take(PartitionEntity{kDefaultPartitionName, {}, 0});
+  return skip_white_space(*rest);
+}
+
+ParseResult<LtmEntity> parse_ltm_config(std::string_view text) {
+  LtmEntity ltm = new_ltm_entity();
+  ListSink sink(ltm);
+  auto rest = walk_ltm_config(text, sink);
+  if (!rest) return pass_on(rest);
+  return Parsed<LtmEntity>{*rest, std::move(ltm)};
 }
 
 }  // namespace tolvek

@@ -9,7 +9,10 @@
 // and then the rules that skip what it does not know. Each stanza grammar has the form
 //   ParseResult<XEntity> parse_...(std::string_view text);
 // skips white space before its stanza itself, and reports only the Error outcome except
-// parse_ltm_snatpool, whose Incomplete at the end of the text ends the walk.
+// parse_ltm_snatpool, whose Incomplete at the end of the text ends the walk. The walk gives
+// the outcome of that order while running only the alternatives whose first bytes can match
+// (walker.cpp says why that is exact); fuzz/reference_walk.hpp tries every one everywhere,
+// and the tests hold the two together.
 //
 // The virtual-server and pool grammars live in their own units (virtual_server.hpp, pool.hpp),
 // beside their entity records.
@@ -49,6 +52,24 @@ LtmEntity new_ltm_entity();
 // there. The rest is what the walk left (white space skipped). A byte-order mark at the very
 // start of the text is dropped first.
 ParseResult<LtmEntity> parse_ltm_config(std::string_view text);
+
+// Receives the records of a walk one by one, in text order, the default partition last.
+class LtmSink {
+ public:
+  virtual void take(PartitionEntity&& partition) = 0;
+  virtual void take(VirtualEntity&& virtual_server) = 0;
+  virtual void take(PoolEntity&& pool) = 0;
+  virtual void take(SnatPoolEntity&& snat_pool) = 0;
+  virtual void take(DataGroupEntity&& data_group) = 0;
+
+ protected:
+  ~LtmSink() = default;
+};
+
+// The walk of `parse_ltm_config`, handing each record to `sink` as soon as its stanza is read,
+// so that a caller that converts the records need not hold every entity of a large text at
+// once. The outcome is the rest that `parse_ltm_config` gives beside its entity.
+SkipResult walk_ltm_config(std::string_view text, LtmSink& sink);
 
 // One step: a stanza of a known kind, or a skipped stretch. Never reports an error; passes on
 // an Incomplete (or a Failure) of a stanza grammar.
