@@ -307,6 +307,46 @@ ParseResult<std::vector<T>> parse_spaced_list(std::string_view text, Item&& item
 }
 
 // ---------------------------------------------------------------------------------------
+// Alternatives of one attribute of a stanza, read before it is folded into the entity
+
+// Only an error lets the next alternative run; a success or any other outcome is final.
+template <class T>
+bool settled(const ParseResult<T>& r) {
+  return r || !r.error().is_error();
+}
+
+// A piece's value as an attribute of `kind`.
+template <class Attribute, class Kind, class T>
+ParseResult<Attribute> as_attribute(ParseResult<T>&& r, Kind kind) {
+  if (!r) return pass_on(r);
+  return Parsed<Attribute>{r->rest, {kind, std::move(r->value)}};
+}
+
+// A skipped stretch as an attribute that adds nothing (the default attribute: Ignored).
+template <class Attribute>
+ParseResult<Attribute> as_ignored(SkipResult&& r) {
+  if (!r) return pass_on(r);
+  return Parsed<Attribute>{*r, {}};
+}
+
+// An alternative that begins with its key, on text whose leading white space is skipped.
+template <class Attribute>
+struct Keyed {
+  std::string_view key;
+  ParseResult<Attribute> (*parse)(std::string_view);
+};
+
+// Whether any keyed alternative can run at `t`. Most lines that reach the skippers begin with
+// no key at all, and asking first spares them an error value built only to be dropped.
+template <class Attribute, std::size_t N>
+bool may_be_keyed(std::string_view t, const std::array<Keyed<Attribute>, N>& table) {
+  for (const auto& alternative : table) {
+    if (!t.empty() && t[0] == alternative.key[0] && t.starts_with(alternative.key)) return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------
 // Shared pieces
 
 using KeyValuePair = std::pair<std::string_view, std::string_view>;

@@ -11,24 +11,6 @@ namespace {
 using PoolKind = PoolAttributeKind;
 using MemberKind = PoolMemberAttributeKind;
 
-// Only an error lets the next alternative run; a success or any other outcome is final.
-template <class T>
-bool settled(const ParseResult<T>& r) {
-  return r || !r.error().is_error();
-}
-
-template <class Attribute, class Kind, class T>
-ParseResult<Attribute> as_attribute(ParseResult<T>&& r, Kind kind) {
-  if (!r) return pass_on(r);
-  return Parsed<Attribute>{r->rest, {kind, std::move(r->value)}};
-}
-
-template <class Attribute>
-ParseResult<Attribute> as_ignored(SkipResult&& r) {
-  if (!r) return pass_on(r);
-  return Parsed<Attribute>{*r, {}};
-}
-
 ParseResult<std::string_view> key_line(std::string_view text, std::string_view key) {
   return parse_key_value_line(skip_white_space(text), key);
 }
@@ -84,12 +66,6 @@ SkipResult read_member_attributes(std::string_view text, Sink&& sink) {
   return repeat0(text, parse_pool_member_attribute, sink);
 }
 
-template <class Attribute>
-struct Keyed {
-  std::string_view key;
-  ParseResult<Attribute> (*parse)(std::string_view);
-};
-
 // The keyed alternatives, run on text whose leading white space is already skipped: each begins
 // with its key, so only those whose key begins the text are run, in order. An error means that
 // the skippers run next.
@@ -100,16 +76,6 @@ ParseResult<Attribute> try_keyed(std::string_view t, const std::array<Keyed<Attr
     if (auto r = alternative.parse(t); settled(r)) return r;
   }
   return parse_error(t, ParseErrorKind::Tag);
-}
-
-// Whether any keyed alternative can run at `t`. Most lines that reach the skippers begin with
-// no key at all, and asking first spares them an error value built only to be dropped.
-template <class Attribute, std::size_t N>
-bool may_be_keyed(std::string_view t, const std::array<Keyed<Attribute>, N>& table) {
-  for (const auto& alternative : table) {
-    if (!t.empty() && t[0] == alternative.key[0] && t.starts_with(alternative.key)) return true;
-  }
-  return false;
 }
 
 constexpr std::array<Keyed<PoolAttribute>, 6> kKeyedPoolAttributes{{
