@@ -117,10 +117,10 @@ void BM_YamlEventLoop(benchmark::State& state) {
   state.counters["events"] = static_cast<double>(events) / static_cast<double>(state.iterations());
 }
 
-BENCHMARK(BM_Read<json_text, qarn::read_ltm_json>)->Name("BM_ReadLtmJson")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Read<toml_text, qarn::read_ltm_toml>)->Name("BM_ReadLtmToml")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Read<json_text, qarn::read_record_json<qarn::Ltm>>)->Name("BM_ReadLtmJson")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Read<toml_text, qarn::read_record_toml<qarn::Ltm>>)->Name("BM_ReadLtmToml")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParseToml)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Read<yaml_text, qarn::read_ltm_yaml>)->Name("BM_ReadLtmYaml")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Read<yaml_text, qarn::read_record_yaml<qarn::Ltm>>)->Name("BM_ReadLtmYaml")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_YamlEventLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -21,39 +21,17 @@
 
 namespace qarn::fuzz {
 
-#define QARN_FUZZ_READERS(record, name)                                                   \
-  inline ReadResult<record> read_json(const record&, std::string_view t) {                \
-    return read_##name##_json(t);                                                         \
-  }                                                                                       \
-  inline ReadResult<record> read_yaml(const record&, std::string_view t) {                \
-    return read_##name##_yaml(t);                                                         \
-  }                                                                                       \
-  inline ReadResult<record> read_toml(const record&, std::string_view t) {                \
-    return read_##name##_toml(t);                                                         \
-  }
-QARN_FUZZ_READERS(Ltm, ltm)
-QARN_FUZZ_READERS(Partition, partition)
-QARN_FUZZ_READERS(Virtual, virtual)
-QARN_FUZZ_READERS(Profile, profile)
-QARN_FUZZ_READERS(Snat, snat)
-QARN_FUZZ_READERS(Pool, pool)
-QARN_FUZZ_READERS(PoolMember, pool_member)
-QARN_FUZZ_READERS(MemberFqdn, member_fqdn)
-QARN_FUZZ_READERS(SnatPool, snat_pool)
-QARN_FUZZ_READERS(DataGroup, data_group)
-#undef QARN_FUZZ_READERS
-
 struct Json {
   static constexpr const char* name = "JSON";
   template <class R>
-  static ReadResult<R> read(const R& tag, std::string_view text) { return read_json(tag, text); }
+  static ReadResult<R> read(const R&, std::string_view text) { return read_record_json<R>(text); }
   template <class R>
   static auto write(const R& record, std::string& out) { return write_record_json(record, out); }
 };
 struct Yaml {
   static constexpr const char* name = "YAML";
   template <class R>
-  static ReadResult<R> read(const R& tag, std::string_view text) { return read_yaml(tag, text); }
+  static ReadResult<R> read(const R&, std::string_view text) { return read_record_yaml<R>(text); }
   template <class R>
   static auto write(const R& record, std::string& out) { return write_record_yaml(record, out); }
   // Where the streaming way reads a record, the loading way reads the same one.
@@ -68,7 +46,7 @@ struct Yaml {
 struct Toml {
   static constexpr const char* name = "TOML";
   template <class R>
-  static ReadResult<R> read(const R& tag, std::string_view text) { return read_toml(tag, text); }
+  static ReadResult<R> read(const R&, std::string_view text) { return read_record_toml<R>(text); }
   template <class R>
   static auto write(const R& record, std::string& out) { return write_record_toml(record, out); }
 };

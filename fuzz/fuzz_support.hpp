@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "ltm/ltm_record.hpp"
+#include "records/ltm_record.hpp"
 
 namespace qarn::fuzz {
 

@@ -8,7 +8,7 @@
 
 #include "entities/f5/ltm/walker.hpp"
 #include "format_fuzz.hpp"
-#include "ltm/ltm_record.hpp"
+#include "records/ltm_record.hpp"
 #include "reference_walk.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "binding/error.hpp"
-#include "formats/record_walk.hpp"
+#include "records/record_walk.hpp"
 
 namespace qarn {
 

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "binding/ref.hpp"
-#include "ltm/ltm_record.hpp"
+#include "records/ltm_record.hpp"
 
 namespace qarn {
 

@@ -13,3 +13,23 @@ def test_class_code_owns_references_only_through_ref():
     offenders = [f"{f.relative_to(SRC)}:{n}" for f in files
                  for n, line in enumerate(f.read_text().splitlines(), 1) if bare.search(line)]
     assert offenders == []
+
+
+def test_includes_point_down_the_layers():
+    # records/ <- formats/ <- ltm/ <- the module: a lower folder never includes a higher one,
+    # and nothing below the class units sees Python.
+    forbidden = {
+        "records": ("formats/", "ltm/", "binding/", "dict_writer", "Python.h"),
+        "formats": ("ltm/", "binding/", "dict_writer", "Python.h"),
+    }
+    include = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
+    offenders = []
+    for folder, banned in forbidden.items():
+        files = sorted((SRC / folder).glob("*.[ch]pp"))
+        assert files, folder
+        for f in files:
+            for n, line in enumerate(f.read_text().splitlines(), 1):
+                m = include.match(line)
+                if m and m.group(1).startswith(banned):
+                    offenders.append(f"{f.relative_to(SRC)}:{n}: {m.group(1)}")
+    assert offenders == []

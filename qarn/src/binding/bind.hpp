@@ -178,7 +178,12 @@ struct Bind {
   // object is borrowed; deleting raises AttributeError "can't delete attribute".
   template <Text Name, auto Get, auto Set = nullptr>
   static PyGetSetDef attribute() {
-    PyGetSetDef def{Name.chars, nullptr, nullptr, nullptr, nullptr};
+    return named_attribute<Get, Set>(Name.chars);
+  }
+  // The same under a name that outlives the class (a record table's attribute name).
+  template <auto Get, auto Set = nullptr>
+  static PyGetSetDef named_attribute(const char* name) {
+    PyGetSetDef def{name, nullptr, nullptr, nullptr, nullptr};
     if constexpr (!std::is_null_pointer_v<decltype(Get)>) def.get = &getter_entry<Get>;
     if constexpr (!std::is_null_pointer_v<decltype(Set)>) def.set = &setter_entry<Set>;
     return def;

@@ -1,16 +1,12 @@
 // qarn's own thin layer over the CPython C API. A class unit includes this header only.
 //
 // A class binds one plain C++ record (no Python inside) to a Python class. The unit's header
-// names the class and declares its maker and extractor:
+// names the class:
 //
 //   template <> struct qarn::binding::Class<qarn::SnatPool> {
 //     static constexpr std::string_view name = "SnatPool";
 //     static PyTypeObject* create();
 //   };
-//   namespace qarn {
-//   inline binding::Ref new_snat_pool_object(SnatPool r) { return binding::new_object(std::move(r)); }
-//   inline binding::Result<SnatPool> extract_snat_pool(PyObject* o) { return binding::extract<SnatPool>(o); }
-//   }
 //
 // Its .cpp writes the bodies as ordinary functions over the record. Parameter and return types
 // pick the conversions (convert.hpp); a body returns T or Result<T>. Give the bodies a prefix:

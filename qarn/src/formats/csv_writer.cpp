@@ -203,16 +203,7 @@ std::expected<void, std::string> write_record_csv(const Record& record, std::str
   template std::expected<bool, std::string> serialize_csv_header(const Record&, CsvWriter&); \
   template std::expected<void, std::string> serialize_csv_row(const Record&, CsvWriter&);    \
   template std::expected<void, std::string> write_record_csv(const Record&, std::string&);
-QARN_INSTANTIATE_CSV(Ltm)
-QARN_INSTANTIATE_CSV(Partition)
-QARN_INSTANTIATE_CSV(Virtual)
-QARN_INSTANTIATE_CSV(Profile)
-QARN_INSTANTIATE_CSV(Snat)
-QARN_INSTANTIATE_CSV(Pool)
-QARN_INSTANTIATE_CSV(PoolMember)
-QARN_INSTANTIATE_CSV(MemberFqdn)
-QARN_INSTANTIATE_CSV(SnatPool)
-QARN_INSTANTIATE_CSV(DataGroup)
+QARN_FOR_EACH_RECORD(QARN_INSTANTIATE_CSV)
 #undef QARN_INSTANTIATE_CSV
 
 }  // namespace qarn

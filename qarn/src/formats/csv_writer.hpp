@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "ltm/ltm_record.hpp"
+#include "records/ltm_record.hpp"
 
 namespace qarn {
 
@@ -70,111 +70,5 @@ std::expected<void, std::string> serialize_csv_row(const Record& record, CsvWrit
 // the writer's own and is not meant for users.
 template <class Record>
 std::expected<void, std::string> write_record_csv(const Record& record, std::string& out);
-
-// Named instances of the passes and the service.
-inline std::expected<bool, std::string> serialize_ltm_csv_header(const Ltm& r, CsvWriter& w) {
-  return serialize_csv_header(r, w);
-}
-inline std::expected<void, std::string> serialize_ltm_csv_row(const Ltm& r, CsvWriter& w) {
-  return serialize_csv_row(r, w);
-}
-inline std::expected<void, std::string> write_ltm_csv(const Ltm& r, std::string& out) {
-  return write_record_csv(r, out);
-}
-inline std::expected<bool, std::string> serialize_partition_csv_header(const Partition& r,
-                                                                       CsvWriter& w) {
-  return serialize_csv_header(r, w);
-}
-inline std::expected<void, std::string> serialize_partition_csv_row(const Partition& r,
-                                                                    CsvWriter& w) {
-  return serialize_csv_row(r, w);
-}
-inline std::expected<void, std::string> write_partition_csv(const Partition& r, std::string& out) {
-  return write_record_csv(r, out);
-}
-inline std::expected<bool, std::string> serialize_virtual_csv_header(const Virtual& r,
-                                                                     CsvWriter& w) {
-  return serialize_csv_header(r, w);
-}
-inline std::expected<void, std::string> serialize_virtual_csv_row(const Virtual& r, CsvWriter& w) {
-  return serialize_csv_row(r, w);
-}
-inline std::expected<void, std::string> write_virtual_csv(const Virtual& r, std::string& out) {
-  return write_record_csv(r, out);
-}
-inline std::expected<bool, std::string> serialize_profile_csv_header(const Profile& r,
-                                                                     CsvWriter& w) {
-  return serialize_csv_header(r, w);
-}
-inline std::expected<void, std::string> serialize_profile_csv_row(const Profile& r, CsvWriter& w) {
-  return serialize_csv_row(r, w);
-}
-inline std::expected<void, std::string> write_profile_csv(const Profile& r, std::string& out) {
-  return write_record_csv(r, out);
-}
-inline std::expected<bool, std::string> serialize_snat_csv_header(const Snat& r, CsvWriter& w) {
-  return serialize_csv_header(r, w);
-}
-inline std::expected<void, std::string> serialize_snat_csv_row(const Snat& r, CsvWriter& w) {
-  return serialize_csv_row(r, w);
-}
-inline std::expected<void, std::string> write_snat_csv(const Snat& r, std::string& out) {
-  return write_record_csv(r, out);
-}
-inline std::expected<bool, std::string> serialize_pool_csv_header(const Pool& r, CsvWriter& w) {
-  return serialize_csv_header(r, w);
-}
-inline std::expected<void, std::string> serialize_pool_csv_row(const Pool& r, CsvWriter& w) {
-  return serialize_csv_row(r, w);
-}
-inline std::expected<void, std::string> write_pool_csv(const Pool& r, std::string& out) {
-  return write_record_csv(r, out);
-}
-inline std::expected<bool, std::string> serialize_pool_member_csv_header(const PoolMember& r,
-                                                                         CsvWriter& w) {
-  return serialize_csv_header(r, w);
-}
-inline std::expected<void, std::string> serialize_pool_member_csv_row(const PoolMember& r,
-                                                                      CsvWriter& w) {
-  return serialize_csv_row(r, w);
-}
-inline std::expected<void, std::string> write_pool_member_csv(const PoolMember& r,
-                                                              std::string& out) {
-  return write_record_csv(r, out);
-}
-inline std::expected<bool, std::string> serialize_member_fqdn_csv_header(const MemberFqdn& r,
-                                                                         CsvWriter& w) {
-  return serialize_csv_header(r, w);
-}
-inline std::expected<void, std::string> serialize_member_fqdn_csv_row(const MemberFqdn& r,
-                                                                      CsvWriter& w) {
-  return serialize_csv_row(r, w);
-}
-inline std::expected<void, std::string> write_member_fqdn_csv(const MemberFqdn& r,
-                                                              std::string& out) {
-  return write_record_csv(r, out);
-}
-inline std::expected<bool, std::string> serialize_snat_pool_csv_header(const SnatPool& r,
-                                                                       CsvWriter& w) {
-  return serialize_csv_header(r, w);
-}
-inline std::expected<void, std::string> serialize_snat_pool_csv_row(const SnatPool& r,
-                                                                    CsvWriter& w) {
-  return serialize_csv_row(r, w);
-}
-inline std::expected<void, std::string> write_snat_pool_csv(const SnatPool& r, std::string& out) {
-  return write_record_csv(r, out);
-}
-inline std::expected<bool, std::string> serialize_data_group_csv_header(const DataGroup& r,
-                                                                        CsvWriter& w) {
-  return serialize_csv_header(r, w);
-}
-inline std::expected<void, std::string> serialize_data_group_csv_row(const DataGroup& r,
-                                                                     CsvWriter& w) {
-  return serialize_csv_row(r, w);
-}
-inline std::expected<void, std::string> write_data_group_csv(const DataGroup& r, std::string& out) {
-  return write_record_csv(r, out);
-}
 
 }  // namespace qarn

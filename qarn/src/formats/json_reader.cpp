@@ -19,7 +19,9 @@
 #include <type_traits>
 
 #include "entities/f5/ltm/error_text.hpp"
-#include "formats/read_rules.hpp"
+#include "formats/record_reader.hpp"
+#include "records/ltm_record.hpp"
+#include "records/record_text.hpp"
 
 namespace qarn {
 namespace {
@@ -44,8 +46,6 @@ constexpr std::string_view kTrailingComma = "trailing comma";
 constexpr std::string_view kTrailingCharacters = "trailing characters";
 constexpr std::string_view kUnexpectedEndOfHexEscape = "unexpected end of hex escape";
 
-constexpr bool is_digit(int c) { return static_cast<unsigned>(c - '0') < 10u; }
-
 constexpr bool is_space(int c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
 
 constexpr int hex_value(unsigned char c) {
@@ -53,31 +53,6 @@ constexpr int hex_value(unsigned char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-template <class Integer>
-void append_decimal(std::string& out, Integer value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, end);
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
 }
 
 // The shortest digits that read back as the same double, laid out by the decimal exponent:
@@ -350,7 +325,7 @@ ReadResult<void> JsonReader::read_record(R& record) {
     return within_object([&](JsonObjectSource& source) { return read_keyed(source, record); });
   if (c == '[')
     return within_array([&](JsonArraySource& source) { return read_positional(source, record); });
-  return invalid_type_here(RecordRules<R>::kExpected);
+  return invalid_type_here(record_expected<R>());
 }
 
 template <class K>
@@ -989,8 +964,10 @@ ReadResult<void> JsonReader::skip_value() {
 // ---------------------------------------------------------------------------------------
 // Text entry
 
+}  // namespace
+
 template <class R>
-ReadResult<R> read_json_text(std::string_view text) {
+ReadResult<R> read_record_json(std::string_view text) {
   ReadResult<R> result(std::in_place);
   JsonReader reader(text);
   auto read = reader.read_record(*result);
@@ -999,27 +976,9 @@ ReadResult<R> read_json_text(std::string_view text) {
   return result;
 }
 
-}  // namespace
-
-ReadResult<Ltm> read_ltm_json(std::string_view text) { return read_json_text<Ltm>(text); }
-ReadResult<Partition> read_partition_json(std::string_view text) {
-  return read_json_text<Partition>(text);
-}
-ReadResult<Virtual> read_virtual_json(std::string_view text) { return read_json_text<Virtual>(text); }
-ReadResult<Profile> read_profile_json(std::string_view text) { return read_json_text<Profile>(text); }
-ReadResult<Snat> read_snat_json(std::string_view text) { return read_json_text<Snat>(text); }
-ReadResult<Pool> read_pool_json(std::string_view text) { return read_json_text<Pool>(text); }
-ReadResult<PoolMember> read_pool_member_json(std::string_view text) {
-  return read_json_text<PoolMember>(text);
-}
-ReadResult<MemberFqdn> read_member_fqdn_json(std::string_view text) {
-  return read_json_text<MemberFqdn>(text);
-}
-ReadResult<SnatPool> read_snat_pool_json(std::string_view text) {
-  return read_json_text<SnatPool>(text);
-}
-ReadResult<DataGroup> read_data_group_json(std::string_view text) {
-  return read_json_text<DataGroup>(text);
-}
+#define QARN_INSTANTIATE_JSON_READER(Record) \
+  template ReadResult<Record> read_record_json(std::string_view);
+QARN_FOR_EACH_RECORD(QARN_INSTANTIATE_JSON_READER)
+#undef QARN_INSTANTIATE_JSON_READER
 
 }  // namespace qarn

@@ -9,24 +9,17 @@
 #include <string_view>
 
 #include "formats/record_reader.hpp"
-#include "ltm/data_group_record.hpp"
-#include "ltm/ltm_record.hpp"
-#include "ltm/partition_record.hpp"
-#include "ltm/pool_record.hpp"
-#include "ltm/snat_record.hpp"
-#include "ltm/vs_record.hpp"
+#include "records/data_group_record.hpp"
+#include "records/ltm_record.hpp"
+#include "records/partition_record.hpp"
+#include "records/pool_record.hpp"
+#include "records/snat_record.hpp"
+#include "records/vs_record.hpp"
 
 namespace qarn {
 
-ReadResult<Ltm> read_ltm_json(std::string_view text);
-ReadResult<Partition> read_partition_json(std::string_view text);
-ReadResult<Virtual> read_virtual_json(std::string_view text);
-ReadResult<Profile> read_profile_json(std::string_view text);
-ReadResult<Snat> read_snat_json(std::string_view text);
-ReadResult<Pool> read_pool_json(std::string_view text);
-ReadResult<PoolMember> read_pool_member_json(std::string_view text);
-ReadResult<MemberFqdn> read_member_fqdn_json(std::string_view text);
-ReadResult<SnatPool> read_snat_pool_json(std::string_view text);
-ReadResult<DataGroup> read_data_group_json(std::string_view text);
+// The record of type R read from the whole text.
+template <class R>
+ReadResult<R> read_record_json(std::string_view text);
 
 }  // namespace qarn

@@ -116,41 +116,18 @@ class JsonSink {
 };
 static_assert(RecordSink<JsonSink>);
 
-template <class Record>
-void serialize_json(const Record& record, std::string& out) {
-  JsonSink sink(out);
-  walk_record(record, sink);
-}
-
 }  // namespace
-
-void serialize_ltm_json(const Ltm& r, std::string& out) { serialize_json(r, out); }
-void serialize_partition_json(const Partition& r, std::string& out) { serialize_json(r, out); }
-void serialize_virtual_json(const Virtual& r, std::string& out) { serialize_json(r, out); }
-void serialize_profile_json(const Profile& r, std::string& out) { serialize_json(r, out); }
-void serialize_persistence_json(const Persistence& r, std::string& out) { serialize_json(r, out); }
-void serialize_snat_json(const Snat& r, std::string& out) { serialize_json(r, out); }
-void serialize_pool_json(const Pool& r, std::string& out) { serialize_json(r, out); }
-void serialize_pool_member_json(const PoolMember& r, std::string& out) { serialize_json(r, out); }
-void serialize_member_fqdn_json(const MemberFqdn& r, std::string& out) { serialize_json(r, out); }
-void serialize_snat_pool_json(const SnatPool& r, std::string& out) { serialize_json(r, out); }
-void serialize_data_group_json(const DataGroup& r, std::string& out) { serialize_json(r, out); }
 
 template <class Record>
 std::expected<void, std::string> write_record_json(const Record& record, std::string& out) {
-  serialize_json(record, out);
+  JsonSink sink(out);
+  walk_record(record, sink);
   return {};
 }
 
-template std::expected<void, std::string> write_record_json(const Ltm&, std::string&);
-template std::expected<void, std::string> write_record_json(const Partition&, std::string&);
-template std::expected<void, std::string> write_record_json(const Virtual&, std::string&);
-template std::expected<void, std::string> write_record_json(const Profile&, std::string&);
-template std::expected<void, std::string> write_record_json(const Snat&, std::string&);
-template std::expected<void, std::string> write_record_json(const Pool&, std::string&);
-template std::expected<void, std::string> write_record_json(const PoolMember&, std::string&);
-template std::expected<void, std::string> write_record_json(const MemberFqdn&, std::string&);
-template std::expected<void, std::string> write_record_json(const SnatPool&, std::string&);
-template std::expected<void, std::string> write_record_json(const DataGroup&, std::string&);
+#define QARN_INSTANTIATE_JSON(Record) \
+  template std::expected<void, std::string> write_record_json(const Record&, std::string&);
+QARN_FOR_EACH_RECORD(QARN_INSTANTIATE_JSON)
+#undef QARN_INSTANTIATE_JSON
 
 }  // namespace qarn

@@ -1,3 +1,7 @@
+// formats/: the readers and writers of JSON, YAML, TOML and CSV over the plain records of
+// records/, and nothing above them: no Python, no class unit. The readers share the frame
+// below; the writers share the output walk of records/.
+//
 // The reading frame shared by every record and every text format.
 //
 // A record reader knows nothing of text formats. A format adapter looks at the value that
@@ -8,9 +12,10 @@
 // Sources are template parameters, not virtual interfaces: a record reader is instantiated
 // once per adapter, so the per-value calls of a large read inline into the adapter's code.
 //
-// Values are read into their place in the record being built (`slot`), which holds the kind's
-// natural default: empty, absent, 0, false, a default-constructed record. A record of twenty
-// texts is so never moved from a result into its list, nor each text into its record.
+// Values are read into their place in the record being built (`slot`), which holds the
+// struct's default for the field. A record of twenty texts is so never moved from a result
+// into its list, nor each text into its record. The fields, their keys and kinds and which
+// keys are required come from the record's table (records/record_table.hpp).
 //
 // Calling contract of a `KeySource`:
 //   next_key()                the next key's text (valid until the next call on the source),
@@ -39,10 +44,11 @@
 #include <utility>
 #include <vector>
 
-#include "ltm/data_group_record.hpp"
-#include "ltm/ltm_path_record.hpp"
-#include "ltm/record_keys.hpp"
-#include "ltm/vs_record.hpp"
+#include "records/data_group_record.hpp"
+#include "records/ltm_path_record.hpp"
+#include "records/record_keys.hpp"
+#include "records/record_table.hpp"
+#include "records/vs_record.hpp"
 
 namespace qarn {
 
@@ -73,87 +79,6 @@ void append_plain_float(std::string& out, double value);
 // sequence used as a key): the same for every record.
 inline constexpr std::string_view kExpectedFieldIdentifier = "field identifier";
 
-// Read rules of each record: its expected texts, key list, key matching and field table
-// (read_rules.hpp).
-template <class R>
-struct RecordRules;
-
-// The value kinds of record fields. Each names the value it produces and the expected text
-// that a message names when the kind is offered something it does not take.
-namespace kind {
-
-struct Text {
-  using value_type = std::string;
-  static constexpr std::string_view expected() { return "a string"; }
-};
-
-struct U16 {
-  using value_type = std::uint16_t;
-  static constexpr std::string_view expected() { return "u16"; }
-};
-
-struct Flag {
-  using value_type = bool;
-  static constexpr std::string_view expected() { return "a boolean"; }
-};
-
-template <class Element>
-struct List {
-  using element = Element;
-  using value_type = std::vector<typename Element::value_type>;
-  static constexpr std::string_view expected() { return "a sequence"; }
-};
-
-template <class R>
-struct Record {
-  using record = R;
-  using value_type = R;
-  static constexpr std::string_view expected() { return RecordRules<R>::kExpected; }
-};
-
-// A map of text to text: the records of a data group.
-struct Map {
-  using value_type = TextMap;
-  static constexpr std::string_view expected() { return "a map"; }
-};
-
-// A policy of a virtual server: a name and a list of texts, read positionally.
-struct Pair {
-  using value_type = PolicyPair;
-  static constexpr std::string_view expected() { return "a tuple of size 2"; }
-};
-
-// Null, where the format has one, gives an absent value; anything else is read as `Inner`,
-// whose expected text a failure names.
-template <class Inner>
-struct Optional {
-  using inner = Inner;
-  using value_type = std::optional<typename Inner::value_type>;
-  static constexpr std::string_view expected() { return Inner::expected(); }
-};
-
-using OptionalText = Optional<Text>;
-using TextList = List<Text>;
-template <class R>
-using RecordList = List<Record<R>>;
-template <class R>
-using OptionalRecord = Optional<Record<R>>;
-using PairList = List<Pair>;
-
-}  // namespace kind
-
-template <class K>
-inline constexpr bool is_optional_kind = false;
-template <class Inner>
-inline constexpr bool is_optional_kind<kind::Optional<Inner>> = true;
-template <class K>
-inline constexpr bool is_list_kind = false;
-template <class E>
-inline constexpr bool is_list_kind<kind::List<E>> = true;
-template <class K>
-inline constexpr bool is_record_kind = false;
-template <class R>
-inline constexpr bool is_record_kind<kind::Record<R>> = true;
 
 template <class S>
 concept KeySource = requires(S& source, std::string& slot) {
@@ -179,74 +104,10 @@ inline void store_text(std::string& slot, std::string_view text) {
     slot = std::string(text);
 }
 
-// A source whose keys come from TOML sets `static constexpr bool kTomlKeys = true`; records
-// with a TOML twin of their key matcher then match through it.
-template <class S>
-inline constexpr bool uses_toml_keys = requires { requires S::kTomlKeys; };
-
-// ---------------------------------------------------------------------------------------
-// Field tables
-
-// The default of a field that the keyed form must be given and the positional form must
-// reach.
-struct Required {};
-inline constexpr Required kRequired{};
-
-// One field of a record: the member it fills, its kind and what it takes when absent:
-// `kRequired`, nothing (the kind's natural default: empty, absent, 0, false) or a function
-// that makes the default value.
-template <auto Member, class Kind, auto Default = nullptr>
-struct Field {
-  using kind = Kind;
-  static constexpr bool required = std::is_same_v<std::remove_cvref_t<decltype(Default)>, Required>;
-
-  // Where the field's value is read to.
-  template <class R>
-  static typename Kind::value_type& slot(R& record) {
-    auto& member = record.*Member;
-    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(member)>, LtmPath>)
-      return member.text;  // a path is stored exactly as read
-    else
-      return member;
-  }
-
-  template <class R>
-  static void set_default(R& record) {
-    static_assert(!required);
-    auto& slot = record.*Member;
-    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(Default)>, std::nullptr_t>)
-      slot = std::remove_cvref_t<decltype(slot)>{};
-    else
-      slot = Default();
-  }
-};
-
-template <class... F>
-struct Fields {
-  static constexpr std::size_t size = sizeof...(F);
-};
-
 namespace detail {
 
-template <std::size_t I, class List>
-struct FieldAt;
-template <std::size_t I, class First, class... Rest>
-struct FieldAt<I, Fields<First, Rest...>> : FieldAt<I - 1, Fields<Rest...>> {};
-template <class First, class... Rest>
-struct FieldAt<0, Fields<First, Rest...>> {
-  using type = First;
-};
-
 template <class R, std::size_t I>
-using field_t = typename FieldAt<I, typename RecordRules<R>::Table>::type;
-
-template <class R, class S>
-FieldIndex match_key(std::string_view key) {
-  if constexpr (uses_toml_keys<S>)
-    return RecordRules<R>::match_toml(key);
-  else
-    return RecordRules<R>::match(key);
-}
+using field_t = field_at<R, I>;
 
 template <class R, KeySource S, std::size_t I>
 ReadResult<void> read_field(S& source, R& record) {
@@ -269,7 +130,7 @@ ReadResult<void> finish_keyed(R& record, std::uint64_t given, std::index_sequenc
     using F = field_t<R, J>;
     if (given >> J & 1) return true;
     if constexpr (F::required) {
-      result = std::unexpected(missing_field_error(RecordRules<R>::kKeys[J]));
+      result = std::unexpected(missing_field_error(record_keys<R>[J]));
       return false;
     } else {
       F::set_default(record);
@@ -278,14 +139,6 @@ ReadResult<void> finish_keyed(R& record, std::uint64_t given, std::index_sequenc
   };
   static_cast<void>((finish_at.template operator()<I>() && ...));
   return result;
-}
-
-// Named through the field, so that a record without required fields (and so without this
-// text) never asks for it: an expression that depends only on R would be checked by some
-// compilers even in the branch that `if constexpr` discards.
-template <class R, class F>
-constexpr std::string_view positional_expected() {
-  return RecordRules<R>::kPositionalExpected;
 }
 
 template <class R, ValueSource S, std::size_t... I>
@@ -308,7 +161,7 @@ ReadResult<void> read_positional_fields(S& source, R& record, std::index_sequenc
       ended = true;
     }
     if constexpr (F::required) {
-      result = std::unexpected(invalid_length_error(J, positional_expected<R, F>()));
+      result = std::unexpected(invalid_length_error(J, record_positional_expected<R>()));
       return false;
     } else {
       F::set_default(record);
@@ -317,31 +170,6 @@ ReadResult<void> read_positional_fields(S& source, R& record, std::index_sequenc
   };
   static_cast<void>((read_at.template operator()<I>() && ...));
   return result;
-}
-
-template <class R, KeySource S>
-ReadResult<void> read_keyed_into(S& source, R& record) {
-  using Rules = RecordRules<R>;
-  constexpr std::size_t kCount = Rules::Table::size;
-  static_assert(kCount <= 64);
-  constexpr auto kIndices = std::make_index_sequence<kCount>{};
-  std::uint64_t given = 0;
-  for (;;) {
-    auto key = source.next_key();
-    if (!key) return std::unexpected(std::move(key.error()));
-    if (!*key) break;
-    const FieldIndex position = match_key<R, S>(**key);
-    if (!position || *position >= kCount) {
-      if (auto skipped = source.skip_value(); !skipped)
-        return std::unexpected(std::move(skipped.error()));
-      continue;
-    }
-    if (given >> *position & 1) return std::unexpected(duplicate_field_error(Rules::kKeys[*position]));
-    if (auto read = read_keyed_field(source, record, *position, kIndices); !read)
-      return std::unexpected(std::move(read.error()));
-    given |= std::uint64_t{1} << *position;
-  }
-  return finish_keyed(record, given, kIndices);
 }
 
 }  // namespace detail
@@ -356,7 +184,26 @@ ReadResult<void> read_keyed_into(S& source, R& record) {
 // order and every other absent key takes its default.
 template <class R, KeySource S>
 ReadResult<void> read_keyed(S& source, R& record) {
-  return detail::read_keyed_into(source, record);
+  constexpr std::size_t kCount = RecordTable<R>::Fields::size;
+  static_assert(kCount <= 64);
+  constexpr auto kIndices = std::make_index_sequence<kCount>{};
+  std::uint64_t given = 0;
+  for (;;) {
+    auto key = source.next_key();
+    if (!key) return std::unexpected(std::move(key.error()));
+    if (!*key) break;
+    const FieldIndex position = identify_field<R>(**key);
+    if (!position || *position >= kCount) {
+      if (auto skipped = source.skip_value(); !skipped)
+        return std::unexpected(std::move(skipped.error()));
+      continue;
+    }
+    if (given >> *position & 1) return std::unexpected(duplicate_field_error(record_keys<R>[*position]));
+    if (auto read = detail::read_keyed_field(source, record, *position, kIndices); !read)
+      return std::unexpected(std::move(read.error()));
+    given |= std::uint64_t{1} << *position;
+  }
+  return detail::finish_keyed(record, given, kIndices);
 }
 
 // Positional form: at most one value per key, in key order; the end of the source before a
@@ -365,7 +212,7 @@ ReadResult<void> read_keyed(S& source, R& record) {
 template <class R, ValueSource S>
 ReadResult<void> read_positional(S& source, R& record) {
   return detail::read_positional_fields(source, record,
-                                        std::make_index_sequence<RecordRules<R>::Table::size>{});
+                                        std::make_index_sequence<RecordTable<R>::Fields::size>{});
 }
 
 // ---------------------------------------------------------------------------------------

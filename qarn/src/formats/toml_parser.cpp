@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "hashing/keyed_hash.hpp"
+#include "records/record_text.hpp"
 
 namespace qarn::toml {
 
@@ -23,8 +24,6 @@ enum Origin : std::uint8_t {
   kDotted,    // made by a dotted key; only dotted keys of the same section add to it
   kInline,
 };
-
-constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 int digit_value(int c, int base) {
   int v = 99;
@@ -102,24 +101,6 @@ std::size_t utf8_sequence(std::string_view text, std::size_t i) {
     return 0;
   }
   return length;
-}
-
-void append_utf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 // The kind of a value as the dotted-key message names it.

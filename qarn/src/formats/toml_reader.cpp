@@ -15,8 +15,9 @@
 #include <utility>
 
 #include "entities/f5/ltm/error_text.hpp"
-#include "formats/read_rules.hpp"
+#include "formats/record_reader.hpp"
 #include "formats/toml_parser.hpp"
+#include "records/ltm_record.hpp"
 
 namespace qarn {
 namespace {
@@ -98,7 +99,6 @@ class TomlReader {
 // parsed already, so skipping one costs nothing and cannot fail.
 class TableSource {
  public:
-  static constexpr bool kTomlKeys = true;
 
   TableSource(const TomlReader& reader, const Node& table)
       : reader_(reader), next_(reader.children(table).begin()) {}
@@ -148,7 +148,6 @@ class ArraySource {
 // date-time written as text. Its key is no record's key, so a record skips it.
 class DateTimeSource {
  public:
-  static constexpr bool kTomlKeys = true;
 
   DateTimeSource(const TomlReader& reader, const Node& item) : reader_(reader), item_(item) {}
 
@@ -186,7 +185,6 @@ class DateTimeSource {
 static_assert(KeySource<TableSource>);
 static_assert(KeySource<DateTimeSource>);
 static_assert(ValueSource<ArraySource>);
-static_assert(uses_toml_keys<TableSource> && uses_toml_keys<DateTimeSource>);
 
 template <class R>
 ReadResult<void> TomlReader::read_record(const Node& item, R& record) const {
@@ -207,7 +205,7 @@ ReadResult<void> TomlReader::read_record(const Node& item, R& record) const {
         return read_keyed(source, record);
       }
       default:
-        return Failure(invalid_type_error(describe(item), RecordRules<R>::kExpected));
+        return Failure(invalid_type_error(describe(item), record_expected<R>()));
     }
   }();
   if (!read) place(read.error(), item);
@@ -274,8 +272,10 @@ ReadResult<void> TomlReader::read_unplaced(const Node& item, typename K::value_t
   return Failure(invalid_type_error(describe(item), K::expected()));
 }
 
+}  // namespace
+
 template <class R>
-ReadResult<R> read_toml_text(std::string_view text) {
+ReadResult<R> read_record_toml(std::string_view text) {
   auto document = toml::parse(text);
   if (!document)
     return Failure(ReaderError{toml::render_error(text, document.error().span, document.error().message), true});
@@ -286,27 +286,9 @@ ReadResult<R> read_toml_text(std::string_view text) {
   return result;
 }
 
-}  // namespace
-
-ReadResult<Ltm> read_ltm_toml(std::string_view text) { return read_toml_text<Ltm>(text); }
-ReadResult<Partition> read_partition_toml(std::string_view text) {
-  return read_toml_text<Partition>(text);
-}
-ReadResult<Virtual> read_virtual_toml(std::string_view text) { return read_toml_text<Virtual>(text); }
-ReadResult<Profile> read_profile_toml(std::string_view text) { return read_toml_text<Profile>(text); }
-ReadResult<Snat> read_snat_toml(std::string_view text) { return read_toml_text<Snat>(text); }
-ReadResult<Pool> read_pool_toml(std::string_view text) { return read_toml_text<Pool>(text); }
-ReadResult<PoolMember> read_pool_member_toml(std::string_view text) {
-  return read_toml_text<PoolMember>(text);
-}
-ReadResult<MemberFqdn> read_member_fqdn_toml(std::string_view text) {
-  return read_toml_text<MemberFqdn>(text);
-}
-ReadResult<SnatPool> read_snat_pool_toml(std::string_view text) {
-  return read_toml_text<SnatPool>(text);
-}
-ReadResult<DataGroup> read_data_group_toml(std::string_view text) {
-  return read_toml_text<DataGroup>(text);
-}
+#define QARN_INSTANTIATE_TOML_READER(Record) \
+  template ReadResult<Record> read_record_toml(std::string_view);
+QARN_FOR_EACH_RECORD(QARN_INSTANTIATE_TOML_READER)
+#undef QARN_INSTANTIATE_TOML_READER
 
 }  // namespace qarn

@@ -310,50 +310,18 @@ class TomlSink {
 };
 static_assert(RecordSink<TomlSink>);
 
-template <class Record>
-void serialize_toml(const Record& record, std::string& out) {
-  TomlSink sink(out);
-  walk_record(record, sink);
-}
-
 }  // namespace
-
-void serialize_ltm_toml_document(const Ltm& r, std::string& out) { serialize_toml(r, out); }
-void serialize_partition_toml_document(const Partition& r, std::string& out) {
-  serialize_toml(r, out);
-}
-void serialize_virtual_toml_document(const Virtual& r, std::string& out) { serialize_toml(r, out); }
-void serialize_profile_toml_document(const Profile& r, std::string& out) { serialize_toml(r, out); }
-void serialize_snat_toml_document(const Snat& r, std::string& out) { serialize_toml(r, out); }
-void serialize_pool_toml_document(const Pool& r, std::string& out) { serialize_toml(r, out); }
-void serialize_pool_member_toml_document(const PoolMember& r, std::string& out) {
-  serialize_toml(r, out);
-}
-void serialize_member_fqdn_toml_document(const MemberFqdn& r, std::string& out) {
-  serialize_toml(r, out);
-}
-void serialize_snat_pool_toml_document(const SnatPool& r, std::string& out) {
-  serialize_toml(r, out);
-}
-void serialize_data_group_toml_document(const DataGroup& r, std::string& out) {
-  serialize_toml(r, out);
-}
 
 template <class Record>
 std::expected<void, std::string> write_record_toml(const Record& record, std::string& out) {
-  serialize_toml(record, out);
+  TomlSink sink(out);
+  walk_record(record, sink);
   return {};
 }
 
-template std::expected<void, std::string> write_record_toml(const Ltm&, std::string&);
-template std::expected<void, std::string> write_record_toml(const Partition&, std::string&);
-template std::expected<void, std::string> write_record_toml(const Virtual&, std::string&);
-template std::expected<void, std::string> write_record_toml(const Profile&, std::string&);
-template std::expected<void, std::string> write_record_toml(const Snat&, std::string&);
-template std::expected<void, std::string> write_record_toml(const Pool&, std::string&);
-template std::expected<void, std::string> write_record_toml(const PoolMember&, std::string&);
-template std::expected<void, std::string> write_record_toml(const MemberFqdn&, std::string&);
-template std::expected<void, std::string> write_record_toml(const SnatPool&, std::string&);
-template std::expected<void, std::string> write_record_toml(const DataGroup&, std::string&);
+#define QARN_INSTANTIATE_TOML(Record) \
+  template std::expected<void, std::string> write_record_toml(const Record&, std::string&);
+QARN_FOR_EACH_RECORD(QARN_INSTANTIATE_TOML)
+#undef QARN_INSTANTIATE_TOML
 
 }  // namespace qarn

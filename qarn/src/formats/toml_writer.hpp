@@ -26,59 +26,14 @@
 #include <expected>
 #include <string>
 
-#include "ltm/ltm_record.hpp"
+#include "records/ltm_record.hpp"
 
 namespace qarn {
-
-// The record's TOML document, appended to `out`. Cannot fail.
-void serialize_ltm_toml_document(const Ltm& record, std::string& out);
-void serialize_partition_toml_document(const Partition& record, std::string& out);
-void serialize_virtual_toml_document(const Virtual& record, std::string& out);
-void serialize_profile_toml_document(const Profile& record, std::string& out);
-void serialize_snat_toml_document(const Snat& record, std::string& out);
-void serialize_pool_toml_document(const Pool& record, std::string& out);
-void serialize_pool_member_toml_document(const PoolMember& record, std::string& out);
-void serialize_member_fqdn_toml_document(const MemberFqdn& record, std::string& out);
-void serialize_snat_pool_toml_document(const SnatPool& record, std::string& out);
-void serialize_data_group_toml_document(const DataGroup& record, std::string& out);
 
 // The writer service behind `to_toml`: appends the record's document to `out`. The error side
 // is part of the service's shape only; no record gives the writer a way to fail.
 template <class Record>
 std::expected<void, std::string> write_record_toml(const Record& record, std::string& out);
 
-inline std::expected<void, std::string> write_ltm_toml(const Ltm& r, std::string& out) {
-  return write_record_toml(r, out);
-}
-inline std::expected<void, std::string> write_partition_toml(const Partition& r, std::string& out) {
-  return write_record_toml(r, out);
-}
-inline std::expected<void, std::string> write_virtual_toml(const Virtual& r, std::string& out) {
-  return write_record_toml(r, out);
-}
-inline std::expected<void, std::string> write_profile_toml(const Profile& r, std::string& out) {
-  return write_record_toml(r, out);
-}
-inline std::expected<void, std::string> write_snat_toml(const Snat& r, std::string& out) {
-  return write_record_toml(r, out);
-}
-inline std::expected<void, std::string> write_pool_toml(const Pool& r, std::string& out) {
-  return write_record_toml(r, out);
-}
-inline std::expected<void, std::string> write_pool_member_toml(const PoolMember& r,
-                                                               std::string& out) {
-  return write_record_toml(r, out);
-}
-inline std::expected<void, std::string> write_member_fqdn_toml(const MemberFqdn& r,
-                                                               std::string& out) {
-  return write_record_toml(r, out);
-}
-inline std::expected<void, std::string> write_snat_pool_toml(const SnatPool& r, std::string& out) {
-  return write_record_toml(r, out);
-}
-inline std::expected<void, std::string> write_data_group_toml(const DataGroup& r,
-                                                              std::string& out) {
-  return write_record_toml(r, out);
-}
 
 }  // namespace qarn

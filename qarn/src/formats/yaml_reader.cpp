@@ -33,8 +33,10 @@
 #include <vector>
 
 #include "entities/f5/ltm/error_text.hpp"
-#include "formats/read_rules.hpp"
+#include "formats/record_reader.hpp"
 #include "hashing/keyed_hash.hpp"
+#include "records/ltm_record.hpp"
+#include "records/record_text.hpp"
 
 namespace qarn {
 namespace {
@@ -61,13 +63,6 @@ constexpr std::string_view kIntTag = "tag:yaml.org,2002:int";
 constexpr std::string_view kFloatTag = "tag:yaml.org,2002:float";
 
 __extension__ typedef unsigned __int128 Wide;
-
-template <class Integer>
-void append_decimal(std::string& out, Integer value) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, end);
-}
 
 void append_wide_decimal(std::string& out, Wide value) {
   char digits[40];
@@ -361,8 +356,6 @@ constexpr int digit_value(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A' + 10;
   return 99;
 }
-
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // One or more digits of the radix, no sign, the value at most `max`.
 std::optional<Wide> digits_value(std::string_view digits, unsigned radix, Wide max) {
@@ -880,7 +873,7 @@ ReadResult<void> YamlReader::read_record(const Path& path, R& record) {
       return read_keyed_at(node, path, true, record);
     default:
       if (is_empty_plain(node)) return read_keyed_at(node, path, true, record);
-      return refuse(node, path, RecordRules<R>::kExpected);
+      return refuse(node, path, record_expected<R>());
   }
 }
 
@@ -1364,34 +1357,18 @@ ReadResult<R> read_yaml_loaded(std::string_view text) {
   return result;
 }
 
+}  // namespace
+
 template <class R>
-ReadResult<R> read_yaml_text(std::string_view text) {
+ReadResult<R> read_record_yaml(std::string_view text) {
   if (std::optional<R> record = read_yaml_streaming<R>(text)) return ReadResult<R>(std::move(*record));
   return read_yaml_loaded<R>(text);
 }
 
-}  // namespace
-
-ReadResult<Ltm> read_ltm_yaml(std::string_view text) { return read_yaml_text<Ltm>(text); }
-ReadResult<Partition> read_partition_yaml(std::string_view text) {
-  return read_yaml_text<Partition>(text);
-}
-ReadResult<Virtual> read_virtual_yaml(std::string_view text) { return read_yaml_text<Virtual>(text); }
-ReadResult<Profile> read_profile_yaml(std::string_view text) { return read_yaml_text<Profile>(text); }
-ReadResult<Snat> read_snat_yaml(std::string_view text) { return read_yaml_text<Snat>(text); }
-ReadResult<Pool> read_pool_yaml(std::string_view text) { return read_yaml_text<Pool>(text); }
-ReadResult<PoolMember> read_pool_member_yaml(std::string_view text) {
-  return read_yaml_text<PoolMember>(text);
-}
-ReadResult<MemberFqdn> read_member_fqdn_yaml(std::string_view text) {
-  return read_yaml_text<MemberFqdn>(text);
-}
-ReadResult<SnatPool> read_snat_pool_yaml(std::string_view text) {
-  return read_yaml_text<SnatPool>(text);
-}
-ReadResult<DataGroup> read_data_group_yaml(std::string_view text) {
-  return read_yaml_text<DataGroup>(text);
-}
+#define QARN_INSTANTIATE_YAML_READER(Record) \
+  template ReadResult<Record> read_record_yaml(std::string_view);
+QARN_FOR_EACH_RECORD(QARN_INSTANTIATE_YAML_READER)
+#undef QARN_INSTANTIATE_YAML_READER
 
 namespace yaml_ways {
 
@@ -1407,16 +1384,7 @@ ReadResult<R> read_loaded(std::string_view text) {
 #define QARN_YAML_WAYS(R)                                              \
   template std::optional<R> read_streaming<R>(std::string_view text); \
   template ReadResult<R> read_loaded<R>(std::string_view text);
-QARN_YAML_WAYS(Ltm)
-QARN_YAML_WAYS(Partition)
-QARN_YAML_WAYS(Virtual)
-QARN_YAML_WAYS(Profile)
-QARN_YAML_WAYS(Snat)
-QARN_YAML_WAYS(Pool)
-QARN_YAML_WAYS(PoolMember)
-QARN_YAML_WAYS(MemberFqdn)
-QARN_YAML_WAYS(SnatPool)
-QARN_YAML_WAYS(DataGroup)
+QARN_FOR_EACH_RECORD(QARN_YAML_WAYS)
 #undef QARN_YAML_WAYS
 
 }  // namespace yaml_ways

@@ -16,25 +16,18 @@
 #include <string_view>
 
 #include "formats/record_reader.hpp"
-#include "ltm/data_group_record.hpp"
-#include "ltm/ltm_record.hpp"
-#include "ltm/partition_record.hpp"
-#include "ltm/pool_record.hpp"
-#include "ltm/snat_record.hpp"
-#include "ltm/vs_record.hpp"
+#include "records/data_group_record.hpp"
+#include "records/ltm_record.hpp"
+#include "records/partition_record.hpp"
+#include "records/pool_record.hpp"
+#include "records/snat_record.hpp"
+#include "records/vs_record.hpp"
 
 namespace qarn {
 
-ReadResult<Ltm> read_ltm_yaml(std::string_view text);
-ReadResult<Partition> read_partition_yaml(std::string_view text);
-ReadResult<Virtual> read_virtual_yaml(std::string_view text);
-ReadResult<Profile> read_profile_yaml(std::string_view text);
-ReadResult<Snat> read_snat_yaml(std::string_view text);
-ReadResult<Pool> read_pool_yaml(std::string_view text);
-ReadResult<PoolMember> read_pool_member_yaml(std::string_view text);
-ReadResult<MemberFqdn> read_member_fqdn_yaml(std::string_view text);
-ReadResult<SnatPool> read_snat_pool_yaml(std::string_view text);
-ReadResult<DataGroup> read_data_group_yaml(std::string_view text);
+// The record of type R read from the whole text.
+template <class R>
+ReadResult<R> read_record_yaml(std::string_view text);
 
 // The two ways apart, for the tests that hold them together: the streaming way declines
 // (nullopt) what it leaves to the loading way, and where it reads a record, the loading way

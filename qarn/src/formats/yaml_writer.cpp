@@ -8,6 +8,8 @@
 
 #include "formats/utf8.hpp"
 
+#include "records/record_text.hpp"
+
 namespace qarn {
 
 namespace {
@@ -17,7 +19,6 @@ namespace {
 // and YAML 1.2 core readers resolve. Quoting a text needlessly costs two characters; failing
 // to quote one changes its kind on reading.
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 template <class Pred>
@@ -26,7 +27,8 @@ std::size_t span(std::string_view s, std::size_t at, Pred pred) {
   return at;
 }
 
-bool all_of_from(std::string_view s, std::size_t at, bool (*pred)(char)) {
+template <class Pred>
+bool all_of_from(std::string_view s, std::size_t at, Pred pred) {
   return at < s.size() && span(s, at, pred) == s.size();
 }
 
@@ -345,48 +347,22 @@ class YamlSink {
 };
 static_assert(RecordSink<YamlSink>);
 
-template <class Record>
-std::expected<void, std::string> write_yaml(const Record& record, std::string& out) {
-  YamlSink sink(out);
-  const bool walked = sink.ok() && walk_record(record, sink);
-  return sink.finish(walked);
-}
-
 }  // namespace
 
 bool yaml_plain_allowed(std::string_view text) {
   return !text.empty() && !resolves_to_other_kind(text) && plain_shape_allowed(text);
 }
 
-std::expected<void, std::string> write_record_yaml(const Ltm& r, std::string& out) {
-  return write_yaml(r, out);
+template <class Record>
+std::expected<void, std::string> write_record_yaml(const Record& record, std::string& out) {
+  YamlSink sink(out);
+  const bool walked = sink.ok() && walk_record(record, sink);
+  return sink.finish(walked);
 }
-std::expected<void, std::string> write_record_yaml(const Partition& r, std::string& out) {
-  return write_yaml(r, out);
-}
-std::expected<void, std::string> write_record_yaml(const Virtual& r, std::string& out) {
-  return write_yaml(r, out);
-}
-std::expected<void, std::string> write_record_yaml(const Profile& r, std::string& out) {
-  return write_yaml(r, out);
-}
-std::expected<void, std::string> write_record_yaml(const Snat& r, std::string& out) {
-  return write_yaml(r, out);
-}
-std::expected<void, std::string> write_record_yaml(const Pool& r, std::string& out) {
-  return write_yaml(r, out);
-}
-std::expected<void, std::string> write_record_yaml(const PoolMember& r, std::string& out) {
-  return write_yaml(r, out);
-}
-std::expected<void, std::string> write_record_yaml(const MemberFqdn& r, std::string& out) {
-  return write_yaml(r, out);
-}
-std::expected<void, std::string> write_record_yaml(const SnatPool& r, std::string& out) {
-  return write_yaml(r, out);
-}
-std::expected<void, std::string> write_record_yaml(const DataGroup& r, std::string& out) {
-  return write_yaml(r, out);
-}
+
+#define QARN_INSTANTIATE_YAML(Record) \
+  template std::expected<void, std::string> write_record_yaml(const Record&, std::string&);
+QARN_FOR_EACH_RECORD(QARN_INSTANTIATE_YAML)
+#undef QARN_INSTANTIATE_YAML
 
 }  // namespace qarn

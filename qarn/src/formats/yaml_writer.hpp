@@ -10,23 +10,15 @@
 #include <string>
 #include <string_view>
 
-#include "ltm/ltm_record.hpp"
+#include "records/ltm_record.hpp"
 
 namespace qarn {
 
-// Each appends the record's document to `out`. The error, the emitter's own description,
+// Appends the record's document to `out`. The error, the emitter's own description,
 // comes only from the emitter itself, which no record of valid UTF-8 text meets. Memory
 // exhaustion, libyaml's included, is std::bad_alloc.
-std::expected<void, std::string> write_record_yaml(const Ltm& record, std::string& out);
-std::expected<void, std::string> write_record_yaml(const Partition& record, std::string& out);
-std::expected<void, std::string> write_record_yaml(const Virtual& record, std::string& out);
-std::expected<void, std::string> write_record_yaml(const Profile& record, std::string& out);
-std::expected<void, std::string> write_record_yaml(const Snat& record, std::string& out);
-std::expected<void, std::string> write_record_yaml(const Pool& record, std::string& out);
-std::expected<void, std::string> write_record_yaml(const PoolMember& record, std::string& out);
-std::expected<void, std::string> write_record_yaml(const MemberFqdn& record, std::string& out);
-std::expected<void, std::string> write_record_yaml(const SnatPool& record, std::string& out);
-std::expected<void, std::string> write_record_yaml(const DataGroup& record, std::string& out);
+template <class Record>
+std::expected<void, std::string> write_record_yaml(const Record& record, std::string& out);
 
 // Whether `text` may stand as a plain scalar: it reads back as this same text, and the
 // emitter keeps it plain. Otherwise it is written double-quoted.

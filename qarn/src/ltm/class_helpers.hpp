@@ -1,9 +1,17 @@
+// ltm/: the Python halves of the records, one thin unit per class family, binding a record of
+// records/ to a class through binding/ and its text forms through formats/. Nothing below this
+// folder includes it.
+//
 // Small pieces that the class units share.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
+
+#include "binding/binding.hpp"
+#include "records/record_table.hpp"
 
 namespace qarn {
 
@@ -28,6 +36,83 @@ consteval auto field_get() {
 template <auto Member>
 consteval auto field_set() {
   return &FieldAccess<Member>::set;
+}
+
+// A method table from its entries and groups of entries, in order, closed by the empty entry
+// that the interpreter looks for.
+namespace detail {
+inline std::array<PyMethodDef, 1> as_methods(const PyMethodDef& method) { return {method}; }
+template <std::size_t N>
+const std::array<PyMethodDef, N>& as_methods(const std::array<PyMethodDef, N>& methods) {
+  return methods;
+}
+}  // namespace detail
+
+template <class... Parts>
+auto method_table(const Parts&... parts) {
+  constexpr std::size_t kCount =
+      (std::tuple_size_v<std::remove_cvref_t<decltype(detail::as_methods(parts))>> + ... + 0);
+  std::array<PyMethodDef, kCount + 1> table{};
+  std::size_t at = 0;
+  const auto append = [&](const auto& group) {
+    for (const PyMethodDef& method : group) table[at++] = method;
+  };
+  (append(detail::as_methods(parts)), ...);
+  return table;
+}
+
+// The body of `new_default()` and of constructors without parameters: the record as its struct
+// defaults it.
+template <class Rec>
+Rec default_record() {
+  return Rec{};
+}
+
+// An attribute of a record class whose getter or setter is not the plain one of its field;
+// nullptr leaves that side out (a write-only attribute has no getter).
+template <FixedText Name, auto Get, auto Set>
+struct AttributeOverride {
+  static constexpr std::string_view name() { return Name.view(); }
+  static constexpr auto get = Get;
+  static constexpr auto set = Set;
+};
+
+namespace detail {
+
+template <class F, class... Overrides>
+struct AttributeBodies {
+  static constexpr auto get = field_get<F::member>();
+  static constexpr auto set = field_set<F::member>();
+};
+
+template <class F, class First, class... Rest>
+struct AttributeBodies<F, First, Rest...>
+    : std::conditional_t<F::attribute() == First::name(), First, AttributeBodies<F, Rest...>> {};
+
+template <class Override, class... F>
+constexpr bool names_a_field(FieldList<F...>) {
+  return ((F::attribute() == Override::name()) || ...);
+}
+
+template <class Rec, class... Overrides, class... F>
+std::array<PyGetSetDef, sizeof...(F) + 1> attribute_table(FieldList<F...>) {
+  static_assert((names_a_field<Overrides>(FieldList<F...>{}) && ...),
+                "an override names a field's attribute");
+  using B = binding::Bind<Rec>;
+  return {B::template named_attribute<AttributeBodies<F, Overrides...>::get,
+                                      AttributeBodies<F, Overrides...>::set>(F::attribute_c_str())...,
+          PyGetSetDef{}};
+}
+
+}  // namespace detail
+
+// The attribute table of a record class, from the record's table: one attribute per field, in
+// field order, under its attribute name, with the plain getter and setter unless an override
+// names it; closed by the empty entry that the interpreter looks for.
+template <class Rec, class... Overrides>
+PyGetSetDef* record_attributes() {
+  static auto table = detail::attribute_table<Rec, Overrides...>(typename RecordTable<Rec>::Fields{});
+  return table.data();
 }
 
 // The repr texts show the address of a value that lives only for the call: it identifies

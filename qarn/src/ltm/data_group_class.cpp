@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "ltm/ltm_path_class.hpp"
+#include "ltm/class_helpers.hpp"
 #include "ltm/output_methods.hpp"
 #include "ltm/reading_methods.hpp"
 
@@ -47,14 +48,6 @@ namespace b = binding;
 
 DataGroup data_group_construct(std::string_view name, std::string_view type) { return make_data_group(name, type); }
 
-LtmPath data_group_name(const DataGroup& self) { return self.name; }
-void data_group_set_name(DataGroup& self, LtmPath name) { self.name = std::move(name); }
-const TextMap& data_group_records(const DataGroup& self) { return self.records; }
-void data_group_set_records(DataGroup& self, TextMap records) { self.records = std::move(records); }
-std::string data_group_description(const DataGroup& self) { return self.description; }
-void data_group_set_description(DataGroup& self, std::string text) { self.description = std::move(text); }
-std::string data_group_type(const DataGroup& self) { return self.type; }
-void data_group_set_type(DataGroup& self, std::string type) { self.type = std::move(type); }
 
 std::string data_group_str_hook(const DataGroup& self) { return data_group_str(self); }
 std::string data_group_repr_hook(const DataGroup& self) { return data_group_repr(self); }
@@ -63,27 +56,12 @@ std::string data_group_repr_hook(const DataGroup& self) { return data_group_repr
 
 PyTypeObject* binding::Class<DataGroup>::create() {
   using B = binding::Bind<DataGroup>;
-  static PyMethodDef methods[] = {
-      reading::from_json_method<read_data_group_json>(),
-      reading::from_yaml_method<read_data_group_yaml>(),
-      reading::from_toml_method<read_data_group_toml>(),
-      output::to_json_method<DataGroup>(),
-      output::to_yaml_method<DataGroup>(),
-      output::to_toml_method<DataGroup>(),
-      output::try_to_csv_method<DataGroup>(),
-      output::to_dict_method<DataGroup>(),
-      {},
-  };
-  static PyGetSetDef attributes[] = {
-      B::attribute<"name", data_group_name, data_group_set_name>(),
-      B::attribute<"records", data_group_records, data_group_set_records>(),
-      B::attribute<"description", data_group_description, data_group_set_description>(),
-      B::attribute<"type", data_group_type, data_group_set_type>(),
-      {},
-  };
+  static auto methods = method_table(
+      reading::record_methods<DataGroup>(),
+      output::record_methods<DataGroup>());
   return B::create<"(name, type)", data_group_construct>({
-      B::methods(methods),
-      B::attributes(attributes),
+      B::methods(methods.data()),
+      B::attributes(record_attributes<DataGroup>()),
       B::str<data_group_str_hook>(),
       B::repr<data_group_repr_hook>(),
   });

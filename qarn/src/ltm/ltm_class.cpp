@@ -24,7 +24,6 @@ Ltm ltm_new(std::string_view val) {
   return std::move(*ltm);
 }
 
-Ltm ltm_new_default() { return make_default_ltm(); }
 
 std::string ltm_str_hook(const Ltm& self) { return ltm_str(self); }
 std::string ltm_repr_hook(const Ltm& self) {
@@ -35,31 +34,15 @@ std::string ltm_repr_hook(const Ltm& self) {
 
 PyTypeObject* binding::Class<Ltm>::create() {
   using B = binding::Bind<Ltm>;
-  static PyMethodDef methods[] = {
-      B::method<"new_default()", ltm_new_default>(),
-      reading::from_json_method<read_ltm_json>(),
-      reading::from_yaml_method<read_ltm_yaml>(),
-      reading::from_toml_method<read_ltm_toml>(),
-      output::to_json_method<Ltm>(),
-      output::to_yaml_method<Ltm>(),
-      output::to_toml_method<Ltm>(),
-      output::try_to_csv_method<Ltm>(),
-      output::to_dict_method<Ltm>(),
-      {},
-  };
+  static auto methods = method_table(
+      B::method<"new_default()", default_record<Ltm>>(),
+      reading::record_methods<Ltm>(),
+      output::record_methods<Ltm>());
   // Each list is read as new objects and written whole: every element is copied before the
   // old list is replaced, so one bad element leaves the old list.
-  static PyGetSetDef attributes[] = {
-      B::attribute<"partitions", field_get<&Ltm::partitions>(), field_set<&Ltm::partitions>()>(),
-      B::attribute<"virtual_servers", field_get<&Ltm::virtual_servers>(), field_set<&Ltm::virtual_servers>()>(),
-      B::attribute<"pools", field_get<&Ltm::pools>(), field_set<&Ltm::pools>()>(),
-      B::attribute<"snat_pools", field_get<&Ltm::snat_pools>(), field_set<&Ltm::snat_pools>()>(),
-      B::attribute<"data_groups", field_get<&Ltm::data_groups>(), field_set<&Ltm::data_groups>()>(),
-      {},
-  };
   return B::create<"(val)", ltm_new>({
-      B::methods(methods),
-      B::attributes(attributes),
+      B::methods(methods.data()),
+      B::attributes(record_attributes<Ltm>()),
       B::str<ltm_str_hook>(),
       B::repr<ltm_repr_hook>(),
   });

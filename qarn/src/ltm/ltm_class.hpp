@@ -2,16 +2,10 @@
 #pragma once
 
 #include "binding/binding.hpp"
-#include "ltm/ltm_record.hpp"
+#include "records/ltm_record.hpp"
 
 template <>
 struct qarn::binding::Class<qarn::Ltm> {
   static constexpr std::string_view name = "LTM";
   static PyTypeObject* create();
 };
-
-namespace qarn {
-
-inline binding::Ref new_ltm_object(Ltm r) { return binding::new_object(std::move(r)); }
-
-}  // namespace qarn

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "binding/binding.hpp"
-#include "ltm/ltm_path_record.hpp"
+#include "records/ltm_path_record.hpp"
 
 template <>
 struct qarn::binding::Class<qarn::LtmPath> {

@@ -1,16 +1,10 @@
 // The output methods that every record class shares (to_json, to_yaml, to_toml, try_to_csv,
-// to_dict), as method-table entries made from the record type alone. A class unit lists the
-// ones its record has, in this order, after its other methods:
+// to_dict), as method-table entries made from the record type alone. A class unit puts them,
+// in this order, after its other methods:
 //
-//   static PyMethodDef methods[] = {
-//       B::method<"new_default()", snat_pool_new_default>(),
-//       output::to_json_method<SnatPool>(),
-//       output::to_yaml_method<SnatPool>(),
-//       output::to_toml_method<SnatPool>(),
-//       output::try_to_csv_method<SnatPool>(),
-//       output::to_dict_method<SnatPool>(),
-//       {},
-//   };
+//   static auto methods = method_table(B::method<"new_default()", default_record<SnatPool>>(),
+//                                      reading::record_methods<SnatPool>(),
+//                                      output::record_methods<SnatPool>());
 //
 // Every entry walks the receiver's record once, under its shared borrow, and builds its result
 // afresh; the Python objects of the result are made after the borrow is released (for
@@ -20,6 +14,7 @@
 // `refusing_text_method` (one whose failure is the user's answer, as for CSV).
 #pragma once
 
+#include <array>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -130,6 +125,13 @@ PyMethodDef try_to_csv_method() {
 template <binding::BoundRecord Rec>
 PyMethodDef to_dict_method() {
   return binding::Bind<Rec>::template method<"to_dict($self)", &dict_of<Rec>>();
+}
+
+// The five, in the order above: what every record class has.
+template <binding::BoundRecord Rec>
+std::array<PyMethodDef, 5> record_methods() {
+  return {to_json_method<Rec>(), to_yaml_method<Rec>(), to_toml_method<Rec>(), try_to_csv_method<Rec>(),
+          to_dict_method<Rec>()};
 }
 
 }  // namespace qarn::output

@@ -1,12 +1,10 @@
 // The reading methods that every record class shares (from_json, from_yaml, from_toml), as
-// method-table entries made from one format reader of the record. A class unit puts each one
-// where its method table wants it:
+// method-table entries made from one format reader of the record. A class unit puts the three
+// of its record (`record_methods<Rec>()`) where its method table wants them:
 //
-//   static PyMethodDef methods[] = {
-//       B::method<"new_default()", snat_pool_new_default>(),
-//       reading::from_json_method<read_snat_pool_json>(),
-//       ...
-//   };
+//   static auto methods = method_table(B::method<"new_default()", default_record<SnatPool>>(),
+//                                      reading::record_methods<SnatPool>(),
+//                                      output::record_methods<SnatPool>());
 //
 // A reader is any function `std::expected<Rec, E> reader(std::string_view text)` that reads
 // one whole text, where E carries its finished message in `message` (ReaderError does); the
@@ -20,6 +18,7 @@
 // exactly the reader's message, and nothing is made.
 #pragma once
 
+#include <array>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -62,6 +61,13 @@ PyMethodDef from_yaml_method() {
 template <auto Reader>
 PyMethodDef from_toml_method() {
   return reading_method<"from_toml(toml)", Reader>();
+}
+
+// from_json, from_yaml and from_toml of a record class, in that order.
+template <class Rec>
+std::array<PyMethodDef, 3> record_methods() {
+  return {from_json_method<read_record_json<Rec>>(), from_yaml_method<read_record_yaml<Rec>>(),
+          from_toml_method<read_record_toml<Rec>>()};
 }
 
 }  // namespace qarn::reading

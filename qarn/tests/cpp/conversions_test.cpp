@@ -7,7 +7,7 @@
 #include "entities/f5/ltm/partition.hpp"
 #include "entities/f5/ltm/snat_pool.hpp"
 #include "formats/yaml_writer.hpp"
-#include "ltm/ltm_record.hpp"
+#include "records/ltm_record.hpp"
 
 namespace qarn {
 

@@ -96,7 +96,7 @@ TEST(CsvWriter, StagesInBuffersOf8192Bytes) {
 }
 
 TEST(CsvWriter, RecordsThatHaveACsvForm) {
-  PoolMember member = make_default_pool_member();
+  PoolMember member;
   member.ratio = 65535;
   member.priority_group = 2;
   member.monitor = " DEFAULT ";
@@ -108,7 +108,7 @@ TEST(CsvWriter, RecordsThatHaveACsvForm) {
   pool.lb_mode = "ROUND-ROBIN";
   pool.partition = "common";
 
-  Virtual persisted = make_default_virtual();
+  Virtual persisted;
   persisted.persist = Persistence{"x", std::nullopt};
   persisted.vlans_enabled = true;
   persisted.description = "a,b";
@@ -125,14 +125,14 @@ TEST(CsvWriter, RecordsThatHaveACsvForm) {
       {csv_of(make_member_fqdn("x")), "autopopulate,name\ndisabled,x\n"},
       {csv_of(Partition{"Common", 0, "\u2003"}), "name,default-route-domain\nCommon,0\n"},
       {csv_of(Partition{"T", 7, "d"}), "name,default-route-domain,description\nT,7,d\n"},
-      {csv_of(make_default_pool_member()), "name\n\"\"\n"},
+      {csv_of(PoolMember{}), "name\n\"\"\n"},
       {csv_of(member), "name,priority-group,ratio\n,2,65535\n"},
       {csv_of(pool), "name,min-active-members\n/Common/web,3\n"},
-      {csv_of(make_default_profile()), "name\n\"\"\n"},
+      {csv_of(Profile{}), "name\n\"\"\n"},
       {csv_of(Profile{"", ""}), "name,context\n,\n"},
       {csv_of(Profile{"a,b", "say \"x\""}), "name,context\n\"a,b\",\"say \"\"x\"\"\"\n"},
       {csv_of(Profile{"a\nb", " c "}), "name,context\n\"a\nb\", c \n"},
-      {csv_of(make_default_virtual()),
+      {csv_of(Virtual{}),
        "name,destination,ip-protocol,mask,translate_address,translate_port,source\n,,,,,,\n"},
       {csv_of(persisted),
        "name,destination,description,ip-protocol,persist,mask,translate_address,translate_port,"
@@ -148,13 +148,13 @@ TEST(CsvWriter, Refusals) {
       "name,destination,ip-protocol,mask,translate_address,"
       "translate_port";
   const auto virtual_with = [](auto change) {
-    Virtual vs = make_default_virtual();
+    Virtual vs;
     change(vs);
     return vs;
   };
   Pool pool;
-  pool.members = {make_default_pool_member()};
-  PoolMember member = make_default_pool_member();
+  pool.members = {PoolMember{}};
+  PoolMember member;
   member.fqdn = {"enabled", "n"};
   DataGroup group = make_data_group("g", "t");
 
@@ -162,8 +162,8 @@ TEST(CsvWriter, Refusals) {
     std::string partial;
     std::string expected;
   } cases[] = {
-      {refused_at(make_default_ltm()), "partitions"},
-      {refused_at(make_default_snat_pool()), "name,members"},
+      {refused_at(Ltm{}), "partitions"},
+      {refused_at(SnatPool{}), "name,members"},
       {refused_at(group), "name,records"},
       {refused_at(pool), "name,members"},
       {refused_at(member), "name,fqdn"},
@@ -196,19 +196,19 @@ TEST(CsvWriter, Refusals) {
 TEST(CsvWriter, PassesOfOneRecord) {
   std::string out;
   CsvWriter writer(out);
-  const auto header = serialize_partition_csv_header(Partition{"p", 1, ""}, writer);
+  const auto header = serialize_csv_header(Partition{"p", 1, ""}, writer);
   ASSERT_TRUE(header);
   EXPECT_TRUE(*header);
   EXPECT_EQ(writer.cells_on_line(), 2u);
   ASSERT_TRUE(writer.end_line());
   // The row pass writes what the header pass refuses, each scalar a cell.
-  Virtual vs = make_default_virtual();
+  Virtual vs;
   vs.profiles = {{"a", "b"}, {"c", std::nullopt}};
   vs.policies = {{"p", {"x", "y"}}};
   vs.snat = {"t", ""};
-  ASSERT_TRUE(serialize_virtual_csv_row(vs, writer));
+  ASSERT_TRUE(serialize_csv_row(vs, writer));
   EXPECT_EQ(writer.cells_on_line(), 7u + 3u + 3u + 1u);
-  EXPECT_FALSE(serialize_data_group_csv_row(make_data_group("g", "t"), writer));
+  EXPECT_FALSE(serialize_csv_row(make_data_group("g", "t"), writer));
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ std::string under_unknown_key(std::string_view value) {
 }
 
 TEST(JsonText, WhereTheRecordStandsAndWhatMayFollow) {
-  expect_cases(&read_ltm_json, {
+  expect_cases(&read_record_json<Ltm>, {
       {"", "EOF while parsing a value at line 1 column 0"},
       {"   ", "EOF while parsing a value at line 1 column 3"},
       {"5", "invalid type: integer `5`, expected struct LTM at line 1 column 1"},
@@ -52,7 +52,7 @@ TEST(JsonText, WhereTheRecordStandsAndWhatMayFollow) {
 }
 
 TEST(JsonText, ObjectAndArraySyntax) {
-  expect_cases(&read_snat_json, {
+  expect_cases(&read_record_json<Snat>, {
       {"{", "EOF while parsing an object at line 1 column 1"},
       {R"({"type")", "EOF while parsing an object at line 1 column 7"},
       {R"({"type":)", "EOF while parsing a value at line 1 column 8"},
@@ -83,7 +83,7 @@ TEST(JsonText, ObjectAndArraySyntax) {
 }
 
 TEST(JsonText, Strings) {
-  expect_cases(&read_snat_json, {
+  expect_cases(&read_record_json<Snat>, {
       {"[\"a\tb\"]", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 4"},
       {"[\"a\nb\"]", "control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0"},
       {R"(["\ud83d"])", "unexpected end of hex escape at line 1 column 9"},
@@ -114,14 +114,14 @@ TEST(JsonText, Strings) {
       {"[\"\xE2\x82\xAC plain\"]", "\xE2\x82\xAC plain"},
   };
   for (const auto& [text, type] : decoded) {
-    auto snat = read_snat_json(text);
+    auto snat = read_record_json<Snat>(text);
     ASSERT_TRUE(snat) << text << ": " << snat.error().message;
     EXPECT_EQ(snat->type, type) << text;
   }
 }
 
 TEST(JsonText, StringDescriptionsQuoteTheDecodedText) {
-  expect_cases(&read_ltm_json, {
+  expect_cases(&read_record_json<Ltm>, {
       {R"("a\"b\\c")", "invalid type: string \"a\\\"b\\\\c\", expected struct LTM at line 1 column 9"},
       {R"("\t\n\u0001'")", "invalid type: string \"\\t\\n\\u{1}'\", expected struct LTM at line 1 column 13"},
       {"\"e\xCC\x81\"", "invalid type: string \"e\\u{301}\", expected struct LTM at line 1 column 5"},
@@ -129,7 +129,7 @@ TEST(JsonText, StringDescriptionsQuoteTheDecodedText) {
 }
 
 TEST(JsonText, NumbersInA16BitField) {
-  expect_cases(&read_partition_json, {
+  expect_cases(&read_record_json<Partition>, {
       {R"(["p",65535])", "(read)"},
       {R"(["p",0])", "(read)"},
       {R"(["p",65536])", "invalid value: integer `65536`, expected u16 at line 1 column 10"},
@@ -175,13 +175,13 @@ TEST(JsonText, NumbersInA16BitField) {
 }
 
 TEST(JsonText, NullAndOptionalValues) {
-  auto profile = read_profile_json(R"({"name":"p","context":null})");
+  auto profile = read_record_json<Profile>(R"({"name":"p","context":null})");
   ASSERT_TRUE(profile);
   EXPECT_FALSE(profile->context.has_value());
-  auto given = read_profile_json(R"(["p",""])");
+  auto given = read_record_json<Profile>(R"(["p",""])");
   ASSERT_TRUE(given);
   EXPECT_EQ(given->context, std::optional<std::string>(""));
-  expect_cases(&read_profile_json, {
+  expect_cases(&read_record_json<Profile>, {
       {R"({"name":"p","context":nul})", "expected ident at line 1 column 26"},
       {R"({"name":"p","context":null,"context":null})", "duplicate field `context` at line 1 column 36"},
       {R"({"name":null})", "invalid type: null, expected a string at line 1 column 12"},
@@ -197,34 +197,34 @@ TEST(JsonText, VirtualNestedValuesAndPositions) {
   };
   {
     const std::string text = with(R"(,"source-address-translation":{ },"pool":"p")");
-    EXPECT_EQ(message_of(&read_virtual_json, text), "missing field `type`" + column_after(text, "{ }"));
+    EXPECT_EQ(message_of(&read_record_json<Virtual>, text), "missing field `type`" + column_after(text, "{ }"));
   }
   {
     const std::string text = with(R"(,"source-address-translation":null)");
-    EXPECT_EQ(message_of(&read_virtual_json, text),
+    EXPECT_EQ(message_of(&read_record_json<Virtual>, text),
               "invalid type: null, expected struct Snat" + column_after(text, "null"));
   }
   {
     const std::string text = with(R"(,"policies":[["p"] ])");
-    EXPECT_EQ(message_of(&read_virtual_json, text),
+    EXPECT_EQ(message_of(&read_record_json<Virtual>, text),
               "invalid length 1, expected a tuple of size 2" + column_after(text, R"(["p"])"));
   }
   {
     const std::string text = with(R"(,"policies":[["p",[],"x"]])");
-    EXPECT_EQ(message_of(&read_virtual_json, text),
+    EXPECT_EQ(message_of(&read_record_json<Virtual>, text),
               "trailing characters" + column_after(text, R"(["p",[],")"));
   }
   {
     const std::string text = with(R"(,"policies":[{}])");
-    EXPECT_EQ(message_of(&read_virtual_json, text),
+    EXPECT_EQ(message_of(&read_record_json<Virtual>, text),
               "invalid type: map, expected a tuple of size 2" + column_after(text, R"("policies":[)"));
   }
   {
     const std::string text = with(R"(,"persist":{"default":"x"})");
-    EXPECT_EQ(message_of(&read_virtual_json, text),
+    EXPECT_EQ(message_of(&read_record_json<Virtual>, text),
               "missing field `name`" + column_after(text, R"({"default":"x"})"));
   }
-  EXPECT_EQ(message_of(&read_virtual_json, R"(["a"])"),
+  EXPECT_EQ(message_of(&read_record_json<Virtual>, R"(["a"])"),
             "invalid length 1, expected struct Virtual with 23 elements at line 1 column 5");
 
   const std::string full_object = with(
@@ -232,7 +232,7 @@ TEST(JsonText, VirtualNestedValuesAndPositions) {
       R"("persist":{"name":"cookie"},"pool":"/Common/p","source-address-translation":{"type":"automap"},)"
       R"("vlans":["a","b"],"vlans_enabled":true,"disabled":false,"policies":[["p1",["x","y"]],["p2",[]]],)"
       R"("Unknown":{"deep":[[[{"a":[1e999,-0.5,true,null]}]]]},"fw_enforced_policy":"fw")");
-  auto read = read_virtual_json(full_object);
+  auto read = read_record_json<Virtual>(full_object);
   ASSERT_TRUE(read) << read.error().message;
   EXPECT_EQ(read->description, "d ");
   EXPECT_EQ(read->profiles, (std::vector<Profile>{{"http", "all"}, {"tcp", std::nullopt}}));
@@ -247,39 +247,39 @@ TEST(JsonText, VirtualNestedValuesAndPositions) {
       R"(["v","d","d ","","tcp",null,null,[{"name":"http","context":"all"},["tcp"]],{"name":"cookie"},)"
       R"(null,"m","/Common/p",["automap"],"","",["a","b"],true,"",false,[],[["p1",["x","y"]],["p2",[]]],)"
       R"("fw",[]])";
-  auto positional = read_virtual_json(full_array);
+  auto positional = read_record_json<Virtual>(full_array);
   ASSERT_TRUE(positional) << positional.error().message;
   EXPECT_EQ(*positional, *read);
-  EXPECT_EQ(message_of(&read_virtual_json, full_array.substr(0, full_array.size() - 1) + ",[]]"),
+  EXPECT_EQ(message_of(&read_record_json<Virtual>, full_array.substr(0, full_array.size() - 1) + ",[]]"),
             "trailing characters at line 1 column " + std::to_string(full_array.size() + 1));
 }
 
 TEST(JsonText, RecordsOfEveryClass) {
-  auto member = read_pool_member_json(R"({"name":"m1","Ratio":5})");
+  auto member = read_record_json<PoolMember>(R"({"name":"m1","Ratio":5})");
   ASSERT_TRUE(member);
   EXPECT_EQ(member->ratio, 1);
   EXPECT_EQ(member->fqdn, (MemberFqdn{"disabled", "none"}));
-  EXPECT_EQ(message_of(&read_pool_member_json, R"({"name":"m","fqdn":null})"),
+  EXPECT_EQ(message_of(&read_record_json<PoolMember>, R"({"name":"m","fqdn":null})"),
             "invalid type: null, expected struct MemberFqdn at line 1 column 23");
-  auto fqdn = read_member_fqdn_json("[]");
+  auto fqdn = read_record_json<MemberFqdn>("[]");
   ASSERT_TRUE(fqdn);
   EXPECT_EQ(*fqdn, (MemberFqdn{"", ""}));
 
-  auto pool = read_pool_json(R"({"name":" p ","members":[["m1"],{"name":"m2","ratio":3}]})");
+  auto pool = read_record_json<Pool>(R"({"name":" p ","members":[["m1"],{"name":"m2","ratio":3}]})");
   ASSERT_TRUE(pool);
   EXPECT_EQ(pool->name.text, " p ");
   ASSERT_EQ(pool->members.size(), 2u);
   EXPECT_EQ(pool->members[1].ratio, 3);
   EXPECT_EQ(pool->lb_mode, "round-robin");
   EXPECT_EQ(pool->partition, "Common");
-  EXPECT_EQ(message_of(&read_pool_json, R"({"name":"p","members":[{"name":"a"},{}]})"),
+  EXPECT_EQ(message_of(&read_record_json<Pool>, R"({"name":"p","members":[{"name":"a"},{}]})"),
             "missing field `name` at line 1 column 38");
 
-  auto group = read_data_group_json(R"({"records":{"a":"1","b":"x","a":"2"},"type":"t"})");
+  auto group = read_record_json<DataGroup>(R"({"records":{"a":"1","b":"x","a":"2"},"type":"t"})");
   ASSERT_TRUE(group);
   std::vector<TextMap::Entry> entries(group->records.begin(), group->records.end());
   EXPECT_EQ(entries, (std::vector<TextMap::Entry>{{"a", "2"}, {"b", "x"}}));
-  expect_cases(&read_data_group_json, {
+  expect_cases(&read_record_json<DataGroup>, {
       {R"(["dg",{},"d"])", "invalid length 3, expected struct DataGroup with 4 elements at line 1 column 13"},
       {R"(["dg",{"a":"1"},"d","string"])", "(read)"},
       {R"({"records":{"a":1},"type":"t"})", "invalid type: integer `1`, expected a string at line 1 column 17"},
@@ -287,17 +287,17 @@ TEST(JsonText, RecordsOfEveryClass) {
       {R"({"records":{"a":"1",},"type":"t"})", "trailing comma at line 1 column 21"},
   });
 
-  auto snat_pool = read_snat_pool_json(R"({"name":" /Common/sp ","members":["a","a",""]})");
+  auto snat_pool = read_record_json<SnatPool>(R"({"name":" /Common/sp ","members":["a","a",""]})");
   ASSERT_TRUE(snat_pool);
   EXPECT_EQ(*snat_pool, (SnatPool{LtmPath{" /Common/sp "}, {"a", "a", ""}, ""}));
-  auto partition = read_partition_json(R"({"name":"Common"})");
+  auto partition = read_record_json<Partition>(R"({"name":"Common"})");
   ASSERT_TRUE(partition);
   EXPECT_EQ(*partition, (Partition{"Common", 0, ""}));
 }
 
 TEST(JsonSkip, ValuesOfAnyDepthAndTheirSyntaxMessages) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-  EXPECT_EQ(message_of(&read_snat_json, under_unknown_key(deep)), "(read)");
+  EXPECT_EQ(message_of(&read_record_json<Snat>, under_unknown_key(deep)), "(read)");
   const std::string deep_objects = [] {
     std::string text;
     for (int i = 0; i < 50000; ++i) text += R"({"a":)";
@@ -305,9 +305,9 @@ TEST(JsonSkip, ValuesOfAnyDepthAndTheirSyntaxMessages) {
     for (int i = 0; i < 50000; ++i) text += "}";
     return text;
   }();
-  EXPECT_EQ(message_of(&read_snat_json, under_unknown_key(deep_objects)), "(read)");
+  EXPECT_EQ(message_of(&read_record_json<Snat>, under_unknown_key(deep_objects)), "(read)");
 
-  expect_cases(&read_snat_json, {
+  expect_cases(&read_record_json<Snat>, {
       {under_unknown_key("1e999"), "(read)"},
       {under_unknown_key(R"("\ud800")"), "(read)"},
       {under_unknown_key(R"( [ 1 , { "a" : [ ] , "b" : { } } , "c" , -0.5e+3 , null ] )"), "(read)"},
@@ -364,7 +364,7 @@ TEST(JsonConformance, SkippingOfUnknownValues) {
     std::ifstream file(entry.path(), std::ios::binary);
     ASSERT_TRUE(file) << "cannot read " << entry.path();
     const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto result = read_snat_json(under_unknown_key(content));
+    auto result = read_record_json<Snat>(under_unknown_key(content));
     if (name.starts_with("y_")) {
       EXPECT_TRUE(result) << name << ": " << result.error().message;
       ++accepted;

@@ -46,7 +46,7 @@ Virtual full_virtual() {
 TEST(JsonWriter, RecordsOfEveryClass) {
   Pool pool;
   pool.name = {"/Common/web"};
-  pool.members = {make_pool_member("/Common/a:80"), make_default_pool_member()};
+  pool.members = {make_pool_member("/Common/a:80"), PoolMember{}};
   pool.members[1].fqdn = {"enabled", "node"};
   pool.members[1].priority_group = 2;
   pool.members[1].ratio = 65535;
@@ -58,7 +58,7 @@ TEST(JsonWriter, RecordsOfEveryClass) {
   group.records.insert_or_assign("10.0.0.0/8", "inside");
   group.records.insert_or_assign("k", "");
 
-  Ltm ltm = make_default_ltm();
+  Ltm ltm;
   ltm.partitions = {{"Common", 0, ""}};
   ltm.snat_pools = {SnatPool{{"/Common/sp"}, {"a"}, "Common"}};
   ltm.data_groups = {make_data_group("g", "string")};
@@ -67,7 +67,7 @@ TEST(JsonWriter, RecordsOfEveryClass) {
     std::string json;
     std::string expected;
   } cases[] = {
-      {json_of(make_default_ltm()),
+      {json_of(Ltm{}),
        R"({"partitions":[],"virtual_servers":[],"pools":[],"snat_pools":[],"data_groups":[]})"},
       {json_of(ltm),
        R"({"partitions":[{"name":"Common","default-route-domain":0}],"virtual_servers":[],)"
@@ -75,7 +75,7 @@ TEST(JsonWriter, RecordsOfEveryClass) {
        R"("data_groups":[{"name":"g","records":{},"type":"string"}]})"},
       {json_of(Partition{"T", 10, "x"}),
        R"({"name":"T","default-route-domain":10,"description":"x"})"},
-      {json_of(make_default_virtual()),
+      {json_of(Virtual{}),
        R"({"name":"","destination":"","ip-protocol":"","mask":"","translate_address":"",)"
        R"("translate_port":"","source":""})"},
       {json_of(full_virtual()),
@@ -89,16 +89,16 @@ TEST(JsonWriter, RecordsOfEveryClass) {
        R"("source":"0.0.0.0/0","disabled":true,"rules":["r1","r2"],)"
        R"("policies":[["p1",["a","b"]],["p2",[]]],"fw_enforced_policy":"fw",)"
        R"("security_log_profiles":["log"]})"},
-      {json_of(make_default_profile()), R"({"name":""})"},
+      {json_of(Profile{}), R"({"name":""})"},
       {json_of(Profile{"p", ""}), R"({"name":"p","context":""})"},
       {json_of(Snat{"x", " \u00a0"}), R"({"type":"x"})"},
       {json_of(pool),
        R"({"name":"/Common/web","members":[{"name":"/Common/a:80"},)"
        R"({"name":"","priority-group":2,"fqdn":{"autopopulate":"enabled","name":"node"},)"
        R"("ratio":65535}],"min-active-members":3})"},
-      {json_of(make_default_pool_member()), R"({"name":""})"},
+      {json_of(PoolMember{}), R"({"name":""})"},
       {json_of(make_member_fqdn("x")), R"({"autopopulate":"disabled","name":"x"})"},
-      {json_of(make_default_snat_pool()), R"({"name":"","members":[]})"},
+      {json_of(SnatPool{}), R"({"name":"","members":[]})"},
       {json_of(group),
        R"({"name":"/Common/dg","records":{"10.0.0.0/8":"inside","k":""},"type":"ip"})"},
   };
@@ -107,7 +107,7 @@ TEST(JsonWriter, RecordsOfEveryClass) {
 
 // The write rules at their edges: Unicode blanks, ASCII-only case folding, default values.
 TEST(JsonWriter, WriteRulesAtTheirEdges) {
-  PoolMember member = make_default_pool_member();
+  PoolMember member;
   member.destination = "\u3000\u2029";
   member.monitor = "\tDeFAULT ";
   member.fqdn = {"\u00a0DISABLED", "n"};
@@ -158,11 +158,11 @@ TEST(JsonWriter, StringEscapes) {
 
 TEST(JsonWriter, AppendsToTheBuffer) {
   std::string out = "x";
-  ASSERT_TRUE(write_snat_json(Snat{"t", "p"}, out));
-  ASSERT_TRUE(write_member_fqdn_json(make_member_fqdn("n"), out));
+  ASSERT_TRUE(write_record_json(Snat{"t", "p"}, out));
+  ASSERT_TRUE(write_record_json(make_member_fqdn("n"), out));
   EXPECT_EQ(out, R"(x{"type":"t","pool":"p"}{"autopopulate":"disabled","name":"n"})");
   std::string persistence;
-  serialize_persistence_json(Persistence{"p", std::nullopt}, persistence);
+  ASSERT_TRUE(write_record_json(Persistence{"p", std::nullopt}, persistence));
   EXPECT_EQ(persistence, R"({"name":"p"})");
 }
 

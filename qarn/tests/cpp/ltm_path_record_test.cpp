@@ -1,4 +1,4 @@
-#include "ltm/ltm_path_record.hpp"
+#include "records/ltm_path_record.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "formats/read_rules.hpp"
 #include "formats/record_reader.hpp"
+#include "records/ltm_record.hpp"
 
 namespace qarn {
 namespace {
@@ -117,7 +117,7 @@ ReadResult<void> read_record_into(const V& v, R& record) {
     return read_positional(source, record);
   }
   if (std::holds_alternative<Broken>(v.value)) return std::unexpected(broken_error());
-  return std::unexpected(invalid_type_error(describe(v), RecordRules<R>::kExpected));
+  return std::unexpected(invalid_type_error(describe(v), record_expected<R>()));
 }
 
 template <class R>
@@ -290,7 +290,7 @@ TEST(ReadRules, VirtualRequiredKeysInKeyOrderAndDefaults) {
   auto read = read_record<Virtual>(
       Obj{{"name", " /Common/v "}, {"destination", "d"}, {"ip-protocol", "tcp"}, {"mask", "m"}});
   ASSERT_TRUE(read);
-  Virtual expected = make_default_virtual();
+  Virtual expected;
   expected.name.text = " /Common/v ";
   expected.destination.text = "d";
   expected.ip_protocol = "tcp";
@@ -347,7 +347,7 @@ TEST(ReadRules, VirtualPositionalLengths) {
 TEST(ReadRules, PoolMemberAndMemberFqdnDefaults) {
   auto member = read_record<PoolMember>(Obj{{"name", "m1"}});
   ASSERT_TRUE(member);
-  PoolMember expected = make_default_pool_member();
+  PoolMember expected;
   expected.name.text = "m1";
   EXPECT_EQ(*member, expected);
   EXPECT_EQ(member->fqdn, (MemberFqdn{"disabled", "none"}));

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ltm/ltm_record.hpp"
+#include "records/ltm_record.hpp"
 
 namespace qarn {
 namespace {
@@ -26,24 +26,24 @@ TEST(RecordText, StrAndReprKeepTheirSpacing) {
     std::string expected;
   } cases[] = {
       {ltm_str(ltm), "partitions: 1, virtual_servers: 0, pools: 0, snat_pools: 0, data_groups: 0"},
-      {ltm_repr(make_default_ltm(), at),
+      {ltm_repr(Ltm{}, at),
        "LTM at 0x7f00ab, partitions: 0, virtual_servers: 0, pools: 0, snat_pools: 0, "
        "data_groups: 0"},
       {partition_str({"Tenant1", 10, "Production"}), "name=Tenant1, rd=10"},
       {partition_repr({"Tenant1", 10, ""}, at), "Partition: 0x7f00ab , name=Tenant1, rd=10)"},
       {snat_pool_str(snat_pool), "/Common/sp"},
-      {snat_pool_repr(make_default_snat_pool(), 0), "SnatPool 0x0, "},
+      {snat_pool_repr(SnatPool{}, 0), "SnatPool 0x0, "},
       {data_group_str(group), "/Common/x"},
       {data_group_repr(group), "DataGroup(name=/Common/x, type=ip, records=1)"},
-      {virtual_str(make_default_virtual()), "VS:  , destination: "},
+      {virtual_str(Virtual{}), "VS:  , destination: "},
       {virtual_str(vs), "VS: /Common/vs , destination: /Common/1.2.3.4:80"},
       {virtual_repr(vs, at), "VS: 0x7f00ab, name: /Common/vs , destination: /Common/1.2.3.4:80"},
-      {profile_str(make_default_profile()), "name: , context: None"},
+      {profile_str(Profile{}), "name: , context: None"},
       {profile_str({"http", "clientside"}), "name: http, context: Some(\"clientside\")"},
       {profile_str({"p", "a\"b\\c\nd\te\u0301\u200b'"}),
        "name: p, context: Some(\"a\\\"b\\\\c\\nd\\te\\u{301}\\u{200b}'\")"},
       {profile_repr({"http", std::nullopt}, at), "Profile: 0x7f00ab, name: http, context: None"},
-      {snat_str(make_default_snat()), "type: , pool: "},
+      {snat_str(Snat{}), "type: , pool: "},
       {snat_repr_({"automap", ""}, at), "Snat 0x7f00ab, type: automap, pool: "},
       {pool_str(pool), "/T/web"},
       {pool_repr(pool, at), "Pool: 0x7f00ab,  /T/web"},

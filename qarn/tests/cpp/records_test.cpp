@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ltm/ltm_record.hpp"
+#include "records/ltm_record.hpp"
 
 namespace qarn {
 namespace {
@@ -51,7 +51,7 @@ TEST(TextMap, LargeMapKeepsOrderAndFindsEveryKey) {
 }
 
 TEST(Defaults, MatchTheClasses) {
-  const PoolMember member = make_default_pool_member();
+  const PoolMember member;
   EXPECT_EQ(member.monitor, "default");
   EXPECT_EQ(member.ratio, 1);
   EXPECT_EQ(member.fqdn, (MemberFqdn{"disabled", "none"}));
@@ -61,8 +61,36 @@ TEST(Defaults, MatchTheClasses) {
   EXPECT_EQ(group.name.text, "/Common/x");
   EXPECT_EQ(group.type, "ip");
   EXPECT_TRUE(group.records.empty());
-  EXPECT_EQ(make_default_virtual(), Virtual{});
-  EXPECT_FALSE(make_default_virtual().persist.has_value());
+  EXPECT_FALSE(Virtual{}.persist.has_value());
+}
+
+// A table whose rows do not follow the struct's members is refused at compile time; the
+// checks of the real tables stand beside them, so here only the refusal is shown.
+struct TwoTexts {
+  std::string first;
+  std::string second;
+};
+
+}  // namespace
+
+template <>
+struct RecordTable<TwoTexts> {
+  static constexpr std::string_view kName = "TwoTexts";
+  using Fields = FieldList<Field<"second", &TwoTexts::second, kind::Text, write::Always>,
+                           Field<"first", &TwoTexts::first, kind::Text, write::Always>>;
+};
+
+namespace {
+
+static_assert(!table_matches_record<TwoTexts>());
+
+TEST(RecordTables, NameTheRecordAndCountItsFields) {
+  EXPECT_EQ(record_expected<Ltm>(), "struct LTM");
+  EXPECT_EQ(record_positional_expected<Virtual>(), "struct Virtual with 23 elements");
+  EXPECT_EQ(record_positional_expected<PoolMember>(), "struct PoolMember with 8 elements");
+  EXPECT_EQ(record_keys<Pool>[5], "load-balancing-mode");
+  EXPECT_EQ((field_at<Virtual, 12>::attribute()), "snat");
+  EXPECT_EQ((field_at<Snat, 0>::attribute()), "type_");
 }
 
 }  // namespace
@@ -79,33 +107,33 @@ struct KeyCase {
 
 TEST(KeyMatchers, ExactCaseSensitiveWholeKey) {
   const KeyCase cases[] = {
-      {identify_virtual_field, "name", 0},
-      {identify_virtual_field, "ip-protocol", 4},
-      {identify_virtual_field, "fallback-persistence", 9},
-      {identify_virtual_field, "source-address-translation", 12},
-      {identify_virtual_field, "security_log_profiles", 22},
-      {identify_virtual_field, "ip_protocol", std::nullopt},
-      {identify_virtual_field, "fallback_persistance", std::nullopt},
-      {identify_virtual_field, "Name", std::nullopt},
-      {identify_virtual_field_toml, "mask", 10},
-      {identify_pool_field, "load-balancing-mode", 5},
-      {identify_pool_field_toml, "partition", 6},
-      {identify_pool_field, "lb_mode", std::nullopt},
-      {identify_pool_member_field, "priority-group", 2},
-      {identify_pool_member_field_toml, "ratio", 7},
-      {identify_member_fqdn_field, "autopopulate", 0},
-      {identify_ltm_field, "data_groups", 4},
-      {identify_ltm_field_toml, "pool", std::nullopt},
-      {identify_partition_field, "default-route-domain", 1},
-      {identify_partition_field, "rd", std::nullopt},
-      {identify_data_group_field_toml, "type", 3},
-      {identify_snat_pool_field, "members", 1},
-      {identify_snat_field, "type", 0},
-      {identify_snat_field, "type ", std::nullopt},
-      {identify_snat_field, "type_", std::nullopt},
-      {identify_profile_field, "context", 1},
-      {identify_persistence_field, "default", 1},
-      {identify_persistence_field, "", std::nullopt},
+      {identify_field<Virtual>, "name", 0},
+      {identify_field<Virtual>, "ip-protocol", 4},
+      {identify_field<Virtual>, "fallback-persistence", 9},
+      {identify_field<Virtual>, "source-address-translation", 12},
+      {identify_field<Virtual>, "security_log_profiles", 22},
+      {identify_field<Virtual>, "ip_protocol", std::nullopt},
+      {identify_field<Virtual>, "fallback_persistance", std::nullopt},
+      {identify_field<Virtual>, "Name", std::nullopt},
+      {identify_field<Virtual>, "mask", 10},
+      {identify_field<Pool>, "load-balancing-mode", 5},
+      {identify_field<Pool>, "partition", 6},
+      {identify_field<Pool>, "lb_mode", std::nullopt},
+      {identify_field<PoolMember>, "priority-group", 2},
+      {identify_field<PoolMember>, "ratio", 7},
+      {identify_field<MemberFqdn>, "autopopulate", 0},
+      {identify_field<Ltm>, "data_groups", 4},
+      {identify_field<Ltm>, "pool", std::nullopt},
+      {identify_field<Partition>, "default-route-domain", 1},
+      {identify_field<Partition>, "rd", std::nullopt},
+      {identify_field<DataGroup>, "type", 3},
+      {identify_field<SnatPool>, "members", 1},
+      {identify_field<Snat>, "type", 0},
+      {identify_field<Snat>, "type ", std::nullopt},
+      {identify_field<Snat>, "type_", std::nullopt},
+      {identify_field<Profile>, "context", 1},
+      {identify_field<Persistence>, "default", 1},
+      {identify_field<Persistence>, "", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(c.matcher(c.key), c.expected) << c.key;
 }
@@ -166,7 +194,7 @@ TEST(RecordOperations, DestIp) {
       {"", ""},
   };
   for (const auto& c : cases) {
-    PoolMember member = make_default_pool_member();
+    PoolMember member;
     member.destination = c.destination;
     EXPECT_EQ(get_pool_member_dest_ip(member), c.ip) << c.destination;
   }

@@ -33,19 +33,19 @@ constexpr std::string_view kVirtualKeys =
     "name = 'v'\ndestination = 'd'\nip-protocol = 'tcp'\nmask = 'm'\n";
 
 TEST(TomlText, EmptyAndUnknownKeysFailAtTheRoot) {
-  EXPECT_EQ(message_of(&read_virtual_toml, ""),
+  EXPECT_EQ(message_of(&read_record_toml<Virtual>, ""),
             "TOML parse error at line 1, column 1\n"
             "  |\n"
             "1 | \n"
             "  | ^\n"
             "missing field `name`\n");
-  EXPECT_EQ(message_of(&read_virtual_toml, "name = 'vs1'\n"),
+  EXPECT_EQ(message_of(&read_record_toml<Virtual>, "name = 'vs1'\n"),
             "TOML parse error at line 1, column 1\n"
             "  |\n"
             "1 | name = 'vs1'\n"
             "  | ^^^^^^^^^^^^\n"
             "missing field `destination`\n");
-  expect_cases(&read_virtual_toml, {
+  expect_cases(&read_record_toml<Virtual>, {
       // The carets stop at the end of the last root value, or at the end of the first line.
       {"Name = 'v'  # a comment\n", rendered(1, 1, "Name = 'v'  # a comment", 10, "missing field `name`")},
       {"x = 1\ny = [1,\n 2]\n", rendered(1, 1, "x = 1", 5, "missing field `name`")},
@@ -54,18 +54,18 @@ TEST(TomlText, EmptyAndUnknownKeysFailAtTheRoot) {
       {"[t]\nname = 'v'\n", rendered(1, 1, "[t]", 1, "missing field `name`")},
       {"\xEF\xBB\xBFx = 1\n", rendered(1, 1, "\xEF\xBB\xBFx = 1", 8, "missing field `name`")},
   });
-  auto fqdn = read_member_fqdn_toml("");
+  auto fqdn = read_record_toml<MemberFqdn>("");
   ASSERT_TRUE(fqdn);
   EXPECT_EQ(fqdn->autopopulate, "");
   EXPECT_EQ(fqdn->name, "");
-  EXPECT_EQ(message_of(&read_ltm_toml, "a = 1"), rendered(1, 1, "a = 1", 5, "missing field `partitions`"));
+  EXPECT_EQ(message_of(&read_record_toml<Ltm>, "a = 1"), rendered(1, 1, "a = 1", 5, "missing field `partitions`"));
 }
 
 TEST(TomlText, ParseErrorsComeFirst) {
   // Both a syntax fault and missing keys: the syntax fault is reported.
-  EXPECT_EQ(message_of(&read_virtual_toml, "name = 'v'\nname = 'w'\n"),
+  EXPECT_EQ(message_of(&read_record_toml<Virtual>, "name = 'v'\nname = 'w'\n"),
             rendered(2, 1, "name = 'w'", 1, "duplicate key `name` in document root"));
-  EXPECT_EQ(message_of(&read_virtual_toml, "x = y\n"),
+  EXPECT_EQ(message_of(&read_record_toml<Virtual>, "x = y\n"),
             rendered(1, 5, "x = y", 1, "invalid string\nexpected `\"`, `'`"));
 }
 
@@ -74,7 +74,7 @@ TEST(TomlText, IntegersInA16BitField) {
     return "name = 'm'\nratio = " + std::string(value) + "\n";
   };
   const auto ratio_of = [&](std::string_view value) -> int {
-    auto read = read_pool_member_toml(member(value));
+    auto read = read_record_toml<PoolMember>(member(value));
     EXPECT_TRUE(read) << value << (read ? "" : read.error().message);
     return read ? read->ratio : -1;
   };
@@ -90,7 +90,7 @@ TEST(TomlText, IntegersInA16BitField) {
     const std::string line = "ratio = " + std::string(value);
     return Case{member(value), rendered(2, 9, line, static_cast<int>(value.size()), message)};
   };
-  expect_cases(&read_pool_member_toml, {
+  expect_cases(&read_record_toml<PoolMember>, {
       fails("-1", "invalid value: integer `-1`, expected u16"),
       fails("70000", "invalid value: integer `70000`, expected u16"),
       fails("65536", "invalid value: integer `65536`, expected u16"),
@@ -116,7 +116,7 @@ TEST(TomlText, IntegersInA16BitField) {
       fails("07:32:00", "invalid type: map, expected u16"),
   });
   // Beyond 64 bits the parse itself fails, before any record rule.
-  EXPECT_EQ(message_of(&read_pool_member_toml, member("9223372036854775808")),
+  EXPECT_EQ(message_of(&read_record_toml<PoolMember>, member("9223372036854775808")),
             rendered(2, 9, "ratio = 9223372036854775808", 1,
                      "invalid integer\nnumber too large to fit in target type"));
 }
@@ -126,7 +126,7 @@ TEST(TomlText, ValueKindsAndTheirDescriptions) {
   const auto at_line5 = [&](std::string_view line, int column, int carets, std::string_view message) {
     return Case{keys + std::string(line) + "\n", rendered(5, column, line, carets, message)};
   };
-  expect_cases(&read_virtual_toml, {
+  expect_cases(&read_record_toml<Virtual>, {
       {"name = 5\n", rendered(1, 8, "name = 5", 1, "invalid type: integer `5`, expected a string")},
       at_line5("description = 1.5", 15, 3, "invalid type: floating point `1.5`, expected a string"),
       at_line5("description = false", 15, 5, "invalid type: boolean `false`, expected a string"),
@@ -152,7 +152,7 @@ TEST(TomlText, ValueKindsAndTheirDescriptions) {
                R"(invalid type: string "a\"b\\c\n\t\0\u{7}\u{301}é", expected a boolean)"),
   });
 
-  auto read = read_virtual_toml(keys +
+  auto read = read_record_toml<Virtual>(keys +
                                 "creation-time = '2020'\nfallback-persistence = ''\n"
                                 "profiles = [{name = 'p'}, ['q', 'c']]\npersist = {name = 'x'}\n"
                                 "vlans = []\nvlans_enabled = true\n"
@@ -173,30 +173,30 @@ TEST(TomlText, ValueKindsAndTheirDescriptions) {
 }
 
 TEST(TomlText, StringsAreStoredAsTheirContent) {
-  auto read = read_snat_toml(
+  auto read = read_record_toml<Snat>(
       "type = \"\"\"\nline\\\n   one\"\"\"\npool = ''' p\r\n'''\nx = [[[{a = 1979-05-27}]]]\n");
   ASSERT_TRUE(read) << read.error().message;
   EXPECT_EQ(read->type, "lineone");
   EXPECT_EQ(read->pool, " p\n");  // the reader ends every line of a multi-line string with LF
   // A quoted key is the same key as the bare one.
-  auto quoted = read_snat_toml("\"type\" = 'a'\n'pool' = 'b'\n");
+  auto quoted = read_record_toml<Snat>("\"type\" = 'a'\n'pool' = 'b'\n");
   ASSERT_TRUE(quoted);
   EXPECT_EQ(quoted->type, "a");
   EXPECT_EQ(quoted->pool, "b");
-  EXPECT_EQ(message_of(&read_snat_toml, "Type = 'a'\n\"type \" = 'b'\n"),
+  EXPECT_EQ(message_of(&read_record_toml<Snat>, "Type = 'a'\n\"type \" = 'b'\n"),
             rendered(1, 1, "Type = 'a'", 10, "missing field `type`"));
 }
 
 TEST(TomlText, DateTimesAsTextsRecordsAndMaps) {
   const std::string keys(kVirtualKeys);
   // Where a record is wanted, a date-time is a table whose one key no record has.
-  EXPECT_EQ(message_of(&read_virtual_toml, keys + "source-address-translation = 1979-05-27\n"),
+  EXPECT_EQ(message_of(&read_record_toml<Virtual>, keys + "source-address-translation = 1979-05-27\n"),
             rendered(5, 30, "source-address-translation = 1979-05-27", 10, "missing field `type`"));
-  auto member = read_pool_member_toml("name = 'm'\nfqdn = 1979-05-27T07:32:00Z\n");
+  auto member = read_record_toml<PoolMember>("name = 'm'\nfqdn = 1979-05-27T07:32:00Z\n");
   ASSERT_TRUE(member);
   EXPECT_EQ(member->fqdn.autopopulate, "");
   EXPECT_EQ(member->fqdn.name, "");
-  EXPECT_EQ(message_of(&read_pool_toml, "name = 'p'\nmembers = [07:32:00]\n"),
+  EXPECT_EQ(message_of(&read_record_toml<Pool>, "name = 'p'\nmembers = [07:32:00]\n"),
             rendered(2, 12, "members = [07:32:00]", 8, "missing field `name`"));
 
   // Where a map is wanted, the date-time is its one value, written as text.
@@ -210,7 +210,7 @@ TEST(TomlText, DateTimesAsTextsRecordsAndMaps) {
       {"1979-05-27T07:32:00+00:00", "1979-05-27T07:32:00+00:00"},
   };
   for (const auto& [written, text] : dates) {
-    auto group = read_data_group_toml("type = 't'\nrecords = " + written + "\n");
+    auto group = read_record_toml<DataGroup>("type = 't'\nrecords = " + written + "\n");
     ASSERT_TRUE(group) << written;
     ASSERT_EQ(group->records.size(), 1u) << written;
     EXPECT_EQ(group->records.begin()->first, "$__toml_private_datetime");
@@ -226,11 +226,11 @@ TEST(TomlText, DottedKeysSectionsAndInlineTablesAreOneTable) {
            std::string("source-address-translation = ['a', 'p', 'ignored', 4]\n"),
            std::string("[source-address-translation]\ntype = 'a'\npool = 'p'\n"),
        }) {
-    auto read = read_virtual_toml(keys + snat);
+    auto read = read_record_toml<Virtual>(keys + snat);
     ASSERT_TRUE(read) << snat << read.error().message;
     EXPECT_EQ(read->snat, (Snat{"a", "p"})) << snat;
   }
-  expect_cases(&read_virtual_toml, {
+  expect_cases(&read_record_toml<Virtual>, {
       // A section without the key points at its header.
       {keys + "[source-address-translation]\npool = 'p'\n",
        rendered(5, 1, "[source-address-translation]", 28, "missing field `type`")},
@@ -259,7 +259,7 @@ TEST(TomlText, DottedKeysSectionsAndInlineTablesAreOneTable) {
 TEST(TomlText, ArraysOfTablesAndLongArrays) {
   const std::string ltm_lists =
       "partitions = []\npools = []\nsnat_pools = []\ndata_groups = []\n";
-  auto read = read_ltm_toml(ltm_lists +
+  auto read = read_record_toml<Ltm>(ltm_lists +
                             "[[virtual_servers]]\nname = 'a'\ndestination = 'd'\nip-protocol = 't'\n"
                             "mask = 'm'\n[virtual_servers.source-address-translation]\ntype = 's'\n"
                             "[[virtual_servers.profiles]]\nname = 'p1'\n[[virtual_servers.profiles]]\n"
@@ -278,7 +278,7 @@ TEST(TomlText, ArraysOfTablesAndLongArrays) {
   std::string long_array = "virtual_servers = [['n', 'd', '', '', 'tcp', 'c', 'l', [], {name = 'p'}, "
                            "'f', 'm', 'pool', ['snat'], 'ta', 'tp', ['v'], true, 's', false, [], [], "
                            "'fw', [], {x = 1}, 'never looked at', 5, 6, 7]]\n";
-  auto positional = read_ltm_toml(ltm_lists + long_array);
+  auto positional = read_record_toml<Ltm>(ltm_lists + long_array);
   ASSERT_TRUE(positional) << positional.error().message;
   const Virtual& vs = positional->virtual_servers.at(0);
   EXPECT_EQ(vs.ip_protocol, "tcp");
@@ -288,7 +288,7 @@ TEST(TomlText, ArraysOfTablesAndLongArrays) {
   EXPECT_EQ(vs.fw_enforced_policy, "fw");
   EXPECT_TRUE(vs.vlans_enabled);
 
-  expect_cases(&read_ltm_toml, {
+  expect_cases(&read_record_toml<Ltm>, {
       {ltm_lists + "virtual_servers = [['a', 'b']]\n",
        rendered(5, 20, "virtual_servers = [['a', 'b']]", 10,
                 "invalid length 4, expected struct Virtual with 23 elements")},
@@ -306,10 +306,10 @@ TEST(TomlText, ArraysOfTablesAndLongArrays) {
   });
 
   // An array of tables where a single record is wanted: the positional form.
-  EXPECT_EQ(message_of(&read_pool_member_toml, "name = 'm'\n[[fqdn]]\nname = 'x'\n"),
+  EXPECT_EQ(message_of(&read_record_toml<PoolMember>, "name = 'm'\n[[fqdn]]\nname = 'x'\n"),
             rendered(2, 1, "[[fqdn]]", 8, "invalid type: map, expected a string"));
 
-  auto pool = read_pool_toml("name = 'p'\nmembers = [['m', 'd', 5], ['n', 'e', 1, 's', 'st', ['auto', 'f'], "
+  auto pool = read_record_toml<Pool>("name = 'p'\nmembers = [['m', 'd', 5], ['n', 'e', 1, 's', 'st', ['auto', 'f'], "
                              "'mon', 7, 'ninth']]\n");
   ASSERT_TRUE(pool) << pool.error().message;
   ASSERT_EQ(pool->members.size(), 2u);
@@ -322,35 +322,35 @@ TEST(TomlText, ArraysOfTablesAndLongArrays) {
 }
 
 TEST(TomlText, RecordsOfEveryClass) {
-  auto partition = read_partition_toml("name = 'Common'\ndefault-route-domain = 0x10\ndescription = ' d '\n");
+  auto partition = read_record_toml<Partition>("name = 'Common'\ndefault-route-domain = 0x10\ndescription = ' d '\n");
   ASSERT_TRUE(partition);
   EXPECT_EQ(partition->rd, 16);
   EXPECT_EQ(partition->description, " d ");
 
-  auto profile = read_profile_toml("name = 'p'\n");
+  auto profile = read_record_toml<Profile>("name = 'p'\n");
   ASSERT_TRUE(profile);
   EXPECT_FALSE(profile->context);
 
-  auto snat_pool = read_snat_pool_toml("name = ' /C/s '\nmembers = ['a', 'b']\n");
+  auto snat_pool = read_record_toml<SnatPool>("name = ' /C/s '\nmembers = ['a', 'b']\n");
   ASSERT_TRUE(snat_pool);
   EXPECT_EQ(snat_pool->name.text, " /C/s ");
   EXPECT_EQ(snat_pool->members, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(snat_pool->partition, "");
 
   // The records keep the order of the document.
-  auto group = read_data_group_toml(
+  auto group = read_record_toml<DataGroup>(
       "name = 'g'\ntype = 'string'\n[records]\nzeta = 'z'\n\"10.0.0.1\" = ''\nalpha = 'a'\n");
   ASSERT_TRUE(group) << group.error().message;
   std::vector<std::string> keys;
   for (const auto& entry : group->records) keys.push_back(entry.first);
   EXPECT_EQ(keys, (std::vector<std::string>{"zeta", "10.0.0.1", "alpha"}));
 
-  auto pool = read_pool_toml("name = 'p'\n");
+  auto pool = read_record_toml<Pool>("name = 'p'\n");
   ASSERT_TRUE(pool);
   EXPECT_EQ(pool->lb_mode, "round-robin");
   EXPECT_EQ(pool->partition, "Common");
 
-  expect_cases(&read_data_group_toml, {
+  expect_cases(&read_record_toml<DataGroup>, {
       {"name = 'g'\n", rendered(1, 1, "name = 'g'", 10, "missing field `type`")},
       {"type = 't'\nrecords = ['a']\n",
        rendered(2, 11, "records = ['a']", 5, "invalid type: sequence, expected a map")},
@@ -359,18 +359,18 @@ TEST(TomlText, RecordsOfEveryClass) {
       {"type = 't'\nrecords = {a = 1}\n",
        rendered(2, 16, "records = {a = 1}", 1, "invalid type: integer `1`, expected a string")},
   });
-  expect_cases(&read_partition_toml, {
+  expect_cases(&read_record_toml<Partition>, {
       {"name = 'p'\ndefault-route-domain = -1\n",
        rendered(2, 24, "default-route-domain = -1", 2, "invalid value: integer `-1`, expected u16")},
   });
-  expect_cases(&read_snat_pool_toml, {
+  expect_cases(&read_record_toml<SnatPool>, {
       {"members = 'a'\n", rendered(1, 11, "members = 'a'", 3, "invalid type: string \"a\", expected a sequence")},
   });
 }
 
 TEST(TomlText, LinesColumnsAndCarets) {
   const std::string keys(kVirtualKeys);
-  expect_cases(&read_virtual_toml, {
+  expect_cases(&read_record_toml<Virtual>, {
       // CRLF: the carriage return stays part of the shown line.
       {"name = 'v'\r\ndestination = 'd'\r\nip-protocol = 'tcp'\r\nmask = 5\r\n",
        rendered(4, 8, "mask = 5\r", 1, "invalid type: integer `5`, expected a string")},
@@ -391,7 +391,7 @@ TEST(TomlText, LinesColumnsAndCarets) {
   std::string many = keys;
   for (int i = 0; i < 6; ++i) many.append("x").append(std::to_string(i)).append(" = 0\n");
   many += "disabled = 0\n";
-  EXPECT_EQ(message_of(&read_virtual_toml, many),
+  EXPECT_EQ(message_of(&read_record_toml<Virtual>, many),
             "TOML parse error at line 11, column 12\n"
             "   |\n"
             "11 | disabled = 0\n"

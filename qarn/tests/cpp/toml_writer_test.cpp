@@ -22,7 +22,7 @@ Pool web_pool() {
   pool.monitor = "http";
   pool.lb_mode = "round-robin";
   pool.partition = "Common";
-  pool.members = {make_default_pool_member(), make_default_pool_member()};
+  pool.members = {PoolMember{}, PoolMember{}};
   pool.members[0].name = {"a"};
   pool.members[0].destination = "b";
   pool.members[1].name = {"x"};
@@ -32,7 +32,7 @@ Pool web_pool() {
 }
 
 TEST(TomlWriter, SmallRecords) {
-  Virtual vs = make_default_virtual();
+  Virtual vs;
   vs.vlans = {"a"};
   vs.rules = {"a", "b"};
   vs.disabled = true;
@@ -41,12 +41,12 @@ TEST(TomlWriter, SmallRecords) {
     std::string toml;
     std::string expected;
   } cases[] = {
-      {toml_of(make_default_ltm()),
+      {toml_of(Ltm{}),
        "partitions = []\nvirtual_servers = []\npools = []\nsnat_pools = []\ndata_groups = []\n"},
       {toml_of(Partition{"Common", 0, " "}), "name = \"Common\"\ndefault-route-domain = 0\n"},
       {toml_of(Partition{"T", 65535, "d"}),
        "name = \"T\"\ndefault-route-domain = 65535\ndescription = \"d\"\n"},
-      {toml_of(make_default_virtual()),
+      {toml_of(Virtual{}),
        "name = \"\"\ndestination = \"\"\nip-protocol = \"\"\nmask = \"\"\n"
        "translate_address = \"\"\ntranslate_port = \"\"\nsource = \"\"\n"},
       {toml_of(vs),
@@ -55,9 +55,9 @@ TEST(TomlWriter, SmallRecords) {
        "disabled = true\nrules = [\n    \"a\",\n    \"b\",\n]\n"},
       {toml_of(Profile{"p", ""}), "name = \"p\"\ncontext = \"\"\n"},
       {toml_of(Snat{"x", "\u2028"}), "type = \"x\"\n"},
-      {toml_of(make_default_pool_member()), "name = \"\"\n"},
+      {toml_of(PoolMember{}), "name = \"\"\n"},
       {toml_of(make_member_fqdn("x")), "autopopulate = \"disabled\"\nname = \"x\"\n"},
-      {toml_of(make_default_snat_pool()), "name = \"\"\nmembers = []\n"},
+      {toml_of(SnatPool{}), "name = \"\"\nmembers = []\n"},
       {toml_of(SnatPool{{"/Common/sp"}, {"a", "b"}, " "}),
        "name = \"/Common/sp\"\nmembers = [\n    \"a\",\n    \"b\",\n]\npartition = \" \"\n"},
       // An empty map is an empty table, which keeps its header.
@@ -76,7 +76,7 @@ TEST(TomlWriter, ListsOfRecordsAreArraysOfTables) {
   // Inside an LTM whose lists all have elements the text opens with the first header.
   Ltm ltm;
   ltm.partitions = {{"Common", 0, ""}};
-  ltm.virtual_servers = {make_default_virtual()};
+  ltm.virtual_servers = {Virtual{}};
   ltm.pools = {web_pool(), Pool{{"p2"}, {}, "", "", 0, "round-robin", "Common"}};
   ltm.snat_pools = {SnatPool{{"sp"}, {"m"}, ""}};
   ltm.data_groups = {make_data_group("g", "string")};
@@ -106,7 +106,7 @@ TEST(TomlWriter, ListsOfRecordsAreArraysOfTables) {
 }
 
 TEST(TomlWriter, PlainValuesComeBeforeSubTables) {
-  Virtual vs = make_default_virtual();
+  Virtual vs;
   vs.name = {"v"};
   vs.profiles = {{"http", std::nullopt}, {"tcp", "clientside"}};
   vs.persist = Persistence{"cookie", std::nullopt};
@@ -124,8 +124,8 @@ TEST(TomlWriter, PlainValuesComeBeforeSubTables) {
             "[source-address-translation]\ntype = \"automap\"\npool = \"p\"\n");
 
   // Inside an LTM a virtual server's own tables follow it, under the longer path.
-  Ltm ltm = make_default_ltm();
-  ltm.virtual_servers = {vs, make_default_virtual()};
+  Ltm ltm;
+  ltm.virtual_servers = {vs, Virtual{}};
   const std::string text = toml_of(ltm);
   EXPECT_NE(text.find("fw_enforced_policy = \"fw\"\n\n[[virtual_servers.profiles]]\n"
                       "name = \"http\"\n\n[[virtual_servers.profiles]]\n"),
@@ -136,7 +136,7 @@ TEST(TomlWriter, PlainValuesComeBeforeSubTables) {
 }
 
 TEST(TomlWriter, PolicyArrays) {
-  Virtual vs = make_default_virtual();
+  Virtual vs;
   vs.policies = {{"x", {"a", "b"}}};
   const std::string one = toml_of(vs);
   EXPECT_NE(one.find("policies = [[\n    \"x\",\n    [\n    \"a\",\n    \"b\",\n],\n]]\n"),
@@ -198,24 +198,24 @@ TEST(TomlWriter, MapKeys) {
 
 TEST(TomlWriter, AppendsToTheBuffer) {
   std::string out = "x";
-  ASSERT_TRUE(write_snat_toml(Snat{"t", ""}, out));
-  ASSERT_TRUE(write_pool_toml(web_pool(), out));
+  ASSERT_TRUE(write_record_toml(Snat{"t", ""}, out));
+  ASSERT_TRUE(write_record_toml(web_pool(), out));
   // The top values of the second document go before its own tables, not before the first
   // document: its first header is not the start of the buffer.
   EXPECT_EQ(out, "xtype = \"t\"\n" + toml_of(web_pool()));
   out = "x";
-  ASSERT_TRUE(write_pool_member_toml(make_default_pool_member(), out));
+  ASSERT_TRUE(write_record_toml(PoolMember{}, out));
   Ltm ltm;
   ltm.partitions = {{"p", 0, ""}};
-  ltm.virtual_servers = {make_default_virtual()};
+  ltm.virtual_servers = {Virtual{}};
   ltm.pools = {web_pool()};
-  ltm.snat_pools = {make_default_snat_pool()};
+  ltm.snat_pools = {SnatPool{}};
   ltm.data_groups = {make_data_group("g", "t")};
-  ASSERT_TRUE(write_ltm_toml(ltm, out));
+  ASSERT_TRUE(write_record_toml(ltm, out));
   EXPECT_EQ(out, "xname = \"\"\n" + toml_of(ltm));
   EXPECT_EQ(toml_of(ltm).substr(0, 15), "[[partitions]]\n");
   std::string document;
-  serialize_data_group_toml_document(make_data_group("g", "t"), document);
+  ASSERT_TRUE(write_record_toml(make_data_group("g", "t"), document));
   EXPECT_EQ(document, "name = \"g\"\ntype = \"t\"\n\n[records]\n");
 }
 

@@ -11,7 +11,7 @@
 
 #include "../../../fuzz/reference_walk.hpp"
 #include "entities/f5/ltm/walker.hpp"
-#include "ltm/ltm_record.hpp"
+#include "records/ltm_record.hpp"
 
 namespace qarn {
 namespace {

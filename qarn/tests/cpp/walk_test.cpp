@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ltm/ltm_record.hpp"
+#include "records/ltm_record.hpp"
 
 namespace qarn {
 namespace {
@@ -60,7 +60,7 @@ std::string trace_of(const Record& record) {
 }
 
 TEST(Walk, DefaultVirtualWritesSevenKeys) {
-  EXPECT_EQ(trace_of(make_default_virtual()),
+  EXPECT_EQ(trace_of(Virtual{}),
             "Virtual{ name=\"\" destination=\"\" ip-protocol=\"\" mask=\"\" "
             "translate_address=\"\" translate_port=\"\" source=\"\" }");
 }
@@ -123,21 +123,21 @@ TEST(Walk, SmallRecords) {
     std::string trace;
     std::string expected;
   } cases[] = {
-      {trace_of(make_default_profile()), "Profile{ name=\"\" }"},
+      {trace_of(Profile{}), "Profile{ name=\"\" }"},
       {trace_of(Profile{"p", ""}), "Profile{ name=\"p\" context?=\"\" }"},
-      {trace_of(make_default_snat()), "Snat{ type=\"\" }"},
+      {trace_of(Snat{}), "Snat{ type=\"\" }"},
       {trace_of(Snat{"", " p "}), "Snat{ type=\"\" pool=\" p \" }"},
       {trace_of(Partition{"Common", 0, "   "}),
        "Partition{ name=\"Common\" default-route-domain=0 }"},
       {trace_of(Partition{"T", 10, "x "}),
        "Partition{ name=\"T\" default-route-domain=10 description=\"x \" }"},
-      {trace_of(make_default_snat_pool()), "SnatPool{ name=\"\" members=[ ] }"},
+      {trace_of(SnatPool{}), "SnatPool{ name=\"\" members=[ ] }"},
       {trace_of(SnatPool{{"/Common/sp"}, {"a", "b"}, " "}),
        "SnatPool{ name=\"/Common/sp\" members=[ \"a\" \"b\" ] partition=\" \" }"},
       {trace_of(make_data_group("/Common/x", "ip")),
        "DataGroup{ name=\"/Common/x\" records=< > type=\"ip\" }"},
       {trace_of(make_member_fqdn("x")), "MemberFqdn{ autopopulate=\"disabled\" name=\"x\" }"},
-      {trace_of(make_default_ltm()),
+      {trace_of(Ltm{}),
        "LTM{ partitions=[ ] virtual_servers=[ ] pools=[ ] snat_pools=[ ] data_groups=[ ] }"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.trace, c.expected);
@@ -154,8 +154,8 @@ TEST(Walk, DataGroupRecordsInInsertionOrder) {
 }
 
 TEST(Walk, PoolMemberRules) {
-  EXPECT_EQ(trace_of(make_default_pool_member()), "PoolMember{ name=\"\" }");
-  PoolMember member = make_default_pool_member();
+  EXPECT_EQ(trace_of(PoolMember{}), "PoolMember{ name=\"\" }");
+  PoolMember member;
   member.monitor = " DEFAULT\t";
   member.fqdn = {" Disabled ", "n"};
   member.destination = " ";
@@ -215,7 +215,7 @@ TEST(Walk, SkippedKeysGetNoValueEvents) {
   Virtual vs;
   vs.persist = Persistence{"p", "d"};
   vs.vlans = {"v"};
-  ASSERT_TRUE(walk_virtual(vs, sink));
+  ASSERT_TRUE(walk_record(vs, sink));
   EXPECT_EQ(sink.trace,
             "Virtual{ name= destination= ip-protocol= persist?= mask= translate_address= "
             "translate_port= vlans= source= }");
@@ -224,7 +224,7 @@ TEST(Walk, SkippedKeysGetNoValueEvents) {
 TEST(Walk, StopEndsTheWalkAtOnce) {
   TraceSink sink;
   sink.stop_at = "mask";
-  EXPECT_FALSE(walk_virtual(make_default_virtual(), sink));
+  EXPECT_FALSE(walk_record(Virtual{}, sink));
   EXPECT_EQ(sink.trace, "Virtual{ name=\"\" destination=\"\" ip-protocol=\"\"");
 }
 

@@ -28,7 +28,7 @@ std::string virtual_with(std::string_view rest) {
 }
 
 TEST(YamlText, WhereTheRecordStandsAndWhatMayFollow) {
-  expect_cases(&read_snat_pool_yaml, {
+  expect_cases(&read_record_yaml<SnatPool>, {
       {"", "missing field `name`"},
       // The empty node of an empty document stands at the end of the text.
       {"---", "missing field `name` at line 2 column 1"},
@@ -36,11 +36,11 @@ TEST(YamlText, WhereTheRecordStandsAndWhatMayFollow) {
       {"name: s", "(read)"},
   });
   for (const char* text : {"", "---", "# only a comment\n"}) {
-    auto fqdn = read_member_fqdn_yaml(text);
+    auto fqdn = read_record_yaml<MemberFqdn>(text);
     ASSERT_TRUE(fqdn) << text;
     EXPECT_EQ(*fqdn, (MemberFqdn{"", ""})) << text;
   }
-  expect_cases(&read_partition_yaml, {
+  expect_cases(&read_record_yaml<Partition>, {
       {"~", "invalid type: unit value, expected struct Partition"},
       {"null", "invalid type: unit value, expected struct Partition"},
       {"- a", "invalid type: sequence, expected struct Partition"},
@@ -69,7 +69,7 @@ TEST(YamlText, WhereTheRecordStandsAndWhatMayFollow) {
 }
 
 TEST(YamlText, ParseErrorsWithTheParsersTexts) {
-  expect_cases(&read_partition_yaml, {
+  expect_cases(&read_record_yaml<Partition>, {
       {"name: a\n b: c", "mapping values are not allowed in this context at line 2 column 3"},
       {"name: a\nb", "could not find expected ':' at line 3 column 1, while scanning a simple key at line 2 column 1"},
       {"name: 'x", "found unexpected end of stream at line 1 column 9, while scanning a quoted scalar at line 1 column 7"},
@@ -115,8 +115,8 @@ TEST(YamlText, BlockAndFlowFormsGiveTheSameRecord) {
       "{name: /Common/p, members: [{name: '/Common/m1:80', ratio: 3, fqdn: {autopopulate: enabled,"
       " name: m.example}}, {\"name\": m2}], monitor: http, load-balancing-mode: "
       "least-connections-member, min-active-members: 2}";
-  auto from_block = read_pool_yaml(block);
-  auto from_flow = read_pool_yaml(flow);
+  auto from_block = read_record_yaml<Pool>(block);
+  auto from_flow = read_record_yaml<Pool>(flow);
   ASSERT_TRUE(from_block) << from_block.error().message;
   ASSERT_TRUE(from_flow) << from_flow.error().message;
   EXPECT_EQ(*from_block, *from_flow);
@@ -133,7 +133,7 @@ TEST(YamlText, BlockAndFlowFormsGiveTheSameRecord) {
   EXPECT_EQ(from_block->min_active_members, 2);
   EXPECT_EQ(from_block->partition, "Common");
 
-  auto ltm = read_ltm_yaml(
+  auto ltm = read_record_yaml<Ltm>(
       "partitions: [{name: Common}]\nvirtual_servers: []\npools: []\nsnat_pools:\n- name: s\n"
       "  members:\n  - a\n  - a\n  - ''\ndata_groups:\n- name: dg\n  type: string\n"
       "  records: {k: v}\n");
@@ -171,12 +171,12 @@ TEST(YamlValues, TextOfEveryScalarStyleAndTag) {
       {"{type: a}", "a"},
   };
   for (const auto& [text, type] : texts) {
-    auto snat = read_snat_yaml(text);
+    auto snat = read_record_yaml<Snat>(text);
     ASSERT_TRUE(snat) << text << ": " << snat.error().message;
     EXPECT_EQ(snat->type, type) << text;
     EXPECT_EQ(snat->pool, "") << text;
   }
-  expect_cases(&read_snat_yaml, {
+  expect_cases(&read_record_yaml<Snat>, {
       {"type: [a]", "type: invalid type: sequence, expected a string at line 1 column 7"},
       {"type: {a: b}", "type: invalid type: map, expected a string at line 1 column 7"},
       {"pool: p", "missing field `type`"},
@@ -200,14 +200,14 @@ TEST(YamlValues, NumbersInA16BitField) {
       {"!!bool 16", 16}, {"!!int |-\n  16", 16},
   };
   for (const auto& [value, number] : numbers) {
-    auto partition = read_partition_yaml(rd(value));
+    auto partition = read_record_yaml<Partition>(rd(value));
     ASSERT_TRUE(partition) << value << ": " << partition.error().message;
     EXPECT_EQ(partition->rd, number) << value;
   }
   const std::string at = " at line 2 column 23";
   const std::string type = "default-route-domain: invalid type: ";
   const std::string value = "default-route-domain: invalid value: ";
-  expect_cases(&read_partition_yaml, {
+  expect_cases(&read_record_yaml<Partition>, {
       {rd("70000"), value + "integer `70000`, expected u16" + at},
       {rd("18446744073709551615"), value + "integer `18446744073709551615`, expected u16" + at},
       {rd("18446744073709551616"), type + "integer `18446744073709551616` as u128, expected u16" + at},
@@ -267,13 +267,13 @@ TEST(YamlValues, Flags) {
       {"False", false}, {"FALSE", false},   {"!!str true", true},     {"!!bool |-\n  true", true},
   };
   for (const auto& [text, flag] : flags) {
-    auto read = read_virtual_yaml(virtual_with("disabled: " + text));
+    auto read = read_record_yaml<Virtual>(virtual_with("disabled: " + text));
     ASSERT_TRUE(read) << text << ": " << read.error().message;
     EXPECT_EQ(read->disabled, flag) << text;
   }
   const std::string at = " at line 5 column 16";
   const std::string type = "vlans_enabled: invalid type: ";
-  expect_cases(&read_virtual_yaml, {
+  expect_cases(&read_record_yaml<Virtual>, {
       {virtual_with("vlans_enabled: yes"), type + "string \"yes\", expected a boolean" + at},
       {virtual_with("vlans_enabled: on"), type + "string \"on\", expected a boolean" + at},
       {virtual_with("vlans_enabled: tRUE"), type + "string \"tRUE\", expected a boolean" + at},
@@ -299,11 +299,11 @@ TEST(YamlValues, NullAndEmptyValuesOfEachKind) {
       {"context: nil", "nil"},            {"context: !!null 'x'", "x"},
   };
   for (const auto& [line, context] : contexts) {
-    auto profile = read_profile_yaml("name: p\n" + line);
+    auto profile = read_record_yaml<Profile>("name: p\n" + line);
     ASSERT_TRUE(profile) << line << ": " << profile.error().message;
     EXPECT_EQ(profile->context, context) << line;
   }
-  expect_cases(&read_profile_yaml, {
+  expect_cases(&read_record_yaml<Profile>, {
       {"context: ~\ncontext: ~\nname: p", "duplicate field `context`"},
       {"name: p\ncontext: [a]", "context: invalid type: sequence, expected a string at line 2 column 10"},
       // A null tag on another text is placed at the record that holds the value.
@@ -311,7 +311,7 @@ TEST(YamlValues, NullAndEmptyValuesOfEachKind) {
       {"name: p\ncontext: !!null", "invalid value: string \"\", expected null"},
   });
 
-  expect_cases(&read_virtual_yaml, {
+  expect_cases(&read_record_yaml<Virtual>, {
       {virtual_with("profiles:\n- name: p\n  context: !!null x"),
        "profiles[0]: invalid value: string \"x\", expected null at line 6 column 3"},
       // Text: an empty value is the empty text; a flag and a number refuse it.
@@ -334,35 +334,35 @@ TEST(YamlValues, NullAndEmptyValuesOfEachKind) {
       {virtual_with("persist: {default: d}"), "persist: missing field `name` at line 5 column 10"},
       {virtual_with("persist: !!null x"), "invalid value: string \"x\", expected null"},
   });
-  auto persisted = read_virtual_yaml(virtual_with("persist: {name: c, default: ~}\nfallback-persistence: ''"));
+  auto persisted = read_record_yaml<Virtual>(virtual_with("persist: {name: c, default: ~}\nfallback-persistence: ''"));
   ASSERT_TRUE(persisted) << persisted.error().message;
   EXPECT_EQ(persisted->persist, (Persistence{"c", std::nullopt}));
   EXPECT_EQ(persisted->fallback_persistance, std::optional<std::string>(""));
-  auto empty = read_virtual_yaml(virtual_with("vlans:\npersist:\nsource-address-translation: {type: automap}"));
+  auto empty = read_record_yaml<Virtual>(virtual_with("vlans:\npersist:\nsource-address-translation: {type: automap}"));
   ASSERT_TRUE(empty) << empty.error().message;
   EXPECT_TRUE(empty->vlans.empty());
   EXPECT_FALSE(empty->persist.has_value());
   EXPECT_EQ(empty->snat, (Snat{"automap", ""}));
 
   // A map: an empty value is an empty map, null is refused.
-  auto group = read_data_group_yaml("records:\ntype: t");
+  auto group = read_record_yaml<DataGroup>("records:\ntype: t");
   ASSERT_TRUE(group) << group.error().message;
   EXPECT_TRUE(group->records.empty());
-  expect_cases(&read_data_group_yaml, {
+  expect_cases(&read_record_yaml<DataGroup>, {
       {"records: ~\ntype: t", "records: invalid type: unit value, expected a map at line 1 column 10"},
   });
   // An fqdn block given empty is a block of empty texts, not the default block.
-  auto member = read_pool_member_yaml("name: m\nfqdn:");
+  auto member = read_record_yaml<PoolMember>("name: m\nfqdn:");
   ASSERT_TRUE(member) << member.error().message;
   EXPECT_EQ(member->fqdn, (MemberFqdn{"", ""}));
 }
 
 TEST(YamlValues, MapsAndPairs) {
-  auto group = read_data_group_yaml("records:\n  b: 1\n  a: x\n  b: 2\n  ~: \ntype: t");
+  auto group = read_record_yaml<DataGroup>("records:\n  b: 1\n  a: x\n  b: 2\n  ~: \ntype: t");
   ASSERT_TRUE(group) << group.error().message;
   std::vector<TextMap::Entry> entries(group->records.begin(), group->records.end());
   EXPECT_EQ(entries, (std::vector<TextMap::Entry>{{"b", "2"}, {"a", "x"}, {"~", ""}}));
-  expect_cases(&read_data_group_yaml, {
+  expect_cases(&read_record_yaml<DataGroup>, {
       {"records: [a]\ntype: t", "records: invalid type: sequence, expected a map at line 1 column 10"},
       {"records: {k: [v]}\ntype: t", "records.k: invalid type: sequence, expected a string at line 1 column 14"},
       // A key of a map that is not text is refused as text.
@@ -371,10 +371,10 @@ TEST(YamlValues, MapsAndPairs) {
       {"records: {a: b}", "missing field `type`"},
   });
 
-  auto pairs = read_virtual_yaml(virtual_with("policies:\n- - p1\n  - [a, b]\n- [p2, []]\n- - p3\n  -"));
+  auto pairs = read_record_yaml<Virtual>(virtual_with("policies:\n- - p1\n  - [a, b]\n- [p2, []]\n- - p3\n  -"));
   ASSERT_TRUE(pairs) << pairs.error().message;
   EXPECT_EQ(pairs->policies, (std::vector<PolicyPair>{{"p1", {"a", "b"}}, {"p2", {}}, {"p3", {}}}));
-  expect_cases(&read_virtual_yaml, {
+  expect_cases(&read_record_yaml<Virtual>, {
       {virtual_with("policies:\n- [a, [b], c]"),
        "policies[0]: invalid length 3, expected sequence of 2 elements at line 6 column 3"},
       {virtual_with("policies:\n- [a, [b], [[c]], {d: e}]"),
@@ -391,7 +391,7 @@ TEST(YamlValues, MapsAndPairs) {
 }
 
 TEST(YamlPaths, PrefixesAndPositionsOfTheFailingNode) {
-  expect_cases(&read_ltm_yaml, {
+  expect_cases(&read_record_yaml<Ltm>, {
       {"partitions:\n- name: a\n- name: b\n  default-route-domain: 70000\n",
        "partitions[1].default-route-domain: invalid value: integer `70000`, expected u16 at line 4 column 25"},
       {"partitions: []\nvirtual_servers: []\npools: []\ndata_groups: []\nsnat_pools:\n- name: s\n"
@@ -423,15 +423,15 @@ TEST(YamlPaths, PrefixesAndPositionsOfTheFailingNode) {
 }
 
 TEST(YamlAliases, AnchorsAndAliases) {
-  auto partition = read_partition_yaml("x: &a foo\nname: *a");
+  auto partition = read_record_yaml<Partition>("x: &a foo\nname: *a");
   ASSERT_TRUE(partition) << partition.error().message;
   EXPECT_EQ(partition->name, "foo");
   // A name defined again reads the later node, also past other anchors.
-  auto redefined = read_partition_yaml("a: &x 1\nb: &x 2\nc: &y 3\nname: *x\ndefault-route-domain: *y");
+  auto redefined = read_record_yaml<Partition>("a: &x 1\nb: &x 2\nc: &y 3\nname: *x\ndefault-route-domain: *y");
   ASSERT_TRUE(redefined) << redefined.error().message;
   EXPECT_EQ(*redefined, (Partition{"2", 3, ""}));
   // An anchored mapping, sequence or scalar serves as a record, a list, a key or a value.
-  auto ltm = read_ltm_yaml(
+  auto ltm = read_record_yaml<Ltm>(
       "partitions: [&p {name: a, description: &d text}, *p]\n"
       "virtual_servers: []\npools: []\ndata_groups: []\n"
       "snat_pools:\n- name: s\n  members: &m [a, *d]\n- {name: t, members: *m, *d : skipped}\n");
@@ -439,17 +439,17 @@ TEST(YamlAliases, AnchorsAndAliases) {
   EXPECT_EQ(ltm->partitions, (std::vector<Partition>{{"a", 0, "text"}, {"a", 0, "text"}}));
   ASSERT_EQ(ltm->snat_pools.size(), 2u);
   EXPECT_EQ(ltm->snat_pools[1].members, (std::vector<std::string>{"a", "text"}));
-  auto keyed = read_partition_yaml("x: &k name\n*k : n");
+  auto keyed = read_record_yaml<Partition>("x: &k name\n*k : n");
   ASSERT_TRUE(keyed) << keyed.error().message;
   EXPECT_EQ(keyed->name, "n");
   // An anchored empty value read as a record, a list and an optional value.
-  auto empties = read_virtual_yaml(virtual_with("x: &e\nvlans: *e\npersist: *e\nfallback-persistence: *e"));
+  auto empties = read_record_yaml<Virtual>(virtual_with("x: &e\nvlans: *e\npersist: *e\nfallback-persistence: *e"));
   ASSERT_TRUE(empties) << empties.error().message;
   EXPECT_TRUE(empties->vlans.empty());
   EXPECT_FALSE(empties->persist.has_value());
   EXPECT_FALSE(empties->fallback_persistance.has_value());
 
-  expect_cases(&read_partition_yaml, {
+  expect_cases(&read_record_yaml<Partition>, {
       {"name: *a", "unknown anchor at line 1 column 7"},
       {"*a", "unknown anchor"},
       {"name: x\nx: [*a]", "unknown anchor at line 2 column 5"},
@@ -468,10 +468,10 @@ TEST(YamlAliases, AnchorsAndAliases) {
       {"x: &a [1, {b: c}]\ny: [*a, *a, {z: *a}]\nname: a", "(read)"},
   });
   // An alias to a node that holds it: no kind of value holds its own kind, so reading stops.
-  expect_cases(&read_snat_pool_yaml, {
+  expect_cases(&read_record_yaml<SnatPool>, {
       {"name: s\nmembers: &m [a, *m]", "members[1]: invalid type: sequence, expected a string at line 2 column 10"},
   });
-  expect_cases(&read_pool_member_yaml, {
+  expect_cases(&read_record_yaml<PoolMember>, {
       {"&r {name: m, fqdn: *r}", "(read)"},
   });
 }
@@ -487,13 +487,13 @@ std::string repeated_members(int items, int aliases) {
 
 TEST(YamlAliases, ExpansionIsBoundedByTheSizeOfTheDocument) {
   // Within a hundred reads per event of the document, aliases are followed.
-  auto small = read_ltm_yaml(repeated_members(50, 50));
+  auto small = read_record_yaml<Ltm>(repeated_members(50, 50));
   ASSERT_TRUE(small) << small.error().message;
   ASSERT_EQ(small->snat_pools.size(), 50u);
   EXPECT_EQ(small->snat_pools[49].members.size(), 50u);
   // Counting only the aliases followed would let this text of a few kilobytes build a
   // million texts; counting the events read through them refuses it.
-  EXPECT_EQ(message_of(&read_ltm_yaml, repeated_members(1000, 1000)), "repetition limit exceeded");
+  EXPECT_EQ(message_of(&read_record_yaml<Ltm>, repeated_members(1000, 1000)), "repetition limit exceeded");
   // Aliases within aliases multiply: virtual servers that alias one server whose policies
   // alias one pair whose list is an alias.
   std::string nested = "partitions: []\npools: []\nsnat_pools: []\ndata_groups: []\nl: &l [";
@@ -503,7 +503,7 @@ TEST(YamlAliases, ExpansionIsBoundedByTheSizeOfTheDocument) {
   nested += "]}\nvirtual_servers: [";
   for (int i = 0; i < 40; ++i) nested += "*v,";
   nested += "]\n";
-  EXPECT_EQ(message_of(&read_ltm_yaml, nested), "repetition limit exceeded");
+  EXPECT_EQ(message_of(&read_record_yaml<Ltm>, nested), "repetition limit exceeded");
 }
 
 TEST(YamlAliases, ExpansionLimitIsExact) {
@@ -518,12 +518,12 @@ TEST(YamlAliases, ExpansionLimitIsExact) {
     return text + "]\n";
   };
   // 300 * 1001 = 300300 repetitions, 3003 events: exactly the limit.
-  auto at_limit = read_ltm_yaml(document(998, 300, 180));
+  auto at_limit = read_record_yaml<Ltm>(document(998, 300, 180));
   ASSERT_TRUE(at_limit) << at_limit.error().message;
   ASSERT_EQ(at_limit->snat_pools.size(), 300u);
   EXPECT_EQ(at_limit->snat_pools[299].members.size(), 998u);
   // 301 * 1001 = 301301 repetitions, 3013 events: one past it.
-  EXPECT_EQ(message_of(&read_ltm_yaml, document(998, 301, 184)), "repetition limit exceeded");
+  EXPECT_EQ(message_of(&read_record_yaml<Ltm>, document(998, 301, 184)), "repetition limit exceeded");
 }
 
 // Collections under the root mapping, `levels` of them nested in block sequences, flow pairs
@@ -549,7 +549,7 @@ std::string block_mappings(int levels) {
 TEST(YamlSkip, ValuesOfAnyShapeUnderUnknownKeysDownToTheDepthLimit) {
   // The root mapping is level 1; level 128 is read, a collection at level 129 stops the
   // loading.
-  expect_cases(&read_partition_yaml, {
+  expect_cases(&read_record_yaml<Partition>, {
       {block_sequences(127), "(read)"},
       {flow_pairs(63), "(read)"},
       {block_mappings(127), "(read)"},
@@ -617,37 +617,37 @@ Pool pool_of(const std::string& t) {
 TEST(YamlRoundTrip, EveryWrittenTextReadsBackUnchanged) {
   for (const std::string& t : kTrickyTexts) {
     SCOPED_TRACE(t);
-    expect_round_trip(&read_partition_yaml, Partition{t, 65535, t});
-    expect_round_trip(&read_profile_yaml, Profile{t, t});
-    expect_round_trip(&read_snat_yaml, Snat{t, t});
-    expect_round_trip(&read_member_fqdn_yaml, MemberFqdn{t, t});
-    expect_round_trip(&read_pool_member_yaml, pool_of(t).members[0]);
-    expect_round_trip(&read_pool_yaml, pool_of(t));
-    expect_round_trip(&read_snat_pool_yaml, SnatPool{{t}, {t, t}, t});
-    expect_round_trip(&read_virtual_yaml, virtual_of(t));
+    expect_round_trip(&read_record_yaml<Partition>, Partition{t, 65535, t});
+    expect_round_trip(&read_record_yaml<Profile>, Profile{t, t});
+    expect_round_trip(&read_record_yaml<Snat>, Snat{t, t});
+    expect_round_trip(&read_record_yaml<MemberFqdn>, MemberFqdn{t, t});
+    expect_round_trip(&read_record_yaml<PoolMember>, pool_of(t).members[0]);
+    expect_round_trip(&read_record_yaml<Pool>, pool_of(t));
+    expect_round_trip(&read_record_yaml<SnatPool>, SnatPool{{t}, {t, t}, t});
+    expect_round_trip(&read_record_yaml<Virtual>, virtual_of(t));
     DataGroup group{{t}, {}, t, t};
     group.records.insert_or_assign(t, t);
     group.records.insert_or_assign("k", t);
-    expect_round_trip(&read_data_group_yaml, group);
-    expect_round_trip(&read_ltm_yaml, Ltm{{{t, 1, t}}, {virtual_of(t)}, {pool_of(t)}, {{{t}, {t}, t}}, {group}});
+    expect_round_trip(&read_record_yaml<DataGroup>, group);
+    expect_round_trip(&read_record_yaml<Ltm>, Ltm{{{t, 1, t}}, {virtual_of(t)}, {pool_of(t)}, {{{t}, {t}, t}}, {group}});
   }
   // Defaults and values the writers leave out come back as they were.
-  expect_round_trip(&read_ltm_yaml, make_default_ltm());
-  expect_round_trip(&read_virtual_yaml, make_default_virtual());
-  expect_round_trip(&read_snat_pool_yaml, make_default_snat_pool());
-  expect_round_trip(&read_pool_member_yaml, make_pool_member("m"));
-  expect_round_trip(&read_snat_yaml, make_default_snat());
-  expect_round_trip(&read_data_group_yaml, make_data_group("", ""));
+  expect_round_trip(&read_record_yaml<Ltm>, Ltm{});
+  expect_round_trip(&read_record_yaml<Virtual>, Virtual{});
+  expect_round_trip(&read_record_yaml<SnatPool>, SnatPool{});
+  expect_round_trip(&read_record_yaml<PoolMember>, make_pool_member("m"));
+  expect_round_trip(&read_record_yaml<Snat>, Snat{});
+  expect_round_trip(&read_record_yaml<DataGroup>, make_data_group("", ""));
   // Blank texts are left out and come back as their key's default text, the same text again
   // when written.
   for (const std::string blank : {"", " ", "\t"}) {
     const std::string pool_text = yaml_of(pool_of(blank));
-    auto pool = read_pool_yaml(pool_text);
+    auto pool = read_record_yaml<Pool>(pool_text);
     ASSERT_TRUE(pool) << pool_text;
     EXPECT_EQ(yaml_of(*pool), pool_text);
     EXPECT_EQ(pool->members[0].monitor, "default");
     const std::string virtual_text = yaml_of(virtual_of(blank));
-    auto vs = read_virtual_yaml(virtual_text);
+    auto vs = read_record_yaml<Virtual>(virtual_text);
     ASSERT_TRUE(vs) << virtual_text;
     EXPECT_EQ(yaml_of(*vs), virtual_text);
   }
@@ -655,7 +655,7 @@ TEST(YamlRoundTrip, EveryWrittenTextReadsBackUnchanged) {
   keys.records.insert_or_assign(std::string(200, 'k'), "");
   keys.records.insert_or_assign("a\nb", " ");
   keys.records.insert_or_assign("", "~");
-  expect_round_trip(&read_data_group_yaml, keys);
+  expect_round_trip(&read_record_yaml<DataGroup>, keys);
 }
 
 // Random LTM documents made of the values each kind takes and of values it refuses (wrong
@@ -780,7 +780,7 @@ TEST(YamlWays, TheStreamingWayReadsWhatTheLoadingWayReads) {
     const std::string text = maker.ltm();
     const auto fast = yaml_ways::read_streaming<Ltm>(text);
     const auto plain = yaml_ways::read_loaded<Ltm>(text);
-    const auto entry = read_ltm_yaml(text);
+    const auto entry = read_record_yaml<Ltm>(text);
     loaded += plain.has_value();
     if (fast) {
       ++streamed;

@@ -24,7 +24,7 @@ TEST(YamlWriter, SmallRecords) {
   pool.lb_mode = "round-robin";
   pool.partition = "Common";
 
-  Virtual vs = make_default_virtual();
+  Virtual vs;
   vs.profiles = {{"http", std::nullopt}, {"tcp", "clientside"}};
   vs.persist = Persistence{"cookie", ""};
   vs.policies = {{"p", {"a", "b"}}, {"q", {}}};
@@ -38,12 +38,12 @@ TEST(YamlWriter, SmallRecords) {
     std::string yaml;
     std::string expected;
   } cases[] = {
-      {yaml_of(make_default_snat()), "type: \"\"\n"},
+      {yaml_of(Snat{}), "type: \"\"\n"},
       {yaml_of(Partition{"Common", 0, ""}), "name: Common\ndefault-route-domain: 0\n"},
       {yaml_of(make_member_fqdn("x")), "autopopulate: disabled\nname: x\n"},
-      {yaml_of(make_default_ltm()),
+      {yaml_of(Ltm{}),
        "partitions: []\nvirtual_servers: []\npools: []\nsnat_pools: []\ndata_groups: []\n"},
-      {yaml_of(make_default_snat_pool()), "name: \"\"\nmembers: []\n"},
+      {yaml_of(SnatPool{}), "name: \"\"\nmembers: []\n"},
       {yaml_of(make_data_group("x", "ip")), "name: x\nrecords: {}\ntype: ip\n"},
       {yaml_of(group),
        "name: /Common/dg\nrecords:\n  10.0.0.0/8: inside\n  k: \"\"\ntype: string\n"},
@@ -136,7 +136,7 @@ TEST(YamlWriter, LongKeysAndLineBreaksInKeysStayReadable) {
 
 TEST(YamlWriter, AppendsToWhatTheBufferHolds) {
   std::string out = "kept\n";
-  ASSERT_TRUE(write_record_yaml(make_default_snat(), out));
+  ASSERT_TRUE(write_record_yaml(Snat{}, out));
   EXPECT_EQ(out, "kept\ntype: \"\"\n");
 }
 

@@ -198,10 +198,6 @@ SkipResult skip_list_block(std::string_view text) {
   });
 }
 
-ParseResult<std::vector<std::string_view>> parse_list_items(std::string_view text) {
-  return parse_separated_list<std::string_view>(text, parse_list_item);
-}
-
 ParseResult<std::string_view> parse_list_item(std::string_view text) {
   // The quoted form begins with its quote and fails with an Error anywhere else, which would
   // only hand the item to the bare form.
@@ -226,10 +222,6 @@ ParseResult<std::vector<KeyValuePair>> parse_key_value_block(std::string_view te
     return closed_list_items<KeyValuePair>(pairs, kSpaced, parse_key_value_pair, close_brace,
                                            &WalkMemo::key_value_pairs);
   });
-}
-
-ParseResult<std::vector<KeyValuePair>> parse_key_value_pairs(std::string_view text) {
-  return parse_spaced_list<KeyValuePair>(text, parse_key_value_pair);
 }
 
 ParseResult<KeyValuePair> parse_key_value_pair(std::string_view text) {
@@ -267,10 +259,6 @@ ParseResult<std::vector<std::string_view>> parse_brace_word_list(std::string_vie
     return closed_list_items<std::string_view>(items, kSeparated, kWordItem, close_brace,
                                                &WalkMemo::word_items);
   });
-}
-
-ParseResult<std::vector<std::string_view>> parse_words(std::string_view text) {
-  return parse_separated_list<std::string_view>(text, parse_word_item);
 }
 
 SkipResult skip_attribute_line(std::string_view text) {

@@ -169,7 +169,7 @@ constexpr std::array<Keyed<PoolMemberAttribute>, 7> kKeyedMemberAttributes{{
      }},
     {"ratio",
      [](std::string_view t) {
-       return as_attribute<PoolMemberAttribute>(parse_member_ratio_item(t), MemberKind::Ratio);
+       return as_attribute<PoolMemberAttribute>(parse_member_ratio_line(t), MemberKind::Ratio);
      }},
 }};
 
@@ -197,14 +197,6 @@ ParseResult<std::string_view> parse_pool_header(std::string_view text) {
   auto after_brace = parse_literal(skip_white_space(name->rest), "{");
   if (!after_brace) return pass_on(after_brace);
   return Parsed<std::string_view>{skip_white_space(*after_brace), name->value};
-}
-
-ParseResult<std::vector<PoolAttribute>> parse_pool_attributes(std::string_view text) {
-  std::vector<PoolAttribute> attributes;
-  auto rest = read_pool_attributes(
-      text, [&](PoolAttribute&& attribute) { attributes.push_back(std::move(attribute)); });
-  if (!rest) return pass_on(rest);
-  return Parsed<std::vector<PoolAttribute>>{*rest, std::move(attributes)};
 }
 
 // Every alternative begins with white space, so it is skipped once here; the alternatives then
@@ -263,14 +255,6 @@ ParseResult<std::string_view> parse_pool_member_header(std::string_view text) {
   return Parsed<std::string_view>{*after_brace, name->value};
 }
 
-ParseResult<std::vector<PoolMemberAttribute>> parse_pool_member_attributes(std::string_view text) {
-  std::vector<PoolMemberAttribute> attributes;
-  auto rest = read_member_attributes(
-      text, [&](PoolMemberAttribute&& attribute) { attributes.push_back(std::move(attribute)); });
-  if (!rest) return pass_on(rest);
-  return Parsed<std::vector<PoolMemberAttribute>>{*rest, std::move(attributes)};
-}
-
 ParseResult<PoolMemberAttribute> parse_pool_member_attribute(std::string_view text) {
   using A = PoolMemberAttribute;
   text = skip_white_space(text);
@@ -308,10 +292,6 @@ ParseResult<std::uint16_t> parse_member_priority_group_line(std::string_view tex
 
 ParseResult<std::uint16_t> parse_member_ratio_line(std::string_view text) {
   return number_line(text, "ratio");
-}
-
-ParseResult<std::uint16_t> parse_member_ratio_item(std::string_view text) {
-  return parse_member_ratio_line(text);
 }
 
 ParseResult<std::string_view> parse_pool_partition_line(std::string_view text) {

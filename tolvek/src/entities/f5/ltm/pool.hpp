@@ -97,8 +97,6 @@ ParseResult<PoolEntity> parse_ltm_pool(std::string_view text);
 // White space, "ltm pool", white space (none required), the name (characters other than space,
 // TAB, CR and LF), white space, "{", white space. The value is the untrimmed name.
 ParseResult<std::string_view> parse_pool_header(std::string_view text);
-// Zero or more pool attributes in text order.
-ParseResult<std::vector<PoolAttribute>> parse_pool_attributes(std::string_view text);
 // members block, load-balancing-mode, description, min-active-members, partition, monitor,
 // then the skippers: a nested block, a word block, a line.
 ParseResult<PoolAttribute> parse_pool_attribute(std::string_view text);
@@ -110,8 +108,6 @@ ParseResult<std::vector<PoolMemberEntity>> parse_pool_members(std::string_view t
 ParseResult<PoolMemberEntity> parse_pool_member(std::string_view text);
 // White space, the name, white space, "{". The value is the untrimmed name.
 ParseResult<std::string_view> parse_pool_member_header(std::string_view text);
-// Zero or more member attributes in text order.
-ParseResult<std::vector<PoolMemberAttribute>> parse_pool_member_attributes(std::string_view text);
 // fqdn block, address, priority-group, session, state, monitor, ratio, then the skippers: a
 // nested block, a word block, a line.
 ParseResult<PoolMemberAttribute> parse_pool_member_attribute(std::string_view text);
@@ -124,7 +120,6 @@ ParseResult<MemberFqdnEntity> parse_member_fqdn_block(std::string_view text);
 ParseResult<std::uint16_t> parse_min_active_members_line(std::string_view text);
 ParseResult<std::uint16_t> parse_member_priority_group_line(std::string_view text);
 ParseResult<std::uint16_t> parse_member_ratio_line(std::string_view text);
-ParseResult<std::uint16_t> parse_member_ratio_item(std::string_view text);
 
 // White space and a key/value line; the value is raw.
 ParseResult<std::string_view> parse_pool_partition_line(std::string_view text);

@@ -1,7 +1,7 @@
-#include "ltm/partition_record.hpp"
+#include "records/partition_record.hpp"
 
 #include "entities/f5/ltm/entities.hpp"
-#include "ltm/record_text.hpp"
+#include "records/record_text.hpp"
 
 namespace qarn {
 

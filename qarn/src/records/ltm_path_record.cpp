@@ -1,4 +1,4 @@
-#include "ltm/ltm_path_record.hpp"
+#include "records/ltm_path_record.hpp"
 
 #include "entities/f5/ltm/ltm_path.hpp"
 #include "entities/f5/ltm/service_port.hpp"

@@ -1,44 +1,40 @@
-#include "ltm/pool_record.hpp"
+#include "records/pool_record.hpp"
 
 #include "entities/f5/ltm/destination.hpp"
 #include "entities/f5/ltm/pool.hpp"
-#include "ltm/record_text.hpp"
+#include "records/record_text.hpp"
 
 namespace qarn {
 
-MemberFqdn make_default_member_fqdn() { return {"disabled", "none"}; }
-
-PoolMember make_default_pool_member() {
-  PoolMember member;
-  member.fqdn = make_default_member_fqdn();
-  member.monitor = "default";
-  member.ratio = 1;
-  return member;
-}
-
 PoolMember make_pool_member(std::string_view name) {
-  PoolMember member = make_default_pool_member();
+  PoolMember member;
   member.name = new_ltm_path(name);
   return member;
 }
 
-MemberFqdn make_member_fqdn(std::string_view name) { return {"disabled", std::string(name)}; }
+MemberFqdn make_member_fqdn(std::string_view name) {
+  return {std::string(kDefaultAutopopulate), std::string(name)};
+}
 
 bool lb_mode_is_round_robin(std::string_view text) {
-  return trimmed_equals_folded(text, "round-robin");
+  return trimmed_equals_folded(text, kDefaultLbMode);
 }
 
 bool pool_partition_is_common(std::string_view text) {
-  return trimmed_equals_folded(text, "common");
+  return trimmed_equals_folded(text, kCommonPartition);
 }
 
 bool monitor_is_default(std::string_view text) {
-  return is_blank_text(text) || trimmed_equals_folded(text, "default");
+  return is_blank_text(text) || trimmed_equals_folded(text, kDefaultMonitor);
 }
 
 bool autopopulate_is_disabled(std::string_view text) {
-  return is_blank_text(text) || trimmed_equals_folded(text, "disabled");
+  return is_blank_text(text) || trimmed_equals_folded(text, kDefaultAutopopulate);
 }
+
+bool fqdn_is_disabled(const MemberFqdn& fqdn) { return autopopulate_is_disabled(fqdn.autopopulate); }
+
+bool ratio_is_default(std::uint16_t ratio) { return ratio == kDefaultRatio; }
 
 namespace {
 
@@ -66,7 +62,7 @@ std::string member_fqdn_repr(const MemberFqdn& fqdn, std::uintptr_t address) {
 }
 
 std::string get_pool_partition(const Pool& pool, std::optional<std::string_view> fallback) {
-  return std::string(get_path_partition(pool.name, fallback).value_or("Common"));
+  return std::string(get_path_partition(pool.name, fallback).value_or(kCommonPartition));
 }
 
 std::expected<std::string, std::string_view> get_pool_full_path(
@@ -102,7 +98,7 @@ Pool pool_from_entity(const tolvek::PoolEntity& entity) {
   pool.min_active_members = entity.min_active_members;
   pool.lb_mode = std::string(entity.load_balancing_mode);
   pool.partition =
-      std::string(tolvek::get_pool_entity_partition(entity, std::nullopt).value_or("Common"));
+      std::string(tolvek::get_pool_entity_partition(entity, std::nullopt).value_or(kCommonPartition));
   return pool;
 }
 

@@ -1,11 +1,9 @@
-#include "ltm/ltm_record.hpp"
+#include "records/ltm_record.hpp"
 
 #include "entities/f5/ltm/walker.hpp"
-#include "ltm/record_text.hpp"
+#include "records/record_text.hpp"
 
 namespace qarn {
-
-Ltm make_default_ltm() { return {}; }
 
 std::string ltm_str(const Ltm& ltm) {
   std::string out = "partitions: ";

@@ -1,9 +1,8 @@
-// The output walk: one walk per record kind drives every output form (dict, YAML, JSON, TOML,
-// CSV). A walk applies its record's key list and write rules and reports what is written, in
-// key order, as events to a sink; the sink alone decides how each event is spelt. The walks
-// are templates over the sink (`walk_pool(pool, sink)` and friends, found beside each record
-// and gathered under the overloaded `walk_record`), so a writer pays no virtual call and the
-// walk itself allocates nothing.
+// The output walk: one walk drives every output form (dict, YAML, JSON, TOML, CSV). It applies
+// a record's table (record_table.hpp: its keys and write rules) and reports what is written,
+// in key order, as events to a sink; the sink alone decides how each event is spelt. The walk
+// is a template over the record and the sink (`walk_record(pool, sink)`), so a writer pays no
+// virtual call and the walk itself allocates nothing.
 //
 // The sink interface (checked by the `RecordSink` concept below). Every event returns whether
 // the walk goes on: false stops it at once, and the walk returns false. The sink keeps its own
@@ -101,9 +100,9 @@ concept RecordSink = requires(S& sink, std::string_view text, std::uint16_t numb
 
 // Empty once Unicode White_Space is trimmed from both ends.
 bool is_blank_text(std::string_view text);
-// `text` trimmed of Unicode White_Space equals `lower_word` when only the ASCII letters A to Z
-// are folded to lower case; every other byte must match exactly.
-bool trimmed_equals_folded(std::string_view text, std::string_view lower_word);
+// `text` trimmed of Unicode White_Space equals `word` when only the ASCII letters A to Z are
+// folded to lower case on both sides; every other byte must match exactly.
+bool trimmed_equals_folded(std::string_view text, std::string_view word);
 
 // Building blocks of the walks.
 namespace walk {
@@ -123,36 +122,11 @@ bool field(S& sink, std::string_view key, ValueKind kind, F&& value) {
 }
 
 template <RecordSink S>
-bool text_field(S& sink, std::string_view key, std::string_view value) {
-  return field(sink, key, ValueKind::text, [&] { return sink.text(value); });
-}
-
-template <RecordSink S>
-bool optional_text_field(S& sink, std::string_view key, std::string_view value) {
-  return field(sink, key, ValueKind::optional_text, [&] { return sink.text(value); });
-}
-
-template <RecordSink S>
-bool number_field(S& sink, std::string_view key, std::uint16_t value) {
-  return field(sink, key, ValueKind::number, [&] { return sink.number(value); });
-}
-
-template <RecordSink S>
-bool flag_field(S& sink, std::string_view key, bool value) {
-  return field(sink, key, ValueKind::flag, [&] { return sink.flag(value); });
-}
-
-template <RecordSink S>
 bool text_list(S& sink, const std::vector<std::string>& texts) {
   if (!sink.begin_list(texts.size(), ListKind::texts)) return false;
   for (const std::string& text : texts)
     if (!sink.text(text)) return false;
   return sink.end_list();
-}
-
-template <RecordSink S>
-bool text_list_field(S& sink, std::string_view key, const std::vector<std::string>& texts) {
-  return field(sink, key, ValueKind::list, [&] { return text_list(sink, texts); });
 }
 
 template <RecordSink S, class Record, class Walk>

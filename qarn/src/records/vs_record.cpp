@@ -1,14 +1,10 @@
-#include "ltm/vs_record.hpp"
+#include "records/vs_record.hpp"
 
 #include "entities/f5/ltm/error_text.hpp"
 #include "entities/f5/ltm/virtual_server.hpp"
-#include "ltm/record_text.hpp"
+#include "records/record_text.hpp"
 
 namespace qarn {
-
-Profile make_default_profile() { return {}; }
-Snat make_default_snat() { return {}; }
-Virtual make_default_virtual() { return {}; }
 
 bool snat_is_blank(const Snat& snat) {
   return is_blank_text(snat.type) && is_blank_text(snat.pool);

@@ -1,11 +1,9 @@
-#include "ltm/snat_record.hpp"
+#include "records/snat_record.hpp"
 
 #include "entities/f5/ltm/record_accessors.hpp"
-#include "ltm/record_text.hpp"
+#include "records/record_text.hpp"
 
 namespace qarn {
-
-SnatPool make_default_snat_pool() { return {}; }
 
 std::string snat_pool_str(const SnatPool& pool) { return pool.name.text; }
 

@@ -1,11 +1,11 @@
-#include "ltm/data_group_record.hpp"
+#include "records/data_group_record.hpp"
 
 #include <limits>
 #include <stdexcept>
 
 #include "entities/f5/ltm/entities.hpp"
 #include "hashing/keyed_hash.hpp"
-#include "ltm/record_text.hpp"
+#include "records/record_text.hpp"
 
 namespace qarn {
 

@@ -9,9 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "formats/record_walk.hpp"
-#include "ltm/ltm_path_record.hpp"
-#include "ltm/record_keys.hpp"
+#include "records/ltm_path_record.hpp"
+#include "records/record_table.hpp"
 
 namespace tolvek {
 struct DataGroupEntity;
@@ -64,39 +63,20 @@ struct DataGroup {
   friend bool operator==(const DataGroup&, const DataGroup&) = default;
 };
 
-inline constexpr std::string_view kDataGroupRecordName = "DataGroup";
-inline constexpr std::array<std::string_view, 4> data_group_keys{"name", "records", "description",
-                                                                 "type"};
-
 // What `DataGroup(name, type)` builds: the name trimmed, no records, no description.
 DataGroup make_data_group(std::string_view name, std::string_view type);
 
-// Key matchers for the readers: the key's field number, or none for a key that names no
-// field. The TOML twin gives the same answers.
-inline FieldIndex identify_data_group_field(std::string_view key) {
-  return match_record_key(data_group_keys, key);
-}
-inline FieldIndex identify_data_group_field_toml(std::string_view key) {
-  return match_record_key(data_group_keys, key);
-}
-
-// Write rules: "name", "records" (even empty, in insertion order) and "type" always,
-// "description" unless empty (a length test).
-template <RecordSink S>
-bool walk_data_group(const DataGroup& group, S& sink) {
-  const auto records = [&] {
-    if (!sink.begin_map(group.records.size())) return false;
-    for (const auto& [key, value] : group.records)
-      if (!sink.map_entry(key, value)) return false;
-    return sink.end_map();
-  };
-  return sink.begin_record(kDataGroupRecordName) &&
-         walk::text_field(sink, data_group_keys[0], group.name.text) &&
-         walk::field(sink, data_group_keys[1], ValueKind::map, records) &&
-         (group.description.empty() ||
-          walk::text_field(sink, data_group_keys[2], group.description)) &&
-         walk::text_field(sink, data_group_keys[3], group.type) && sink.end_record();
-}
+// "name", "records" (even empty, in insertion order) and "type" always, "description" unless
+// empty (a length test).
+template <>
+struct RecordTable<DataGroup> {
+  static constexpr std::string_view kName = "DataGroup";
+  using Fields = FieldList<Field<"name", &DataGroup::name, kind::Text, write::Always>,
+                           Field<"records", &DataGroup::records, kind::Map, write::Always>,
+                           Field<"description", &DataGroup::description, kind::Text, write::UnlessEmpty>,
+                           Field<"type", &DataGroup::type, kind::Text, write::Always, read::Required>>;
+};
+static_assert(table_matches_record<DataGroup>());
 
 // The name's path text.
 std::string data_group_str(const DataGroup& group);
