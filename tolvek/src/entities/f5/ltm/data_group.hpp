@@ -14,8 +14,10 @@
 // records or type must follow its rule or the stanza fails; any other line is passed over.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "entities/f5/ltm/entities.hpp"
@@ -25,10 +27,13 @@ namespace tolvek {
 
 using DataGroupRecords = std::vector<std::pair<std::string_view, std::string_view>>;
 
+enum class DataGroupAttributeKind : std::uint8_t { Description, Records, Type, Ignored };
+
+// One attribute as read: a description or a type (raw), the records (names unique, in order of
+// first appearance), or nothing (a line or block passed over).
 struct DataGroupAttribute {
-  enum class Kind { Description, Records, Type, Ignored } kind;
-  std::string_view value;   // Description, Type
-  DataGroupRecords records;  // Records: names unique, in order of first appearance
+  DataGroupAttributeKind kind = DataGroupAttributeKind::Ignored;
+  std::variant<std::monostate, std::string_view, DataGroupRecords> value;
 };
 
 // The stanza; the rest is the text after its closing brace and the white space behind it.

@@ -16,8 +16,13 @@
 
 namespace tolvek {
 
-// One attribute: a route domain, a description (raw), or a line passed over.
-using PartitionAttribute = std::variant<std::uint16_t, std::string_view, std::monostate>;
+enum class PartitionAttributeKind : std::uint8_t { RouteDomain, Description, Ignored };
+
+// One attribute as read: a route domain, a description (raw), or nothing (a line passed over).
+struct PartitionAttribute {
+  PartitionAttributeKind kind = PartitionAttributeKind::Ignored;
+  std::variant<std::monostate, std::uint16_t, std::string_view> value;
+};
 
 // The stanza; the rest is the text after its closing brace and the white space behind it.
 ParseResult<PartitionEntity> parse_auth_partition(std::string_view text);

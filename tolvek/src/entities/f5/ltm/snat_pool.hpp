@@ -10,7 +10,9 @@
 // "partition" line: any other line makes the stanza fail at its closing brace.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "entities/f5/ltm/entities.hpp"
@@ -18,11 +20,12 @@
 
 namespace tolvek {
 
-// One attribute of the stanza: the items of a members block, or a "partition" value.
+enum class SnatPoolAttributeKind : std::uint8_t { Members, Partition, Ignored };
+
+// One attribute as read: the items of a members block, or a "partition" value.
 struct SnatPoolAttribute {
-  enum class Kind { Members, Partition } kind;
-  std::vector<std::string_view> members;
-  std::string_view partition;
+  SnatPoolAttributeKind kind = SnatPoolAttributeKind::Ignored;
+  std::variant<std::monostate, std::vector<std::string_view>, std::string_view> value;
 };
 
 // The stanza; the rest is the text after its closing brace and the white space behind it.
