@@ -156,10 +156,20 @@ inline ParseResult<std::string_view> parse_white_space1(std::string_view text) {
   return Parsed<std::string_view>{rest, text.substr(0, text.size() - rest.size())};
 }
 
+// Whether `text` begins with `prefix`. Keys and keywords are a few bytes long and most tests
+// fail at the first byte, where a call into the library's memcmp would cost more than the test.
+inline bool has_prefix(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (text[i] != prefix[i]) return false;
+  }
+  return true;
+}
+
 // The literal as an exact, case-sensitive prefix ("Tag" otherwise, also when the text is
 // shorter than the literal).
 inline SkipResult parse_literal(std::string_view text, std::string_view literal) {
-  if (!text.starts_with(literal)) return parse_error(text, ParseErrorKind::Tag);
+  if (!has_prefix(text, literal)) return parse_error(text, ParseErrorKind::Tag);
   return text.substr(literal.size());
 }
 // The same in streaming mode: a text that is a proper beginning of the literal (the empty text

@@ -11,28 +11,12 @@ namespace {
 using PoolKind = PoolAttributeKind;
 using MemberKind = PoolMemberAttributeKind;
 
-// Only an error lets the next alternative run; a success or any other outcome is final.
-template <class T>
-bool settled(const ParseResult<T>& r) {
-  return r || !r.error().is_error();
-}
-
-template <class Attribute, class Kind, class T>
-ParseResult<Attribute> as_attribute(ParseResult<T>&& r, Kind kind) {
-  if (!r) return pass_on(r);
-  return Parsed<Attribute>{r->rest, {kind, std::move(r->value)}};
-}
-
-template <class Attribute>
-ParseResult<Attribute> as_ignored(SkipResult&& r) {
-  if (!r) return pass_on(r);
-  return Parsed<Attribute>{*r, {}};
-}
-
 ParseResult<std::string_view> key_line(std::string_view text, std::string_view key) {
   return parse_key_value_line(skip_white_space(text), key);
 }
 
+// A key/value line whose value reads as a 16-bit number: an optional "+" and ASCII digits,
+// nothing else. Any other value is an error, so the line is left to the skippers.
 ParseResult<std::uint16_t> number_line(std::string_view text, std::string_view key) {
   const auto start = skip_white_space(text);
   auto line = parse_key_value_line(start, key);
@@ -84,35 +68,8 @@ SkipResult read_member_attributes(std::string_view text, Sink&& sink) {
   return repeat0(text, parse_pool_member_attribute, sink);
 }
 
-template <class Attribute>
-struct Keyed {
-  std::string_view key;
-  ParseResult<Attribute> (*parse)(std::string_view);
-};
-
-// The keyed alternatives, run on text whose leading white space is already skipped: each begins
-// with its key, so only those whose key begins the text are run, in order. An error means that
-// the skippers run next.
-template <class Attribute, std::size_t N>
-ParseResult<Attribute> try_keyed(std::string_view t, const std::array<Keyed<Attribute>, N>& table) {
-  for (const auto& alternative : table) {
-    if (t.empty() || t[0] != alternative.key[0] || !t.starts_with(alternative.key)) continue;
-    if (auto r = alternative.parse(t); settled(r)) return r;
-  }
-  return parse_error(t, ParseErrorKind::Tag);
-}
-
-// Whether any keyed alternative can run at `t`. Most lines that reach the skippers begin with
-// no key at all, and asking first spares them an error value built only to be dropped.
-template <class Attribute, std::size_t N>
-bool may_be_keyed(std::string_view t, const std::array<Keyed<Attribute>, N>& table) {
-  for (const auto& alternative : table) {
-    if (!t.empty() && t[0] == alternative.key[0] && t.starts_with(alternative.key)) return true;
-  }
-  return false;
-}
-
-constexpr std::array<Keyed<PoolAttribute>, 6> kKeyedPoolAttributes{{
+constexpr KeyedAlternatives<PoolAttribute, 6> kKeyedPoolAttributes{
+    std::array<Keyed<PoolAttribute>, 6>{{
     {"members",
      [](std::string_view t) {
        return as_attribute<PoolAttribute>(parse_pool_members_block(t), PoolKind::Members);
@@ -128,20 +85,21 @@ constexpr std::array<Keyed<PoolAttribute>, 6> kKeyedPoolAttributes{{
      }},
     {"min-active-members",
      [](std::string_view t) {
-       return as_attribute<PoolAttribute>(parse_min_active_members_line(t),
+       return as_attribute<PoolAttribute>(number_line(t, "min-active-members"),
                                           PoolKind::MinActiveMembers);
      }},
     {"partition",
      [](std::string_view t) {
-       return as_attribute<PoolAttribute>(parse_pool_partition_line(t), PoolKind::Partition);
+       return as_attribute<PoolAttribute>(key_line(t, "partition"), PoolKind::Partition);
      }},
     {"monitor",
      [](std::string_view t) {
-       return as_attribute<PoolAttribute>(parse_monitor_line(t), PoolKind::Monitor);
+       return as_attribute<PoolAttribute>(key_line(t, "monitor"), PoolKind::Monitor);
      }},
-}};
+}}};
 
-constexpr std::array<Keyed<PoolMemberAttribute>, 7> kKeyedMemberAttributes{{
+constexpr KeyedAlternatives<PoolMemberAttribute, 7> kKeyedMemberAttributes{
+    std::array<Keyed<PoolMemberAttribute>, 7>{{
     {"fqdn",
      [](std::string_view t) {
        return as_attribute<PoolMemberAttribute>(parse_member_fqdn_block(t), MemberKind::Fqdn);
@@ -152,26 +110,26 @@ constexpr std::array<Keyed<PoolMemberAttribute>, 7> kKeyedMemberAttributes{{
      }},
     {"priority-group",
      [](std::string_view t) {
-       return as_attribute<PoolMemberAttribute>(parse_member_priority_group_line(t),
+       return as_attribute<PoolMemberAttribute>(number_line(t, "priority-group"),
                                                 MemberKind::PriorityGroup);
      }},
     {"session",
      [](std::string_view t) {
-       return as_attribute<PoolMemberAttribute>(parse_member_session_line(t), MemberKind::Session);
+       return as_attribute<PoolMemberAttribute>(key_line(t, "session"), MemberKind::Session);
      }},
     {"state",
      [](std::string_view t) {
-       return as_attribute<PoolMemberAttribute>(parse_member_state_line(t), MemberKind::State);
+       return as_attribute<PoolMemberAttribute>(key_line(t, "state"), MemberKind::State);
      }},
     {"monitor",
      [](std::string_view t) {
-       return as_attribute<PoolMemberAttribute>(parse_monitor_line(t), MemberKind::Monitor);
+       return as_attribute<PoolMemberAttribute>(key_line(t, "monitor"), MemberKind::Monitor);
      }},
     {"ratio",
      [](std::string_view t) {
-       return as_attribute<PoolMemberAttribute>(parse_member_ratio_item(t), MemberKind::Ratio);
+       return as_attribute<PoolMemberAttribute>(number_line(t, "ratio"), MemberKind::Ratio);
      }},
-}};
+}}};
 
 }  // namespace
 
@@ -199,26 +157,16 @@ ParseResult<std::string_view> parse_pool_header(std::string_view text) {
   return Parsed<std::string_view>{skip_white_space(*after_brace), name->value};
 }
 
-ParseResult<std::vector<PoolAttribute>> parse_pool_attributes(std::string_view text) {
-  std::vector<PoolAttribute> attributes;
-  auto rest = read_pool_attributes(
-      text, [&](PoolAttribute&& attribute) { attributes.push_back(std::move(attribute)); });
-  if (!rest) return pass_on(rest);
-  return Parsed<std::vector<PoolAttribute>>{*rest, std::move(attributes)};
-}
-
 // Every alternative begins with white space, so it is skipped once here; the alternatives then
 // see the same text as they would after skipping it themselves.
 ParseResult<PoolAttribute> parse_pool_attribute(std::string_view text) {
   text = skip_white_space(text);
-  if (may_be_keyed(text, kKeyedPoolAttributes)) {
-    if (auto r = try_keyed(text, kKeyedPoolAttributes); settled(r)) return r;
-  }
+  if (auto r = kKeyedPoolAttributes.run(text)) return std::move(*r);
   if (may_open_word_block(text)) {
     if (auto r = as_ignored<PoolAttribute>(skip_nested_block(text)); settled(r)) return r;
-    if (auto r = as_ignored<PoolAttribute>(skip_pool_block_attribute(text)); settled(r)) return r;
+    if (auto r = as_ignored<PoolAttribute>(skip_word_block(text)); settled(r)) return r;
   }
-  return as_ignored<PoolAttribute>(skip_pool_attribute_line(text));
+  return as_ignored<PoolAttribute>(skip_unknown_line(text));
 }
 
 ParseResult<std::vector<PoolMemberEntity>> parse_pool_members_block(std::string_view text) {
@@ -263,25 +211,15 @@ ParseResult<std::string_view> parse_pool_member_header(std::string_view text) {
   return Parsed<std::string_view>{*after_brace, name->value};
 }
 
-ParseResult<std::vector<PoolMemberAttribute>> parse_pool_member_attributes(std::string_view text) {
-  std::vector<PoolMemberAttribute> attributes;
-  auto rest = read_member_attributes(
-      text, [&](PoolMemberAttribute&& attribute) { attributes.push_back(std::move(attribute)); });
-  if (!rest) return pass_on(rest);
-  return Parsed<std::vector<PoolMemberAttribute>>{*rest, std::move(attributes)};
-}
-
 ParseResult<PoolMemberAttribute> parse_pool_member_attribute(std::string_view text) {
   using A = PoolMemberAttribute;
   text = skip_white_space(text);
-  if (may_be_keyed(text, kKeyedMemberAttributes)) {
-    if (auto r = try_keyed(text, kKeyedMemberAttributes); settled(r)) return r;
-  }
+  if (auto r = kKeyedMemberAttributes.run(text)) return std::move(*r);
   if (may_open_word_block(text)) {
     if (auto r = as_ignored<A>(skip_nested_block(text)); settled(r)) return r;
-    if (auto r = as_ignored<A>(skip_member_block_attribute(text)); settled(r)) return r;
+    if (auto r = as_ignored<A>(skip_word_block(text)); settled(r)) return r;
   }
-  return as_ignored<A>(skip_member_attribute_line(text));
+  return as_ignored<A>(skip_unknown_line(text));
 }
 
 ParseResult<MemberFqdnEntity> parse_member_fqdn_block(std::string_view text) {
@@ -297,43 +235,6 @@ ParseResult<MemberFqdnEntity> parse_member_fqdn_block(std::string_view text) {
   }
   return Parsed<MemberFqdnEntity>{pairs->rest, fqdn};
 }
-
-ParseResult<std::uint16_t> parse_min_active_members_line(std::string_view text) {
-  return number_line(text, "min-active-members");
-}
-
-ParseResult<std::uint16_t> parse_member_priority_group_line(std::string_view text) {
-  return number_line(text, "priority-group");
-}
-
-ParseResult<std::uint16_t> parse_member_ratio_line(std::string_view text) {
-  return number_line(text, "ratio");
-}
-
-ParseResult<std::uint16_t> parse_member_ratio_item(std::string_view text) {
-  return parse_member_ratio_line(text);
-}
-
-ParseResult<std::string_view> parse_pool_partition_line(std::string_view text) {
-  return key_line(text, "partition");
-}
-
-ParseResult<std::string_view> parse_monitor_line(std::string_view text) {
-  return key_line(text, "monitor");
-}
-
-ParseResult<std::string_view> parse_member_session_line(std::string_view text) {
-  return key_line(text, "session");
-}
-
-ParseResult<std::string_view> parse_member_state_line(std::string_view text) {
-  return key_line(text, "state");
-}
-
-SkipResult skip_pool_block_attribute(std::string_view text) { return skip_word_block(text); }
-SkipResult skip_member_block_attribute(std::string_view text) { return skip_word_block(text); }
-SkipResult skip_pool_attribute_line(std::string_view text) { return skip_unknown_line(text); }
-SkipResult skip_member_attribute_line(std::string_view text) { return skip_unknown_line(text); }
 
 std::optional<std::string_view> get_pool_member_entity_name(const PoolMemberEntity& member) {
   return get_path_entity_name(member.name);

@@ -10,26 +10,9 @@ namespace {
 
 using Kind = VirtualAttributeKind;
 
-// Only an error lets the next alternative run; a success or any other outcome is final.
-template <class T>
-bool settled(const ParseResult<T>& r) {
-  return r || !r.error().is_error();
-}
-
-template <class T>
-ParseResult<VirtualAttribute> as_attribute(ParseResult<T>&& r, Kind kind) {
-  if (!r) return pass_on(r);
-  return Parsed<VirtualAttribute>{r->rest, {kind, std::move(r->value)}};
-}
-
-ParseResult<VirtualAttribute> as_ignored(SkipResult&& r) {
-  if (!r) return pass_on(r);
-  return Parsed<VirtualAttribute>{*r, {Kind::Ignored, std::monostate{}}};
-}
-
 // White space, the key, blanks and the raw rest of the line.
 ParseResult<VirtualAttribute> one_line(std::string_view text, std::string_view key, Kind kind) {
-  return as_attribute(parse_entry_value_line(text, key), kind);
+  return as_attribute<VirtualAttribute>(parse_entry_value_line(text, key), kind);
 }
 
 ParseResult<bool> parse_flag(std::string_view text, std::string_view keyword) {
@@ -61,20 +44,11 @@ ParseResult<std::optional<std::string_view>> parse_entry_lines(std::string_view 
   return Parsed<std::optional<std::string_view>>{*rest, last};
 }
 
-bool may_be_keyed(std::string_view t);
+ParseResult<VirtualAttribute> read_virtual_attribute(std::string_view text);
 
 template <class Sink>
 SkipResult read_virtual_attributes(std::string_view text, Sink&& sink) {
-  auto step = [](std::string_view t) {
-    // The first group fails with an Error wherever none of its keywords begins the line (after
-    // white space), and hands the line to the second; asking first spares building that error.
-    if (may_be_keyed(skip_white_space(t))) {
-      auto first = parse_virtual_attribute(t);
-      if (settled(first)) return first;
-    }
-    return parse_virtual_other_attribute(t);
-  };
-  return repeat1(text, step, sink);
+  return repeat1(text, read_virtual_attribute, sink);
 }
 
 void fold_virtual_attribute(VirtualEntity& entity, VirtualAttribute&& attribute) {
@@ -115,43 +89,39 @@ void fold_virtual_attribute(VirtualEntity& entity, VirtualAttribute&& attribute)
   }
 }
 
-struct KeyedAttribute {
-  std::string_view keyword;
-  ParseResult<VirtualAttribute> (*parse)(std::string_view);
-};
-
 // The first group of attributes, in the order in which they are tried.
-constexpr std::array<KeyedAttribute, 20> kKeyedAttributes{{
+constexpr KeyedAlternatives<VirtualAttribute, 20> kKeyedAttributes{
+    std::array<Keyed<VirtualAttribute>, 20>{{
     {"profiles",
-     [](std::string_view t) { return as_attribute(parse_profiles_block(t), Kind::Profiles); }},
+     [](std::string_view t) { return as_attribute<VirtualAttribute>(parse_profiles_block(t), Kind::Profiles); }},
     {"persist",
-     [](std::string_view t) { return as_attribute(parse_persist_attribute(t), Kind::Persist); }},
+     [](std::string_view t) { return as_attribute<VirtualAttribute>(parse_persist_attribute(t), Kind::Persist); }},
     {"fallback-persistence",
      [](std::string_view t) {
        return one_line(t, "fallback-persistence", Kind::FallbackPersistence);
      }},
     {"source-address-translation",
      [](std::string_view t) {
-       return as_attribute(parse_snat_block(t), Kind::SourceAddressTranslation);
+       return as_attribute<VirtualAttribute>(parse_snat_block(t), Kind::SourceAddressTranslation);
      }},
     {"security-log-profiles",
      [](std::string_view t) {
-       return as_attribute(parse_name_list_block(t, "security-log-profiles"),
+       return as_attribute<VirtualAttribute>(parse_name_list_block(t, "security-log-profiles"),
                            Kind::SecurityLogProfiles);
      }},
     {"fw-enforced-policy",
      [](std::string_view t) { return one_line(t, "fw-enforced-policy", Kind::FwEnforcedPolicy); }},
     {"policies",
-     [](std::string_view t) { return as_attribute(parse_policies_block(t), Kind::Policies); }},
+     [](std::string_view t) { return as_attribute<VirtualAttribute>(parse_policies_block(t), Kind::Policies); }},
     // The device writes this key without its second "t"; "partition" is not this attribute.
     {"parition", [](std::string_view t) { return one_line(t, "parition", Kind::Partition); }},
     {"vlans",
      [](std::string_view t) {
-       return as_attribute(parse_name_list_block(t, "vlans"), Kind::Vlans);
+       return as_attribute<VirtualAttribute>(parse_name_list_block(t, "vlans"), Kind::Vlans);
      }},
     {"vlans-enabled",
      [](std::string_view t) {
-       return as_attribute(parse_vlans_enabled_flag(t), Kind::VlansEnabled);
+       return as_attribute<VirtualAttribute>(parse_vlans_enabled_flag(t), Kind::VlansEnabled);
      }},
     {"translate-address",
      [](std::string_view t) { return one_line(t, "translate-address", Kind::TranslateAddress); }},
@@ -170,16 +140,7 @@ constexpr std::array<KeyedAttribute, 20> kKeyedAttributes{{
      [](std::string_view t) { return one_line(t, "ip-protocol", Kind::IpProtocol); }},
     {"pool", [](std::string_view t) { return one_line(t, "pool", Kind::Pool); }},
     {"source", [](std::string_view t) { return one_line(t, "source", Kind::Source); }},
-}};
-
-// Whether any alternative of the first group can run at `t` (white space skipped).
-bool may_be_keyed(std::string_view t) {
-  for (const auto& alternative : kKeyedAttributes) {
-    if (!t.empty() && t[0] == alternative.keyword[0] && t.starts_with(alternative.keyword))
-      return true;
-  }
-  return false;
-}
+}}};
 
 }  // namespace
 
@@ -217,40 +178,33 @@ ParseResult<std::vector<VirtualAttribute>> parse_virtual_attributes(std::string_
   return Parsed<std::vector<VirtualAttribute>>{*rest, std::move(attributes)};
 }
 
-// Every alternative of both groups begins with white space, so it is skipped once here and the
-// alternatives see the same text as they would after skipping it themselves. Each keyed
-// alternative then begins with its keyword: one whose keyword does not begin the text fails
-// without further ado, so only those that can match are run, in order.
-ParseResult<VirtualAttribute> parse_virtual_attribute(std::string_view text) {
-  const auto t = skip_white_space(text);
-  for (const auto& alternative : kKeyedAttributes) {
-    if (t.empty() || t[0] != alternative.keyword[0] || !t.starts_with(alternative.keyword))
-      continue;
-    auto r = alternative.parse(t);
-    if (settled(r) || &alternative == &kKeyedAttributes.back()) return r;
-  }
-  // The error of the last alternative, "source", when its keyword is not there.
-  return parse_error(t, ParseErrorKind::Tag);
-}
+namespace {
 
-ParseResult<VirtualAttribute> parse_virtual_other_attribute(std::string_view text) {
+// One attribute: the keyed group (kKeyedAttributes), then rules, disabled, and the skippers: a
+// nested block, a word block, a bare brace list, a line. Every alternative begins with white
+// space, so it is skipped once here and the alternatives see the same text as they would after
+// skipping it themselves.
+ParseResult<VirtualAttribute> read_virtual_attribute(std::string_view text) {
   text = skip_white_space(text);
   const auto t = text;
+  if (auto r = kKeyedAttributes.run(t)) return std::move(*r);
   if (t.starts_with("rules")) {
-    auto r = as_attribute(parse_name_list_block(text, "rules"), Kind::Rules);
+    auto r = as_attribute<VirtualAttribute>(parse_name_list_block(text, "rules"), Kind::Rules);
     if (settled(r)) return r;
   }
   if (t.starts_with("disabled")) {
-    auto r = as_attribute(parse_disabled_flag(text), Kind::Disabled);
+    auto r = as_attribute<VirtualAttribute>(parse_disabled_flag(text), Kind::Disabled);
     if (settled(r)) return r;
   }
   if (may_open_word_block(text)) {
-    if (auto r = as_ignored(skip_nested_block(text)); settled(r)) return r;
-    if (auto r = as_ignored(skip_word_block(text)); settled(r)) return r;
+    if (auto r = as_ignored<VirtualAttribute>(skip_nested_block(text)); settled(r)) return r;
+    if (auto r = as_ignored<VirtualAttribute>(skip_word_block(text)); settled(r)) return r;
   }
-  if (auto r = as_ignored(skip_list_block(text)); settled(r)) return r;
-  return as_ignored(skip_unknown_line(text));
+  if (auto r = as_ignored<VirtualAttribute>(skip_list_block(text)); settled(r)) return r;
+  return as_ignored<VirtualAttribute>(skip_unknown_line(text));
 }
+
+}  // namespace
 
 ParseResult<std::vector<ProfileEntity>> parse_profiles_block(std::string_view text) {
   auto opener = parse_block_opener(text, "profiles");

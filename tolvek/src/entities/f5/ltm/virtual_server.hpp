@@ -31,6 +31,7 @@
 
 #include "entities/f5/ltm/grammar.hpp"
 #include "entities/f5/ltm/ltm_path.hpp"
+#include "entities/f5/ltm/stanza_support.hpp"
 
 namespace tolvek {
 
@@ -110,12 +111,10 @@ enum class VirtualAttributeKind : std::uint8_t {
 // One attribute as read, before it is folded into the entity. The value goes with the kind:
 // a text for the one-line kinds, the entries, the persistence, the translation, the item list
 // or the policy list for the block kinds, true for the flags, nothing for Ignored.
-struct VirtualAttribute {
-  VirtualAttributeKind kind = VirtualAttributeKind::Ignored;
-  std::variant<std::monostate, std::string_view, std::vector<ProfileEntity>, PersistenceEntity,
-               SnatEntity, std::vector<std::string_view>, std::vector<PolicyEntry>, bool>
-      value;
-};
+using VirtualAttribute =
+    AttributeAsRead<VirtualAttributeKind, std::string_view, std::vector<ProfileEntity>,
+                    PersistenceEntity, SnatEntity, std::vector<std::string_view>,
+                    std::vector<PolicyEntry>, bool>;
 
 // The whole stanza; the rest is the text after its closing brace and the white space behind.
 ParseResult<VirtualEntity> parse_ltm_virtual(std::string_view text);
@@ -123,15 +122,12 @@ ParseResult<VirtualEntity> parse_ltm_virtual(std::string_view text);
 // White space, "ltm virtual", at least one white-space character, the name (characters other
 // than space, TAB, CR and LF), white space, "{". The value is the untrimmed name.
 ParseResult<std::string_view> parse_virtual_header(std::string_view text);
-// One or more attributes in text order (first group, else second group).
-ParseResult<std::vector<VirtualAttribute>> parse_virtual_attributes(std::string_view text);
-// The attributes with a keyword of their own: profiles, persist, fallback-persistence,
+// One or more attributes in text order: profiles, persist, fallback-persistence,
 // source-address-translation, security-log-profiles, fw-enforced-policy, policies, parition,
 // vlans, vlans-enabled, translate-address, translate-port, destination, mask, description,
-// creation-time, last-modified-time, ip-protocol, pool, source (tried in this order).
-ParseResult<VirtualAttribute> parse_virtual_attribute(std::string_view text);
-// rules, disabled, then the skippers: a nested block, a word block, a bare brace list, a line.
-ParseResult<VirtualAttribute> parse_virtual_other_attribute(std::string_view text);
+// creation-time, last-modified-time, ip-protocol, pool, source (tried in this order), then
+// rules, disabled and the skippers: a nested block, a word block, a bare brace list, a line.
+ParseResult<std::vector<VirtualAttribute>> parse_virtual_attributes(std::string_view text);
 
 // "profiles {", zero or more entries, "}".
 ParseResult<std::vector<ProfileEntity>> parse_profiles_block(std::string_view text);
