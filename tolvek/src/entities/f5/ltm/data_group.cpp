@@ -170,32 +170,41 @@ ParseResult<DataGroupRecords> parse_records_block(std::string_view text) {
   auto after_close = parse_char(skip_white_space(entries->rest), '}');
   if (!after_close) return pass_on(after_close);
 
-  // Keep the text order: a name seen before takes the later data in its first place.
-  DataGroupRecords records;
-  records.reserve(entries->value.size());
+  // Keep the text order: a name seen before takes the later data in its first place. The
+  // records are gathered in place: the first `kept` entries are the records so far, and an
+  // entry is either folded into one of them or moved down to the next place.
+  DataGroupRecords& records = entries->value;
+  std::size_t kept = 0;
+  const auto keep = [&](std::size_t i) {
+    if (kept != i) records[kept] = records[i];
+    ++kept;
+  };
   // Most groups hold a handful of records, which are looked up faster one by one than through
   // a hash map that allocates a node for each.
   constexpr std::size_t kFewRecords = 16;
-  if (entries->value.size() <= kFewRecords) {
-    for (const auto& [name, data] : entries->value) {
-      const auto seen = std::ranges::find(records, name, &DataGroupRecords::value_type::first);
-      if (seen == records.end()) {
-        records.emplace_back(name, data);
+  if (records.size() <= kFewRecords) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const auto kept_end = records.begin() + static_cast<std::ptrdiff_t>(kept);
+      const auto seen = std::find_if(records.begin(), kept_end,
+                                     [&](const auto& r) { return r.first == records[i].first; });
+      if (seen == kept_end) {
+        keep(i);
       } else {
-        seen->second = data;
+        seen->second = records[i].second;
       }
     }
-    return Parsed<DataGroupRecords>{skip_white_space(*after_close), std::move(records)};
-  }
-  std::unordered_map<std::string_view, std::size_t, KeyedHash> index;
-  for (const auto& [name, data] : entries->value) {
-    const auto [at, inserted] = index.try_emplace(name, records.size());
-    if (inserted) {
-      records.emplace_back(name, data);
-    } else {
-      records[at->second].second = data;
+  } else {
+    std::unordered_map<std::string_view, std::size_t, KeyedHash> index;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const auto [at, inserted] = index.try_emplace(records[i].first, kept);
+      if (inserted) {
+        keep(i);
+      } else {
+        records[at->second].second = records[i].second;
+      }
     }
   }
+  records.resize(kept);
   return Parsed<DataGroupRecords>{skip_white_space(*after_close), std::move(records)};
 }
 

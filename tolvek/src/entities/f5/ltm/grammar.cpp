@@ -89,7 +89,9 @@ ParseResult<std::vector<T>> closed_list_items(std::string_view text, List list, 
   std::vector<T> items;
   std::size_t count = 0;
   auto rest = closed_list(text, list, item, close, kind, [&](T&& value) {
-    if (count++ < kHeld) items.push_back(std::move(value));
+    if (count++ >= kHeld) return;
+    if (items.empty()) items.reserve(kFewEntries);
+    items.push_back(std::move(value));
   });
   if (!rest) return pass_on(rest);
   if (count > kHeld) {
@@ -165,7 +167,9 @@ ParseResult<std::string_view> parse_key_value_line(std::string_view text, std::s
   if (!after_key) return pass_on(after_key);
   auto blanks = take_while1(*after_key, kBlanks, ParseErrorKind::IsA);
   if (!blanks) return pass_on(blanks);
-  return take_till1(blanks->rest, kLineEnds);
+  auto value = take_line(blanks->rest);
+  if (value.value.empty()) return parse_error(blanks->rest, ParseErrorKind::IsNot);
+  return value;
 }
 
 SkipResult parse_block_opener(std::string_view text, std::string_view key) {

@@ -14,8 +14,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <optional>
 #include <string_view>
@@ -181,6 +183,36 @@ inline SkipResult parse_char(std::string_view text, char c) {
   return text.substr(1);
 }
 
+// The offset of the first CR or LF in `text`, or its size when there is none: the same as a
+// byte-by-byte scan for `kLineEnds`. Most bytes that a walk reads are the rest of some line
+// (values and the lines of stanzas that it skips), so eight bytes are tested at a time. In
+// each word a byte is flagged when it equals LF or CR by the zero-byte test on the word XOR
+// the repeated character; that test flags no byte below the first true match (a borrow only
+// starts at a zero byte), so the lowest flag of the two tests is the first line end.
+inline std::size_t line_end_offset(std::string_view text) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHigh = 0x8080808080808080;
+    for (; i + 8 <= text.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      const std::uint64_t lf = word ^ (kOnes * '\n');
+      const std::uint64_t cr = word ^ (kOnes * '\r');
+      const std::uint64_t found = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHigh;
+      if (found != 0) return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+    }
+  }
+  while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
+  return i;
+}
+
+// The rest of the line: the run up to the first CR or LF (possibly empty). Never fails.
+inline Parsed<std::string_view> take_line(std::string_view text) {
+  const auto end = line_end_offset(text);
+  return {text.substr(end), text.substr(0, end)};
+}
+
 // The longest run of characters outside `stop` (possibly empty). Never fails.
 inline Parsed<std::string_view> take_till(std::string_view text, const CharSet& stop) {
   std::size_t i = 0;
@@ -306,6 +338,11 @@ SkipResult spaced_list(std::string_view text, Item&& item, Take&& take) {
   }
   return text;
 }
+
+// The room taken at once for the entries of a block (members, profiles, list items): most
+// blocks hold a few, and growing a vector one entry at a time costs an allocation and a move
+// of every entry for each doubling.
+inline constexpr std::size_t kFewEntries = 8;
 
 // `separated_list` into a vector.
 template <class T, class Item>

@@ -181,8 +181,11 @@ ParseResult<std::vector<PoolMemberEntity>> parse_pool_members_block(std::string_
 
 ParseResult<std::vector<PoolMemberEntity>> parse_pool_members(std::string_view text) {
   std::vector<PoolMemberEntity> members;
-  auto rest = repeat0(text, parse_pool_member,
-                      [&](PoolMemberEntity&& member) { members.push_back(std::move(member)); });
+  auto rest = repeat0(text, parse_pool_member, [&](PoolMemberEntity&& member) {
+    // Pools hold a handful of members: room for them at once instead of growing one by one.
+    if (members.empty()) members.reserve(kFewEntries);
+    members.push_back(std::move(member));
+  });
   if (!rest) return pass_on(rest);
   return Parsed<std::vector<PoolMemberEntity>>{*rest, std::move(members)};
 }

@@ -218,8 +218,10 @@ ParseResult<std::vector<ProfileEntity>> parse_profiles_block(std::string_view te
 
 ParseResult<std::vector<ProfileEntity>> parse_profile_entries(std::string_view text) {
   std::vector<ProfileEntity> entries;
-  auto rest =
-      repeat0(text, parse_profile_entry, [&](ProfileEntity&& entry) { entries.push_back(entry); });
+  auto rest = repeat0(text, parse_profile_entry, [&](ProfileEntity&& entry) {
+    if (entries.empty()) entries.reserve(kFewEntries);
+    entries.push_back(entry);
+  });
   if (!rest) return pass_on(rest);
   return Parsed<std::vector<ProfileEntity>>{*rest, std::move(entries)};
 }

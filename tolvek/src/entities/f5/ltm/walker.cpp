@@ -77,7 +77,7 @@ SkipResult walk_step(std::string_view text, LtmSink& ltm) {
   if (t.starts_with('{')) {
     if (auto block = skip_list_block(t)) return block;
   }
-  return take_till(t, kLineEnds).rest;
+  return take_line(t).rest;
 }
 
 // Steps through the stanzas. An Error or an Incomplete of a step ends the walk successfully
@@ -156,9 +156,10 @@ SkipResult skip_bare_block(std::string_view text) { return skip_list_block(text)
 std::string_view skip_blank_space(std::string_view text) { return skip_white_space(text); }
 
 SkipResult skip_config_line(std::string_view text) {
-  auto line = take_till1(skip_white_space(text), kLineEnds);
-  if (!line) return pass_on(line);
-  return line->rest;
+  const auto start = skip_white_space(text);
+  const auto line = take_line(start);
+  if (line.value.empty()) return parse_error(start, ParseErrorKind::IsNot);
+  return line.rest;
 }
 
 SkipResult walk_ltm_config(std::string_view text, LtmSink& sink) {
