@@ -37,7 +37,7 @@ inline Parsed<LtmEntity> walk_without_memo(std::string_view text) {
     if (auto block = parse_word_block(text)) rest = block->rest;
     else if (auto list = parse_list_block(text)) rest = list->rest;
     else if (auto line = skip_config_line(text)) rest = *line;
-    else rest = skip_blank_space(text);
+    else rest = skip_white_space(text);
     if (rest.size() >= text.size()) break;
     text = rest;
   }

@@ -152,8 +152,7 @@ TEST(Walker, StepsAndSkippers) {
   EXPECT_EQ(describe_rest(parse_stanza("  one two {\nnext")), "ok|\nnext");
   EXPECT_EQ(describe_rest(skip_config_line("  a { b } c\r\nx")), "ok|\r\nx");
   EXPECT_EQ(describe_rest(skip_config_line(" \n ")), "error|IsNot|");
-  EXPECT_EQ(describe_rest(skip_bare_block("x")), "error|Tag|x");
-  EXPECT_EQ(skip_blank_space(" \n x"), "x");
+  EXPECT_EQ(describe_rest(skip_list_block("x")), "error|Tag|x");
   const auto step = parse_stanza("auth partition P { }\n");
   ASSERT_TRUE(step);
   EXPECT_TRUE(std::holds_alternative<PartitionEntity>(step->value));

@@ -221,26 +221,26 @@ ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text
   if (begins_with_key(line, "description")) {
     auto description = parse_quoted_value_line(line, "description");
     if (!description) return refused(description.error());
-    return Parsed<DataGroupAttribute>{description->rest,
-                                      {DataGroupAttribute::Kind::Description, description->value, {}}};
+    return Parsed<DataGroupAttribute>{
+        description->rest, {DataGroupAttributeKind::Description, description->value}};
   }
   if (begins_with_key(line, "records")) {
     auto records = parse_records_block(line);
     if (!records) return refused(records.error());
-    return Parsed<DataGroupAttribute>{records->rest,
-                                      {DataGroupAttribute::Kind::Records, {}, std::move(records->value)}};
+    return Parsed<DataGroupAttribute>{
+        records->rest, {DataGroupAttributeKind::Records, std::move(records->value)}};
   }
   if (begins_with_key(line, "type")) {
     auto type = parse_quoted_value_line(line, "type");
     if (!type) return refused(type.error());
-    return Parsed<DataGroupAttribute>{type->rest, {DataGroupAttribute::Kind::Type, type->value, {}}};
+    return Parsed<DataGroupAttribute>{type->rest, {DataGroupAttributeKind::Type, type->value}};
   }
   SkipResult skipped = parse_error(line, ParseErrorKind::Tag);
   if (may_open_word_block(line)) skipped = skip_brace_block(line);
   if (!skipped) skipped = skip_unknown_line(line);
   // Where nothing can be skipped (the stanza's "}"), the outcome is that of a missing key.
   if (!skipped) return parse_error(line, ParseErrorKind::Tag);
-  return Parsed<DataGroupAttribute>{skip_white_space(*skipped), {DataGroupAttribute::Kind::Ignored, {}, {}}};
+  return Parsed<DataGroupAttribute>{skip_white_space(*skipped), DataGroupAttribute{}};
 }
 
 ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text) {
@@ -249,10 +249,12 @@ ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text) {
   DataGroupEntity entity{header->value, {}, {}, {}};
   auto after_attributes = repeat1(header->rest, parse_data_group_attribute, [&](DataGroupAttribute&& a) {
     switch (a.kind) {
-      case DataGroupAttribute::Kind::Description: entity.description = a.value; break;
-      case DataGroupAttribute::Kind::Records: entity.records = std::move(a.records); break;
-      case DataGroupAttribute::Kind::Type: entity.type = a.value; break;
-      case DataGroupAttribute::Kind::Ignored: break;
+      case DataGroupAttributeKind::Description: entity.description = std::get<std::string_view>(a.value); break;
+      case DataGroupAttributeKind::Records:
+        entity.records = std::move(std::get<DataGroupRecords>(a.value));
+        break;
+      case DataGroupAttributeKind::Type: entity.type = std::get<std::string_view>(a.value); break;
+      case DataGroupAttributeKind::Ignored: break;
     }
   });
   if (!after_attributes) return pass_on(after_attributes);

@@ -14,22 +14,23 @@
 // records or type must follow its rule or the stanza fails; any other line is passed over.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "entities/f5/ltm/entities.hpp"
 #include "entities/f5/ltm/grammar.hpp"
+#include "entities/f5/ltm/stanza_support.hpp"
 
 namespace tolvek {
 
 using DataGroupRecords = std::vector<std::pair<std::string_view, std::string_view>>;
 
-struct DataGroupAttribute {
-  enum class Kind { Description, Records, Type, Ignored } kind;
-  std::string_view value;   // Description, Type
-  DataGroupRecords records;  // Records: names unique, in order of first appearance
-};
+enum class DataGroupAttributeKind : std::uint8_t { Description, Records, Type, Ignored };
+// A description or type (a text), the records (names unique, in order of first appearance), or
+// nothing for a line passed over.
+using DataGroupAttribute = AttributeAsRead<DataGroupAttributeKind, std::string_view, DataGroupRecords>;
 
 // The stanza; the rest is the text after its closing brace and the white space behind it.
 ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text);

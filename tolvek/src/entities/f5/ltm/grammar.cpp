@@ -172,6 +172,19 @@ ParseResult<std::string_view> parse_key_value_line(std::string_view text, std::s
   return value;
 }
 
+ParseResult<std::string_view> parse_entry_value_line(std::string_view text, std::string_view key) {
+  return parse_key_value_line(skip_white_space(text), key);
+}
+
+ParseResult<std::uint16_t> parse_number_line(std::string_view text, std::string_view key) {
+  const auto start = skip_white_space(text);
+  auto line = parse_key_value_line(start, key);
+  if (!line) return pass_on(line);
+  const auto number = parse_u16_value(line->value);
+  if (!number) return parse_error(start, ParseErrorKind::MapRes);
+  return Parsed<std::uint16_t>{line->rest, *number};
+}
+
 SkipResult parse_block_opener(std::string_view text, std::string_view key) {
   auto after_key = parse_literal(skip_white_space(text), key);
   if (!after_key) return after_key;
@@ -202,10 +215,6 @@ SkipResult skip_list_block(std::string_view text) {
   });
 }
 
-ParseResult<std::vector<std::string_view>> parse_list_items(std::string_view text) {
-  return parse_separated_list<std::string_view>(text, parse_list_item);
-}
-
 ParseResult<std::string_view> parse_list_item(std::string_view text) {
   // The quoted form begins with its quote and fails with an Error anywhere else, which would
   // only hand the item to the bare form.
@@ -230,10 +239,6 @@ ParseResult<std::vector<KeyValuePair>> parse_key_value_block(std::string_view te
     return closed_list_items<KeyValuePair>(pairs, kSpaced, parse_key_value_pair, close_brace,
                                            &WalkMemo::key_value_pairs);
   });
-}
-
-ParseResult<std::vector<KeyValuePair>> parse_key_value_pairs(std::string_view text) {
-  return parse_spaced_list<KeyValuePair>(text, parse_key_value_pair);
 }
 
 ParseResult<KeyValuePair> parse_key_value_pair(std::string_view text) {
@@ -271,10 +276,6 @@ ParseResult<std::vector<std::string_view>> parse_brace_word_list(std::string_vie
     return closed_list_items<std::string_view>(items, kSeparated, kWordItem, close_brace,
                                                &WalkMemo::word_items);
   });
-}
-
-ParseResult<std::vector<std::string_view>> parse_words(std::string_view text) {
-  return parse_separated_list<std::string_view>(text, parse_word_item);
 }
 
 SkipResult skip_attribute_line(std::string_view text) {

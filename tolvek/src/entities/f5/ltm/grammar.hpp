@@ -344,15 +344,6 @@ SkipResult spaced_list(std::string_view text, Item&& item, Take&& take) {
 // of every entry for each doubling.
 inline constexpr std::size_t kFewEntries = 8;
 
-// `separated_list` into a vector.
-template <class T, class Item>
-ParseResult<std::vector<T>> parse_separated_list(std::string_view text, Item&& item) {
-  std::vector<T> items;
-  auto rest = separated_list(text, item, [&](T&& value) { items.push_back(std::move(value)); });
-  if (!rest) return pass_on(rest);
-  return Parsed<std::vector<T>>{*rest, std::move(items)};
-}
-
 // `spaced_list` into a vector.
 template <class T, class Item>
 ParseResult<std::vector<T>> parse_spaced_list(std::string_view text, Item&& item) {
@@ -373,6 +364,12 @@ using WordBlock = std::pair<std::string_view, std::vector<std::string_view>>;
 // LF or the end of the text ("IsNot"). The caller skips white space before the key; the line
 // end stays in the text. The value is raw: quotes, braces and trailing blanks stay in it.
 ParseResult<std::string_view> parse_key_value_line(std::string_view text, std::string_view key);
+// White space, then `parse_key_value_line`.
+ParseResult<std::string_view> parse_entry_value_line(std::string_view text, std::string_view key);
+// White space and a key/value line whose value reads as a 16-bit number: an optional "+" and
+// ASCII digits, nothing else. Any other value fails with "MapRes" at the key, an error, so the
+// line is left to the next alternative.
+ParseResult<std::uint16_t> parse_number_line(std::string_view text, std::string_view key);
 // White space, the key, white space, "{", white space.
 SkipResult parse_block_opener(std::string_view text, std::string_view key);
 // White space, the literal, white space.
@@ -381,10 +378,8 @@ SkipResult parse_closing_brace(std::string_view text, std::string_view literal);
 SkipResult parse_block_close(std::string_view text);
 // White space, "{", white space, the items, white space, "}", white space.
 ParseResult<std::vector<std::string_view>> parse_list_block(std::string_view text);
-// The same, for a caller that drops the items: the rest after the block.
+// The same, for a caller that drops the items (a bare brace list): the rest after the block.
 SkipResult skip_list_block(std::string_view text);
-// List items separated by white space (`parse_separated_list`).
-ParseResult<std::vector<std::string_view>> parse_list_items(std::string_view text);
 // A double-quoted item (the text between the quotes, at least one character, no CR or LF),
 // else a bare item of characters other than space, TAB, CR, LF and "}" ("IsNot").
 ParseResult<std::string_view> parse_list_item(std::string_view text);
@@ -394,8 +389,6 @@ SkipResult parse_list_close(std::string_view text);
 // white space, "}"; nothing after the "}".
 ParseResult<std::vector<KeyValuePair>> parse_key_value_block(std::string_view text,
                                                              std::string_view key);
-// Pairs separated by at least one white-space character (`parse_spaced_list`).
-ParseResult<std::vector<KeyValuePair>> parse_key_value_pairs(std::string_view text);
 // A key of characters other than space, TAB, CR, LF and "}"; blanks; a value of the same.
 ParseResult<KeyValuePair> parse_key_value_pair(std::string_view text);
 // White space, then `parse_word_block_body`.
@@ -406,9 +399,6 @@ SkipResult skip_word_block(std::string_view text);
 ParseResult<WordBlock> parse_word_block_body(std::string_view text);
 // White space, "{", white space, the words, white space, "}"; nothing after the "}".
 ParseResult<std::vector<std::string_view>> parse_brace_word_list(std::string_view text);
-// Items of characters other than TAB, CR, LF and "}" (spaces belong to the item), separated
-// by white space (`parse_separated_list`).
-ParseResult<std::vector<std::string_view>> parse_words(std::string_view text);
 // White space; one or more characters other than "{", "}", CR and LF; white space.
 SkipResult skip_attribute_line(std::string_view text);
 

@@ -9,15 +9,17 @@
 
 #include <cstdint>
 #include <string_view>
-#include <variant>
 
 #include "entities/f5/ltm/entities.hpp"
 #include "entities/f5/ltm/grammar.hpp"
+#include "entities/f5/ltm/stanza_support.hpp"
 
 namespace tolvek {
 
+enum class PartitionAttributeKind : std::uint8_t { RouteDomain, Description, Ignored };
+
 // One attribute: a route domain, a description (raw), or a line passed over.
-using PartitionAttribute = std::variant<std::uint16_t, std::string_view, std::monostate>;
+using PartitionAttribute = AttributeAsRead<PartitionAttributeKind, std::uint16_t, std::string_view>;
 
 // The stanza; the rest is the text after its closing brace and the white space behind it.
 ParseResult<PartitionEntity> parse_auth_partition(std::string_view text);

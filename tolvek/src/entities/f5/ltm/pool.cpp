@@ -11,21 +11,6 @@ namespace {
 using PoolKind = PoolAttributeKind;
 using MemberKind = PoolMemberAttributeKind;
 
-ParseResult<std::string_view> key_line(std::string_view text, std::string_view key) {
-  return parse_key_value_line(skip_white_space(text), key);
-}
-
-// A key/value line whose value reads as a 16-bit number: an optional "+" and ASCII digits,
-// nothing else. Any other value is an error, so the line is left to the skippers.
-ParseResult<std::uint16_t> number_line(std::string_view text, std::string_view key) {
-  const auto start = skip_white_space(text);
-  auto line = parse_key_value_line(start, key);
-  if (!line) return pass_on(line);
-  const auto number = parse_u16_value(line->value);
-  if (!number) return parse_error(start, ParseErrorKind::MapRes);
-  return Parsed<std::uint16_t>{line->rest, *number};
-}
-
 void fold_pool_attribute(PoolEntity& pool, PoolAttribute&& attribute) {
   auto text = [&] { return std::get<std::string_view>(attribute.value); };
   switch (attribute.kind) {
@@ -76,25 +61,25 @@ constexpr KeyedAlternatives<PoolAttribute, 6> kKeyedPoolAttributes{
      }},
     {"load-balancing-mode",
      [](std::string_view t) {
-       return as_attribute<PoolAttribute>(key_line(t, "load-balancing-mode"),
+       return as_attribute<PoolAttribute>(parse_entry_value_line(t, "load-balancing-mode"),
                                           PoolKind::LoadBalancingMode);
      }},
     {"description",
      [](std::string_view t) {
-       return as_attribute<PoolAttribute>(key_line(t, "description"), PoolKind::Description);
+       return as_attribute<PoolAttribute>(parse_entry_value_line(t, "description"), PoolKind::Description);
      }},
     {"min-active-members",
      [](std::string_view t) {
-       return as_attribute<PoolAttribute>(number_line(t, "min-active-members"),
+       return as_attribute<PoolAttribute>(parse_number_line(t, "min-active-members"),
                                           PoolKind::MinActiveMembers);
      }},
     {"partition",
      [](std::string_view t) {
-       return as_attribute<PoolAttribute>(key_line(t, "partition"), PoolKind::Partition);
+       return as_attribute<PoolAttribute>(parse_entry_value_line(t, "partition"), PoolKind::Partition);
      }},
     {"monitor",
      [](std::string_view t) {
-       return as_attribute<PoolAttribute>(key_line(t, "monitor"), PoolKind::Monitor);
+       return as_attribute<PoolAttribute>(parse_entry_value_line(t, "monitor"), PoolKind::Monitor);
      }},
 }}};
 
@@ -106,28 +91,28 @@ constexpr KeyedAlternatives<PoolMemberAttribute, 7> kKeyedMemberAttributes{
      }},
     {"address",
      [](std::string_view t) {
-       return as_attribute<PoolMemberAttribute>(key_line(t, "address"), MemberKind::Address);
+       return as_attribute<PoolMemberAttribute>(parse_entry_value_line(t, "address"), MemberKind::Address);
      }},
     {"priority-group",
      [](std::string_view t) {
-       return as_attribute<PoolMemberAttribute>(number_line(t, "priority-group"),
+       return as_attribute<PoolMemberAttribute>(parse_number_line(t, "priority-group"),
                                                 MemberKind::PriorityGroup);
      }},
     {"session",
      [](std::string_view t) {
-       return as_attribute<PoolMemberAttribute>(key_line(t, "session"), MemberKind::Session);
+       return as_attribute<PoolMemberAttribute>(parse_entry_value_line(t, "session"), MemberKind::Session);
      }},
     {"state",
      [](std::string_view t) {
-       return as_attribute<PoolMemberAttribute>(key_line(t, "state"), MemberKind::State);
+       return as_attribute<PoolMemberAttribute>(parse_entry_value_line(t, "state"), MemberKind::State);
      }},
     {"monitor",
      [](std::string_view t) {
-       return as_attribute<PoolMemberAttribute>(key_line(t, "monitor"), MemberKind::Monitor);
+       return as_attribute<PoolMemberAttribute>(parse_entry_value_line(t, "monitor"), MemberKind::Monitor);
      }},
     {"ratio",
      [](std::string_view t) {
-       return as_attribute<PoolMemberAttribute>(number_line(t, "ratio"), MemberKind::Ratio);
+       return as_attribute<PoolMemberAttribute>(parse_number_line(t, "ratio"), MemberKind::Ratio);
      }},
 }}};
 

@@ -23,15 +23,10 @@ ParseResult<std::vector<std::string_view>> parse_snatpool_members_block(std::str
 
 ParseResult<SnatPoolAttribute> parse_snatpool_attribute(std::string_view text) {
   auto members = parse_snatpool_members_block(text);
-  if (members) {
-    return Parsed<SnatPoolAttribute>{
-        members->rest, {SnatPoolAttribute::Kind::Members, std::move(members->value), {}}};
-  }
-  if (!members.error().is_error()) return pass_on(members);
-  auto partition = parse_key_value_line(skip_white_space(text), "partition");
-  if (!partition) return pass_on(partition);
-  return Parsed<SnatPoolAttribute>{partition->rest,
-                                   {SnatPoolAttribute::Kind::Partition, {}, partition->value}};
+  if (settled(members))
+    return as_attribute<SnatPoolAttribute>(std::move(members), SnatPoolAttributeKind::Members);
+  return as_attribute<SnatPoolAttribute>(parse_entry_value_line(text, "partition"),
+                                         SnatPoolAttributeKind::Partition);
 }
 
 SkipResult parse_snatpool_close(std::string_view text) {
@@ -45,10 +40,12 @@ ParseResult<SnatPoolEntity> parse_ltm_snatpool(std::string_view text) {
   if (!header) return pass_on(header);
   SnatPoolEntity entity{{}, make_path_entity(header->value), {}};
   auto after_attributes = repeat0(header->rest, parse_snatpool_attribute, [&](SnatPoolAttribute&& a) {
-    if (a.kind == SnatPoolAttribute::Kind::Members) {
-      entity.members = std::move(a.members);
-    } else {
-      entity.partition = a.partition;
+    switch (a.kind) {
+      case SnatPoolAttributeKind::Members:
+        entity.members = std::move(std::get<std::vector<std::string_view>>(a.value));
+        break;
+      case SnatPoolAttributeKind::Partition: entity.partition = std::get<std::string_view>(a.value); break;
+      case SnatPoolAttributeKind::Ignored: break;
     }
   });
   if (!after_attributes) return pass_on(after_attributes);

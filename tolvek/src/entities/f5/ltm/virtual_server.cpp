@@ -248,10 +248,6 @@ ParseResult<std::string_view> parse_entry_header(std::string_view text, const Ch
   return Parsed<std::string_view>{skip_white_space(*after_brace), name->value};
 }
 
-ParseResult<std::string_view> parse_entry_value_line(std::string_view text, std::string_view key) {
-  return parse_key_value_line(skip_white_space(text), key);
-}
-
 ParseResult<PersistenceEntity> parse_persist_attribute(std::string_view text) {
   auto block = [&]() -> ParseResult<PersistenceEntity> {
     auto opener = parse_block_opener(text, "persist");

@@ -138,8 +138,6 @@ ParseResult<ProfileEntity> parse_profile_entry(std::string_view text);
 ParseResult<std::optional<std::string_view>> parse_profile_context_lines(std::string_view text);
 // White space, the name (characters outside `name_stop`), white space, "{", white space.
 ParseResult<std::string_view> parse_entry_header(std::string_view text, const CharSet& name_stop);
-// White space, then `parse_key_value_line` with `key`.
-ParseResult<std::string_view> parse_entry_value_line(std::string_view text, std::string_view key);
 
 // The block form "persist { <name> { default <value> } }" (the default line may be missing;
 // other lines of the entry are skipped, the last "default" line counts), else the one-line

@@ -133,8 +133,6 @@ class CommonWatch final : public LtmSink {
 
 }  // namespace
 
-LtmEntity new_ltm_entity() { return {}; }
-
 ParseResult<StanzaItem> parse_stanza(std::string_view text) {
   WalkMemo memo(text);
   WalkMemoScope scope(memo);
@@ -150,10 +148,6 @@ ParseResult<StanzaItem> parse_stanza(std::string_view text) {
   if (!one.data_groups.empty()) item = std::move(one.data_groups.front());
   return Parsed<StanzaItem>{*rest, std::move(item)};
 }
-
-SkipResult skip_bare_block(std::string_view text) { return skip_list_block(text); }
-
-std::string_view skip_blank_space(std::string_view text) { return skip_white_space(text); }
 
 SkipResult skip_config_line(std::string_view text) {
   const auto start = skip_white_space(text);
@@ -174,7 +168,7 @@ SkipResult walk_ltm_config(std::string_view text, LtmSink& sink) {
 }
 
 ParseResult<LtmEntity> parse_ltm_config(std::string_view text) {
-  LtmEntity ltm = new_ltm_entity();
+  LtmEntity ltm;
   ListSink sink(ltm);
   auto rest = walk_ltm_config(text, sink);
   if (!rest) return pass_on(rest);

@@ -45,8 +45,6 @@ using StanzaItem = std::variant<std::monostate, VirtualEntity, PoolEntity, SnatP
 
 inline constexpr std::string_view kDefaultPartitionName = "Common";
 
-LtmEntity new_ltm_entity();
-
 // Reads the whole text. Nothing in the text makes it fail: unknown and broken stanzas are
 // skipped, and the walk ends at the end of the text or at an unfinished "ltm snatpool" stanza
 // there. The rest is what the walk left (white space skipped). A byte-order mark at the very
@@ -75,9 +73,8 @@ SkipResult walk_ltm_config(std::string_view text, LtmSink& sink);
 // an Incomplete (or a Failure) of a stanza grammar.
 ParseResult<StanzaItem> parse_stanza(std::string_view text);
 
-// The skipping rules of the walk, each giving the rest after what it skipped.
-SkipResult skip_bare_block(std::string_view text);      // a brace list without a header
-std::string_view skip_blank_space(std::string_view text);  // white space; never fails
-SkipResult skip_config_line(std::string_view text);     // white space, then the rest of the line
+// The walk's last skipping rule: white space, then the rest of the line (at least one
+// character, "IsNot" otherwise); the line end stays in the text.
+SkipResult skip_config_line(std::string_view text);
 
 }  // namespace tolvek
