@@ -7,6 +7,9 @@
 // "blanks" are space and TAB. Every character set is ASCII, so scanning bytes never splits a
 // UTF-8 sequence and a non-ASCII character is always an "other" character.
 //
+// Pieces that may scan far ahead (lists, blocks, quoted stretches) take the memo of the walk
+// they run in (walk_memo.hpp), or nullptr outside a walk: then they behave exactly as written.
+//
 // Error records say where the innermost failing step stood (a suffix of the text given to the
 // outermost piece) and what kind of step failed. When alternatives are tried in turn and all
 // report an error, the last alternative's record is the outcome; a sequence returns the
@@ -25,6 +28,8 @@
 #include <vector>
 
 namespace tolvek {
+
+struct WalkMemo;
 
 // The kind of a failed step, printed under the enumerator's own name.
 enum class ParseErrorKind : std::uint8_t {
@@ -377,9 +382,10 @@ SkipResult parse_closing_brace(std::string_view text, std::string_view literal);
 // White space, "}", white space.
 SkipResult parse_block_close(std::string_view text);
 // White space, "{", white space, the items, white space, "}", white space.
-ParseResult<std::vector<std::string_view>> parse_list_block(std::string_view text);
+ParseResult<std::vector<std::string_view>> parse_list_block(std::string_view text,
+                                                            WalkMemo* memo = nullptr);
 // The same, for a caller that drops the items (a bare brace list): the rest after the block.
-SkipResult skip_list_block(std::string_view text);
+SkipResult skip_list_block(std::string_view text, WalkMemo* memo = nullptr);
 // A double-quoted item (the text between the quotes, at least one character, no CR or LF),
 // else a bare item of characters other than space, TAB, CR, LF and "}" ("IsNot").
 ParseResult<std::string_view> parse_list_item(std::string_view text);
@@ -388,17 +394,19 @@ SkipResult parse_list_close(std::string_view text);
 // The key (white space before it is the caller's), white space, "{", white space, the pairs,
 // white space, "}"; nothing after the "}".
 ParseResult<std::vector<KeyValuePair>> parse_key_value_block(std::string_view text,
-                                                             std::string_view key);
+                                                             std::string_view key,
+                                                             WalkMemo* memo = nullptr);
 // A key of characters other than space, TAB, CR, LF and "}"; blanks; a value of the same.
 ParseResult<KeyValuePair> parse_key_value_pair(std::string_view text);
 // White space, then `parse_word_block_body`.
-ParseResult<WordBlock> parse_word_block(std::string_view text);
+ParseResult<WordBlock> parse_word_block(std::string_view text, WalkMemo* memo = nullptr);
 // The same, for a caller that drops the word and the items: the rest after the block.
-SkipResult skip_word_block(std::string_view text);
+SkipResult skip_word_block(std::string_view text, WalkMemo* memo = nullptr);
 // A word of characters other than white space (braces included), then `parse_brace_word_list`.
-ParseResult<WordBlock> parse_word_block_body(std::string_view text);
+ParseResult<WordBlock> parse_word_block_body(std::string_view text, WalkMemo* memo = nullptr);
 // White space, "{", white space, the words, white space, "}"; nothing after the "}".
-ParseResult<std::vector<std::string_view>> parse_brace_word_list(std::string_view text);
+ParseResult<std::vector<std::string_view>> parse_brace_word_list(std::string_view text,
+                                                                 WalkMemo* memo = nullptr);
 // White space; one or more characters other than "{", "}", CR and LF; white space.
 SkipResult skip_attribute_line(std::string_view text);
 

@@ -44,41 +44,42 @@ void fold_member_attribute(PoolMemberEntity& member, PoolMemberAttribute&& attri
 }
 
 template <class Sink>
-SkipResult read_pool_attributes(std::string_view text, Sink&& sink) {
-  return repeat0(text, parse_pool_attribute, sink);
+SkipResult read_pool_attributes(std::string_view text, WalkMemo* memo, Sink&& sink) {
+  return repeat0(text, [memo](std::string_view t) { return parse_pool_attribute(t, memo); }, sink);
 }
 
 template <class Sink>
-SkipResult read_member_attributes(std::string_view text, Sink&& sink) {
-  return repeat0(text, parse_pool_member_attribute, sink);
+SkipResult read_member_attributes(std::string_view text, WalkMemo* memo, Sink&& sink) {
+  return repeat0(
+      text, [memo](std::string_view t) { return parse_pool_member_attribute(t, memo); }, sink);
 }
 
 constexpr KeyedAlternatives<PoolAttribute, 6> kKeyedPoolAttributes{
     std::array<Keyed<PoolAttribute>, 6>{{
     {"members",
-     [](std::string_view t) {
-       return as_attribute<PoolAttribute>(parse_pool_members_block(t), PoolKind::Members);
+     [](std::string_view t, WalkMemo* memo) {
+       return as_attribute<PoolAttribute>(parse_pool_members_block(t, memo), PoolKind::Members);
      }},
     {"load-balancing-mode",
-     [](std::string_view t) {
+     [](std::string_view t, WalkMemo*) {
        return as_attribute<PoolAttribute>(parse_entry_value_line(t, "load-balancing-mode"),
                                           PoolKind::LoadBalancingMode);
      }},
     {"description",
-     [](std::string_view t) {
+     [](std::string_view t, WalkMemo*) {
        return as_attribute<PoolAttribute>(parse_entry_value_line(t, "description"), PoolKind::Description);
      }},
     {"min-active-members",
-     [](std::string_view t) {
+     [](std::string_view t, WalkMemo*) {
        return as_attribute<PoolAttribute>(parse_number_line(t, "min-active-members"),
                                           PoolKind::MinActiveMembers);
      }},
     {"partition",
-     [](std::string_view t) {
+     [](std::string_view t, WalkMemo*) {
        return as_attribute<PoolAttribute>(parse_entry_value_line(t, "partition"), PoolKind::Partition);
      }},
     {"monitor",
-     [](std::string_view t) {
+     [](std::string_view t, WalkMemo*) {
        return as_attribute<PoolAttribute>(parse_entry_value_line(t, "monitor"), PoolKind::Monitor);
      }},
 }}};
@@ -86,44 +87,44 @@ constexpr KeyedAlternatives<PoolAttribute, 6> kKeyedPoolAttributes{
 constexpr KeyedAlternatives<PoolMemberAttribute, 7> kKeyedMemberAttributes{
     std::array<Keyed<PoolMemberAttribute>, 7>{{
     {"fqdn",
-     [](std::string_view t) {
-       return as_attribute<PoolMemberAttribute>(parse_member_fqdn_block(t), MemberKind::Fqdn);
+     [](std::string_view t, WalkMemo* memo) {
+       return as_attribute<PoolMemberAttribute>(parse_member_fqdn_block(t, memo), MemberKind::Fqdn);
      }},
     {"address",
-     [](std::string_view t) {
+     [](std::string_view t, WalkMemo*) {
        return as_attribute<PoolMemberAttribute>(parse_entry_value_line(t, "address"), MemberKind::Address);
      }},
     {"priority-group",
-     [](std::string_view t) {
+     [](std::string_view t, WalkMemo*) {
        return as_attribute<PoolMemberAttribute>(parse_number_line(t, "priority-group"),
                                                 MemberKind::PriorityGroup);
      }},
     {"session",
-     [](std::string_view t) {
+     [](std::string_view t, WalkMemo*) {
        return as_attribute<PoolMemberAttribute>(parse_entry_value_line(t, "session"), MemberKind::Session);
      }},
     {"state",
-     [](std::string_view t) {
+     [](std::string_view t, WalkMemo*) {
        return as_attribute<PoolMemberAttribute>(parse_entry_value_line(t, "state"), MemberKind::State);
      }},
     {"monitor",
-     [](std::string_view t) {
+     [](std::string_view t, WalkMemo*) {
        return as_attribute<PoolMemberAttribute>(parse_entry_value_line(t, "monitor"), MemberKind::Monitor);
      }},
     {"ratio",
-     [](std::string_view t) {
+     [](std::string_view t, WalkMemo*) {
        return as_attribute<PoolMemberAttribute>(parse_number_line(t, "ratio"), MemberKind::Ratio);
      }},
 }}};
 
 }  // namespace
 
-ParseResult<PoolEntity> parse_ltm_pool(std::string_view text) {
+ParseResult<PoolEntity> parse_ltm_pool(std::string_view text, WalkMemo* memo) {
   auto header = parse_pool_header(text);
   if (!header) return pass_on(header);
   PoolEntity pool;
   pool.name = make_path_entity(header->value);
-  auto body = read_pool_attributes(header->rest, [&](PoolAttribute&& attribute) {
+  auto body = read_pool_attributes(header->rest, memo, [&](PoolAttribute&& attribute) {
     fold_pool_attribute(pool, std::move(attribute));
   });
   if (!body) return pass_on(body);
@@ -144,29 +145,32 @@ ParseResult<std::string_view> parse_pool_header(std::string_view text) {
 
 // Every alternative begins with white space, so it is skipped once here; the alternatives then
 // see the same text as they would after skipping it themselves.
-ParseResult<PoolAttribute> parse_pool_attribute(std::string_view text) {
+ParseResult<PoolAttribute> parse_pool_attribute(std::string_view text, WalkMemo* memo) {
   text = skip_white_space(text);
-  if (auto r = kKeyedPoolAttributes.run(text)) return std::move(*r);
+  if (auto r = kKeyedPoolAttributes.run(text, memo)) return std::move(*r);
   if (may_open_word_block(text)) {
-    if (auto r = as_ignored<PoolAttribute>(skip_nested_block(text)); settled(r)) return r;
-    if (auto r = as_ignored<PoolAttribute>(skip_word_block(text)); settled(r)) return r;
+    if (auto r = as_ignored<PoolAttribute>(skip_nested_block(text, memo)); settled(r)) return r;
+    if (auto r = as_ignored<PoolAttribute>(skip_word_block(text, memo)); settled(r)) return r;
   }
-  return as_ignored<PoolAttribute>(skip_unknown_line(text));
+  return as_ignored<PoolAttribute>(skip_unknown_line(text, memo));
 }
 
-ParseResult<std::vector<PoolMemberEntity>> parse_pool_members_block(std::string_view text) {
+ParseResult<std::vector<PoolMemberEntity>> parse_pool_members_block(std::string_view text,
+                                                                   WalkMemo* memo) {
   auto opener = parse_block_opener(text, "members");
   if (!opener) return pass_on(opener);
-  auto members = parse_pool_members(*opener);
+  auto members = parse_pool_members(*opener, memo);
   if (!members) return members;
   auto close = parse_closing_brace(members->rest, "}");
   if (!close) return pass_on(close);
   return Parsed<std::vector<PoolMemberEntity>>{*close, std::move(members->value)};
 }
 
-ParseResult<std::vector<PoolMemberEntity>> parse_pool_members(std::string_view text) {
+ParseResult<std::vector<PoolMemberEntity>> parse_pool_members(std::string_view text,
+                                                             WalkMemo* memo) {
   std::vector<PoolMemberEntity> members;
-  auto rest = repeat0(text, parse_pool_member, [&](PoolMemberEntity&& member) {
+  auto member = [memo](std::string_view t) { return parse_pool_member(t, memo); };
+  auto rest = repeat0(text, member, [&](PoolMemberEntity&& member) {
     // Pools hold a handful of members: room for them at once instead of growing one by one.
     if (members.empty()) members.reserve(kFewEntries);
     members.push_back(std::move(member));
@@ -175,14 +179,14 @@ ParseResult<std::vector<PoolMemberEntity>> parse_pool_members(std::string_view t
   return Parsed<std::vector<PoolMemberEntity>>{*rest, std::move(members)};
 }
 
-ParseResult<PoolMemberEntity> parse_pool_member(std::string_view text) {
+ParseResult<PoolMemberEntity> parse_pool_member(std::string_view text, WalkMemo* memo) {
   auto header = parse_pool_member_header(text);
   if (!header) return pass_on(header);
   PoolMemberEntity member;
   member.name = make_path_entity(header->value);
   // An empty body reads as a member with every default: refusing it would fail the whole
   // members block and so drop every member of the pool.
-  auto body = read_member_attributes(header->rest, [&](PoolMemberAttribute&& attribute) {
+  auto body = read_member_attributes(header->rest, memo, [&](PoolMemberAttribute&& attribute) {
     fold_member_attribute(member, std::move(attribute));
   });
   if (!body) return pass_on(body);
@@ -199,19 +203,20 @@ ParseResult<std::string_view> parse_pool_member_header(std::string_view text) {
   return Parsed<std::string_view>{*after_brace, name->value};
 }
 
-ParseResult<PoolMemberAttribute> parse_pool_member_attribute(std::string_view text) {
+ParseResult<PoolMemberAttribute> parse_pool_member_attribute(std::string_view text,
+                                                         WalkMemo* memo) {
   using A = PoolMemberAttribute;
   text = skip_white_space(text);
-  if (auto r = kKeyedMemberAttributes.run(text)) return std::move(*r);
+  if (auto r = kKeyedMemberAttributes.run(text, memo)) return std::move(*r);
   if (may_open_word_block(text)) {
-    if (auto r = as_ignored<A>(skip_nested_block(text)); settled(r)) return r;
-    if (auto r = as_ignored<A>(skip_word_block(text)); settled(r)) return r;
+    if (auto r = as_ignored<A>(skip_nested_block(text, memo)); settled(r)) return r;
+    if (auto r = as_ignored<A>(skip_word_block(text, memo)); settled(r)) return r;
   }
-  return as_ignored<A>(skip_unknown_line(text));
+  return as_ignored<A>(skip_unknown_line(text, memo));
 }
 
-ParseResult<MemberFqdnEntity> parse_member_fqdn_block(std::string_view text) {
-  auto pairs = parse_key_value_block(skip_white_space(text), "fqdn");
+ParseResult<MemberFqdnEntity> parse_member_fqdn_block(std::string_view text, WalkMemo* memo) {
+  auto pairs = parse_key_value_block(skip_white_space(text), "fqdn", memo);
   if (!pairs) return pass_on(pairs);
   MemberFqdnEntity fqdn;
   for (const auto& [key, value] : pairs->value) {

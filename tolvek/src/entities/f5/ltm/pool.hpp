@@ -88,28 +88,32 @@ using PoolMemberAttribute =
     AttributeAsRead<PoolMemberAttributeKind, MemberFqdnEntity, std::string_view, std::uint16_t>;
 
 // The whole stanza; the rest is the text after its closing brace and the white space behind.
-ParseResult<PoolEntity> parse_ltm_pool(std::string_view text);
+ParseResult<PoolEntity> parse_ltm_pool(std::string_view text, WalkMemo* memo = nullptr);
 
 // White space, "ltm pool", white space (none required), the name (characters other than space,
 // TAB, CR and LF), white space, "{", white space. The value is the untrimmed name.
 ParseResult<std::string_view> parse_pool_header(std::string_view text);
 // members block, load-balancing-mode, description, min-active-members, partition, monitor,
 // then the skippers: a nested block, a word block, a line.
-ParseResult<PoolAttribute> parse_pool_attribute(std::string_view text);
+ParseResult<PoolAttribute> parse_pool_attribute(std::string_view text, WalkMemo* memo = nullptr);
 
 // "members {", zero or more members, "}".
-ParseResult<std::vector<PoolMemberEntity>> parse_pool_members_block(std::string_view text);
-ParseResult<std::vector<PoolMemberEntity>> parse_pool_members(std::string_view text);
+ParseResult<std::vector<PoolMemberEntity>> parse_pool_members_block(std::string_view text,
+                                                                   WalkMemo* memo = nullptr);
+ParseResult<std::vector<PoolMemberEntity>> parse_pool_members(std::string_view text,
+                                                             WalkMemo* memo = nullptr);
 // The member header, its attributes (an empty body gives the member defaults), "}".
-ParseResult<PoolMemberEntity> parse_pool_member(std::string_view text);
+ParseResult<PoolMemberEntity> parse_pool_member(std::string_view text, WalkMemo* memo = nullptr);
 // White space, the name, white space, "{". The value is the untrimmed name.
 ParseResult<std::string_view> parse_pool_member_header(std::string_view text);
 // fqdn block, address, priority-group, session, state, monitor, ratio, then the skippers: a
 // nested block, a word block, a line.
-ParseResult<PoolMemberAttribute> parse_pool_member_attribute(std::string_view text);
+ParseResult<PoolMemberAttribute> parse_pool_member_attribute(std::string_view text,
+                                                         WalkMemo* memo = nullptr);
 
 // White space, then the "fqdn" key/value block folded onto the fqdn defaults.
-ParseResult<MemberFqdnEntity> parse_member_fqdn_block(std::string_view text);
+ParseResult<MemberFqdnEntity> parse_member_fqdn_block(std::string_view text,
+                                                     WalkMemo* memo = nullptr);
 
 // Record accessors for the object model. The names are nullopt when the name path does not
 // match the object-path pattern.

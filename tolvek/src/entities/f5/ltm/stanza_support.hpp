@@ -43,11 +43,12 @@ ParseResult<Attribute> as_ignored(SkipResult&& r) {
   return Parsed<Attribute>{*r, Attribute{}};
 }
 
-// An alternative that begins with its key (after white space, which the caller has skipped).
+// An alternative that begins with its key (after white space, which the caller has skipped),
+// run with the memo of the walk, if any.
 template <class Attribute>
 struct Keyed {
   std::string_view key;
-  ParseResult<Attribute> (*parse)(std::string_view);
+  ParseResult<Attribute> (*parse)(std::string_view, WalkMemo*);
 };
 
 // A stanza's keyed alternatives, tried in table order.
@@ -70,13 +71,13 @@ class KeyedAlternatives {
 
   // The outcome of the first alternative that begins `t` (white space already skipped) and
   // settles; nullopt when none does.
-  std::optional<ParseResult<Attribute>> run(std::string_view t) const {
+  std::optional<ParseResult<Attribute>> run(std::string_view t, WalkMemo* memo) const {
     if (t.empty()) return std::nullopt;
     for (auto candidates = by_first_byte_[static_cast<unsigned char>(t[0])]; candidates != 0;
          candidates &= candidates - 1) {
       const auto& alternative = table_[static_cast<std::size_t>(std::countr_zero(candidates))];
       if (!has_prefix(t, alternative.key)) continue;
-      if (auto r = alternative.parse(t); settled(r)) return r;
+      if (auto r = alternative.parse(t, memo); settled(r)) return r;
     }
     return std::nullopt;
   }
