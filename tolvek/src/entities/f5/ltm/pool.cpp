@@ -147,7 +147,7 @@ ParseResult<std::string_view> parse_pool_header(std::string_view text) {
 // see the same text as they would after skipping it themselves.
 ParseResult<PoolAttribute> parse_pool_attribute(std::string_view text, WalkMemo* memo) {
   text = skip_white_space(text);
-  if (auto r = kKeyedPoolAttributes.run(text, memo)) return std::move(*r);
+  if (auto r = kKeyedPoolAttributes.run(text, memo); settled(r)) return r;
   if (may_open_word_block(text)) {
     if (auto r = as_ignored<PoolAttribute>(skip_nested_block(text, memo)); settled(r)) return r;
     if (auto r = as_ignored<PoolAttribute>(skip_word_block(text, memo)); settled(r)) return r;
@@ -207,7 +207,7 @@ ParseResult<PoolMemberAttribute> parse_pool_member_attribute(std::string_view te
                                                          WalkMemo* memo) {
   using A = PoolMemberAttribute;
   text = skip_white_space(text);
-  if (auto r = kKeyedMemberAttributes.run(text, memo)) return std::move(*r);
+  if (auto r = kKeyedMemberAttributes.run(text, memo); settled(r)) return r;
   if (may_open_word_block(text)) {
     if (auto r = as_ignored<A>(skip_nested_block(text, memo)); settled(r)) return r;
     if (auto r = as_ignored<A>(skip_word_block(text, memo)); settled(r)) return r;

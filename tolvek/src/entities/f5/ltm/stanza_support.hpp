@@ -6,7 +6,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -70,16 +69,17 @@ class KeyedAlternatives {
   }
 
   // The outcome of the first alternative that begins `t` (white space already skipped) and
-  // settles; nullopt when none does.
-  std::optional<ParseResult<Attribute>> run(std::string_view t, WalkMemo* memo) const {
-    if (t.empty()) return std::nullopt;
-    for (auto candidates = by_first_byte_[static_cast<unsigned char>(t[0])]; candidates != 0;
-         candidates &= candidates - 1) {
-      const auto& alternative = table_[static_cast<std::size_t>(std::countr_zero(candidates))];
+  // settles; an Error at `t` when none does. The outcome is returned as it is, not wrapped:
+  // results are copied on their way out, and each copy of a value just written stalls.
+  ParseResult<Attribute> run(std::string_view t, WalkMemo* memo) const {
+    const auto candidates = t.empty() ? 0 : by_first_byte_[static_cast<unsigned char>(t[0])];
+    for (auto left = candidates; left != 0; left &= left - 1) {
+      const auto& alternative = table_[static_cast<std::size_t>(std::countr_zero(left))];
       if (!has_prefix(t, alternative.key)) continue;
-      if (auto r = alternative.parse(t, memo); settled(r)) return r;
+      auto r = alternative.parse(t, memo);
+      if (settled(r)) return r;
     }
-    return std::nullopt;
+    return parse_error(t, ParseErrorKind::Tag);
   }
 
  private:

@@ -210,7 +210,7 @@ namespace {
 ParseResult<VirtualAttribute> read_virtual_attribute(std::string_view text, WalkMemo* memo) {
   text = skip_white_space(text);
   const auto t = text;
-  if (auto r = kKeyedAttributes.run(t, memo)) return std::move(*r);
+  if (auto r = kKeyedAttributes.run(t, memo); settled(r)) return r;
   if (t.starts_with("rules")) {
     auto r = as_attribute<A>(parse_name_list_block(text, "rules", memo), Kind::Rules);
     if (settled(r)) return r;
