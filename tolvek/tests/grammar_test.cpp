@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "grammar_test_support.hpp"
 
 namespace tolvek {
@@ -52,6 +54,29 @@ TEST(Scanning, RunsAndWhiteSpace) {
   EXPECT_EQ(describe_rest(parse_digits("a")), "error|Digit|a");
   EXPECT_EQ(describe_rest(parse_char("a", '/')), "error|Char|a");
   EXPECT_EQ(describe_rest(parse_char("", '/')), "error|Char|");
+}
+
+// The word-at-a-time line-end scan against the byte scan it replaces: a line end (or a byte
+// next to one in value) at every place of texts longer than a few words, bytes above 0x7f
+// around it included, where a borrow of the word test would show first.
+TEST(Scanning, LineEndMatchesTheByteScan) {
+  const std::string fillers[] = {"a", "\x80", "\xff", "\x0b", "\x0c", "\x8a", "\x8d", "\x0e", "\x09"};
+  for (const auto& filler : fillers) {
+    for (std::size_t length = 0; length <= 20; ++length) {
+      std::string base;
+      for (std::size_t i = 0; i < length; ++i) base += filler;
+      for (std::size_t at = 0; at <= length; ++at) {
+        for (const char end : {'\n', '\r'}) {
+          std::string text = base;
+          if (at < length) text[at] = end;
+          SCOPED_TRACE(::testing::PrintToString(text));
+          EXPECT_EQ(line_end_offset(text), take_till(text, kLineEnds).value.size());
+          if (at + 1 < length) text[at + 1] = end == '\n' ? '\r' : '\n';
+          EXPECT_EQ(line_end_offset(text), take_till(text, kLineEnds).value.size());
+        }
+      }
+    }
+  }
 }
 
 TEST(Scanning, SixteenBitValues) {

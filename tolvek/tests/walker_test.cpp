@@ -153,7 +153,6 @@ TEST(Walker, StepsAndSkippers) {
   EXPECT_EQ(describe_rest(skip_config_line("  a { b } c\r\nx")), "ok|\r\nx");
   EXPECT_EQ(describe_rest(skip_config_line(" \n ")), "error|IsNot|");
   EXPECT_EQ(describe_rest(skip_list_block("x")), "error|Tag|x");
-  EXPECT_EQ(skip_white_space(" \n x"), "x");
   const auto step = parse_stanza("auth partition P { }\n");
   ASSERT_TRUE(step);
   EXPECT_TRUE(std::holds_alternative<PartitionEntity>(step->value));

@@ -28,7 +28,7 @@ namespace {
 
 template <class Parse>
 auto parsed(Parse parse, std::string_view text) {
-  auto result = parse(text);
+  auto result = parse(text, nullptr);
   EXPECT_TRUE(result.has_value()) << text;
   return result ? std::move(result->value) : decltype(result->value){};
 }

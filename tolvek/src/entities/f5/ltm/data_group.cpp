@@ -96,9 +96,9 @@ bool only_blanks_to_line_end(std::string_view text) {
 
 // Data in double quotes that close before the line end or the record's "}" is the text
 // between them, as written: it may hold escaped quotes, line breaks or nothing at all.
-std::optional<Parsed<std::string_view>> quoted_record_data(std::string_view value) {
+std::optional<Parsed<std::string_view>> quoted_record_data(std::string_view value, WalkMemo* memo) {
   if (value.empty() || value.front() != '"') return std::nullopt;
-  const auto end = quoted_stretch_end(value, 0);
+  const auto end = quoted_stretch_end(value, 0, memo);
   if (end == std::string_view::npos) return std::nullopt;
   const auto after = value.substr(end);
   const auto tail = after.substr(std::min(after.find_first_not_of(" \t"), after.size()));
@@ -109,12 +109,12 @@ std::optional<Parsed<std::string_view>> quoted_record_data(std::string_view valu
 
 // A "data" line: quoted data as above, else the value rule of the other lines. An unquoted
 // value whose line ends in the record's "}" (a record on one line) reads without that brace.
-ParseResult<std::string_view> parse_data_line(std::string_view text) {
+ParseResult<std::string_view> parse_data_line(std::string_view text, WalkMemo* memo) {
   auto after_key = parse_literal(skip_white_space(text), "data");
   if (!after_key) return pass_on(after_key);
   auto blanks = take_while1(*after_key, kBlanks, ParseErrorKind::IsA);
   if (!blanks) return pass_on(blanks);
-  if (auto quoted = quoted_record_data(blanks->rest)) return *quoted;
+  if (auto quoted = quoted_record_data(blanks->rest, memo)) return *quoted;
   auto value = parse_optionally_quoted_text(blanks->rest);
   if (!value) return value;
   const bool unquoted = blanks->rest.front() != '"';
@@ -137,10 +137,10 @@ ParseResult<std::string_view> parse_data_line(std::string_view text) {
 
 }  // namespace
 
-ParseResult<std::string_view> parse_record_data(std::string_view text) {
+ParseResult<std::string_view> parse_record_data(std::string_view text, WalkMemo* memo) {
   auto after_open = parse_char(text, '{');
   if (!after_open) return pass_on(after_open);
-  auto data = parse_data_line(*after_open);
+  auto data = parse_data_line(*after_open, memo);
   if (data) {
     auto after_close = parse_char(data->rest, '}');
     if (!after_close) return pass_on(after_close);
@@ -153,53 +153,63 @@ ParseResult<std::string_view> parse_record_data(std::string_view text) {
   return Parsed<std::string_view>{*after_close, inside.substr(0, 0)};
 }
 
-ParseResult<std::pair<std::string_view, std::string_view>> parse_record_entry(std::string_view text) {
+ParseResult<std::pair<std::string_view, std::string_view>> parse_record_entry(std::string_view text,
+                                                                             WalkMemo* memo) {
   auto name = parse_record_name(skip_white_space(text));
   if (!name) return pass_on(name);
-  auto data = parse_record_data(skip_white_space(name->rest));
+  auto data = parse_record_data(skip_white_space(name->rest), memo);
   if (!data) return pass_on(data);
   return Parsed<std::pair<std::string_view, std::string_view>>{data->rest, {name->value, data->value}};
 }
 
-ParseResult<DataGroupRecords> parse_records_block(std::string_view text) {
+ParseResult<DataGroupRecords> parse_records_block(std::string_view text, WalkMemo* memo) {
   auto after_opener = parse_records_opener(text);
   if (!after_opener) return pass_on(after_opener);
   auto entries = parse_spaced_list<std::pair<std::string_view, std::string_view>>(
-      *after_opener, parse_record_entry);
+      *after_opener, [memo](std::string_view t) { return parse_record_entry(t, memo); });
   if (!entries) return entries;
   auto after_close = parse_char(skip_white_space(entries->rest), '}');
   if (!after_close) return pass_on(after_close);
 
-  // Keep the text order: a name seen before takes the later data in its first place.
-  DataGroupRecords records;
-  records.reserve(entries->value.size());
+  // Keep the text order: a name seen before takes the later data in its first place. The
+  // records are gathered in place: the first `kept` entries are the records so far, and an
+  // entry is either folded into one of them or moved down to the next place.
+  DataGroupRecords& records = entries->value;
+  std::size_t kept = 0;
+  const auto keep = [&](std::size_t i) {
+    if (kept != i) records[kept] = records[i];
+    ++kept;
+  };
   // Most groups hold a handful of records, which are looked up faster one by one than through
   // a hash map that allocates a node for each.
   constexpr std::size_t kFewRecords = 16;
-  if (entries->value.size() <= kFewRecords) {
-    for (const auto& [name, data] : entries->value) {
-      const auto seen = std::ranges::find(records, name, &DataGroupRecords::value_type::first);
-      if (seen == records.end()) {
-        records.emplace_back(name, data);
+  if (records.size() <= kFewRecords) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const auto kept_end = records.begin() + static_cast<std::ptrdiff_t>(kept);
+      const auto seen = std::find_if(records.begin(), kept_end,
+                                     [&](const auto& r) { return r.first == records[i].first; });
+      if (seen == kept_end) {
+        keep(i);
       } else {
-        seen->second = data;
+        seen->second = records[i].second;
       }
     }
-    return Parsed<DataGroupRecords>{skip_white_space(*after_close), std::move(records)};
-  }
-  std::unordered_map<std::string_view, std::size_t, KeyedHash> index;
-  for (const auto& [name, data] : entries->value) {
-    const auto [at, inserted] = index.try_emplace(name, records.size());
-    if (inserted) {
-      records.emplace_back(name, data);
-    } else {
-      records[at->second].second = data;
+  } else {
+    std::unordered_map<std::string_view, std::size_t, KeyedHash> index;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      const auto [at, inserted] = index.try_emplace(records[i].first, kept);
+      if (inserted) {
+        keep(i);
+      } else {
+        records[at->second].second = records[i].second;
+      }
     }
   }
+  records.resize(kept);
   return Parsed<DataGroupRecords>{skip_white_space(*after_close), std::move(records)};
 }
 
-ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text) {
+ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text, WalkMemo* memo) {
   // A line that begins with a key this stanza reads is held to that key's rule, and fails as
   // a line of no known key did. Every other line (such as the "app-service" line of every
   // object that an application template made) is passed over, as a block when it opens one,
@@ -212,31 +222,34 @@ ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text
   if (begins_with_key(line, "description")) {
     auto description = parse_quoted_value_line(line, "description");
     if (!description) return refused(description.error());
-    return as_attribute<DataGroupAttribute>(std::move(description), DataGroupAttributeKind::Description);
+    return Parsed<DataGroupAttribute>{
+        description->rest, {DataGroupAttributeKind::Description, description->value}};
   }
   if (begins_with_key(line, "records")) {
-    auto records = parse_records_block(line);
+    auto records = parse_records_block(line, memo);
     if (!records) return refused(records.error());
-    return as_attribute<DataGroupAttribute>(std::move(records), DataGroupAttributeKind::Records);
+    return Parsed<DataGroupAttribute>{
+        records->rest, {DataGroupAttributeKind::Records, std::move(records->value)}};
   }
   if (begins_with_key(line, "type")) {
     auto type = parse_quoted_value_line(line, "type");
     if (!type) return refused(type.error());
-    return as_attribute<DataGroupAttribute>(std::move(type), DataGroupAttributeKind::Type);
+    return Parsed<DataGroupAttribute>{type->rest, {DataGroupAttributeKind::Type, type->value}};
   }
   SkipResult skipped = parse_error(line, ParseErrorKind::Tag);
-  if (may_open_word_block(line)) skipped = skip_brace_block(line);
-  if (!skipped) skipped = skip_unknown_line(line);
+  if (may_open_word_block(line)) skipped = skip_brace_block(line, memo);
+  if (!skipped) skipped = skip_unknown_line(line, memo);
   // Where nothing can be skipped (the stanza's "}"), the outcome is that of a missing key.
   if (!skipped) return parse_error(line, ParseErrorKind::Tag);
-  return Parsed<DataGroupAttribute>{skip_white_space(*skipped), {}};
+  return Parsed<DataGroupAttribute>{skip_white_space(*skipped), DataGroupAttribute{}};
 }
 
-ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text) {
+ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text, WalkMemo* memo) {
   auto header = parse_data_group_header(text);
   if (!header) return pass_on(header);
   DataGroupEntity entity{header->value, {}, {}, {}};
-  auto after_attributes = repeat1(header->rest, parse_data_group_attribute, [&](DataGroupAttribute&& a) {
+  auto attribute = [memo](std::string_view t) { return parse_data_group_attribute(t, memo); };
+  auto after_attributes = repeat1(header->rest, attribute, [&](DataGroupAttribute&& a) {
     switch (a.kind) {
       case DataGroupAttributeKind::Description: entity.description = std::get<std::string_view>(a.value); break;
       case DataGroupAttributeKind::Records:

@@ -17,27 +17,23 @@
 #include <cstdint>
 #include <string_view>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "entities/f5/ltm/entities.hpp"
 #include "entities/f5/ltm/grammar.hpp"
+#include "entities/f5/ltm/stanza_support.hpp"
 
 namespace tolvek {
 
 using DataGroupRecords = std::vector<std::pair<std::string_view, std::string_view>>;
 
 enum class DataGroupAttributeKind : std::uint8_t { Description, Records, Type, Ignored };
-
-// One attribute as read: a description or a type (raw), the records (names unique, in order of
-// first appearance), or nothing (a line or block passed over).
-struct DataGroupAttribute {
-  DataGroupAttributeKind kind = DataGroupAttributeKind::Ignored;
-  std::variant<std::monostate, std::string_view, DataGroupRecords> value;
-};
+// A description or type (a text), the records (names unique, in order of first appearance), or
+// nothing for a line passed over.
+using DataGroupAttribute = AttributeAsRead<DataGroupAttributeKind, std::string_view, DataGroupRecords>;
 
 // The stanza; the rest is the text after its closing brace and the white space behind it.
-ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text);
+ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text, WalkMemo* memo = nullptr);
 
 // White space, "ltm data-group internal", at least one white-space character, the name
 // (characters other than white space), white space, "{", white space. The name is trimmed of
@@ -45,7 +41,8 @@ ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text);
 ParseResult<LtmPathEntity> parse_data_group_header(std::string_view text);
 // A description line, a records block or a type line, chosen by the line's first word; any
 // other line (or block) is passed over as an ignored attribute.
-ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text);
+ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text,
+                                                           WalkMemo* memo = nullptr);
 // White space, the key, one or more blanks, `parse_optionally_quoted_text`, white space.
 ParseResult<std::string_view> parse_quoted_value_line(std::string_view text, std::string_view key);
 // An optional run of double quotes, one or more characters other than the double quote, CR and
@@ -53,12 +50,13 @@ ParseResult<std::string_view> parse_quoted_value_line(std::string_view text, std
 ParseResult<std::string_view> parse_optionally_quoted_text(std::string_view text);
 // "records", the entries, the closing brace; a repeated record name keeps its first place and
 // takes the later data.
-ParseResult<DataGroupRecords> parse_records_block(std::string_view text);
+ParseResult<DataGroupRecords> parse_records_block(std::string_view text, WalkMemo* memo = nullptr);
 // White space, the record name (a text in double quotes closed on its line, else an optional
 // double quote at each end of a word), white space, the body.
-ParseResult<std::pair<std::string_view, std::string_view>> parse_record_entry(std::string_view text);
+ParseResult<std::pair<std::string_view, std::string_view>> parse_record_entry(
+    std::string_view text, WalkMemo* memo = nullptr);
 // "{", a data line, "}"; or "{", white space, "}", which is a record with empty data (the
 // usual form of the records of an address data group).
-ParseResult<std::string_view> parse_record_data(std::string_view text);
+ParseResult<std::string_view> parse_record_data(std::string_view text, WalkMemo* memo = nullptr);
 
 }  // namespace tolvek

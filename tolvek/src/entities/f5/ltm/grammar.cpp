@@ -39,8 +39,7 @@ ParseResult<std::string_view> parse_word_item(std::string_view text) {
 // meets the same items.
 template <class List, class Item, class Close, class Take>
 SkipResult closed_list(std::string_view text, List list, Item item, Close close,
-                       DeadStarts WalkMemo::*kind, Take&& take) {
-  WalkMemo* memo = active_walk_memo();
+                       WalkMemo* memo, DeadStarts WalkMemo::*kind, Take&& take) {
   if (memo == nullptr) {
     auto rest = list(text, item, take);
     if (!rest) return rest;
@@ -84,12 +83,15 @@ SkipResult closed_list(std::string_view text, List list, Item item, Close close,
 // would otherwise hold a view per item, several times the size of the text, only to drop them.
 template <class T, class List, class Item, class Close>
 ParseResult<std::vector<T>> closed_list_items(std::string_view text, List list, Item item,
-                                              Close close, DeadStarts WalkMemo::*kind) {
+                                              Close close, WalkMemo* memo,
+                                              DeadStarts WalkMemo::*kind) {
   constexpr std::size_t kHeld = 64;
   std::vector<T> items;
   std::size_t count = 0;
-  auto rest = closed_list(text, list, item, close, kind, [&](T&& value) {
-    if (count++ < kHeld) items.push_back(std::move(value));
+  auto rest = closed_list(text, list, item, close, memo, kind, [&](T&& value) {
+    if (count++ >= kHeld) return;
+    if (items.empty()) items.reserve(kFewEntries);
+    items.push_back(std::move(value));
   });
   if (!rest) return pass_on(rest);
   if (count > kHeld) {
@@ -165,7 +167,22 @@ ParseResult<std::string_view> parse_key_value_line(std::string_view text, std::s
   if (!after_key) return pass_on(after_key);
   auto blanks = take_while1(*after_key, kBlanks, ParseErrorKind::IsA);
   if (!blanks) return pass_on(blanks);
-  return take_till1(blanks->rest, kLineEnds);
+  auto value = take_line(blanks->rest);
+  if (value.value.empty()) return parse_error(blanks->rest, ParseErrorKind::IsNot);
+  return value;
+}
+
+ParseResult<std::string_view> parse_entry_value_line(std::string_view text, std::string_view key) {
+  return parse_key_value_line(skip_white_space(text), key);
+}
+
+ParseResult<std::uint16_t> parse_number_line(std::string_view text, std::string_view key) {
+  const auto start = skip_white_space(text);
+  auto line = parse_key_value_line(start, key);
+  if (!line) return pass_on(line);
+  const auto number = parse_u16_value(line->value);
+  if (!number) return parse_error(start, ParseErrorKind::MapRes);
+  return Parsed<std::uint16_t>{line->rest, *number};
 }
 
 SkipResult parse_block_opener(std::string_view text, std::string_view key) {
@@ -184,17 +201,18 @@ SkipResult parse_closing_brace(std::string_view text, std::string_view literal) 
 
 SkipResult parse_block_close(std::string_view text) { return parse_closing_brace(text, "}"); }
 
-ParseResult<std::vector<std::string_view>> parse_list_block(std::string_view text) {
-  return after_open_brace(skip_white_space(text), [](std::string_view items) {
+ParseResult<std::vector<std::string_view>> parse_list_block(std::string_view text,
+                                                            WalkMemo* memo) {
+  return after_open_brace(skip_white_space(text), [memo](std::string_view items) {
     return closed_list_items<std::string_view>(items, kSeparated, kListItem, parse_list_close,
-                                               &WalkMemo::list_items);
+                                               memo, &WalkMemo::list_items);
   });
 }
 
-SkipResult skip_list_block(std::string_view text) {
-  return after_open_brace(skip_white_space(text), [](std::string_view items) {
-    return closed_list(items, kSeparated, kListItem, parse_list_close, &WalkMemo::list_items,
-                       kDrop);
+SkipResult skip_list_block(std::string_view text, WalkMemo* memo) {
+  return after_open_brace(skip_white_space(text), [memo](std::string_view items) {
+    return closed_list(items, kSeparated, kListItem, parse_list_close, memo,
+                       &WalkMemo::list_items, kDrop);
   });
 }
 
@@ -215,12 +233,13 @@ SkipResult parse_list_close(std::string_view text) {
 }
 
 ParseResult<std::vector<KeyValuePair>> parse_key_value_block(std::string_view text,
-                                                             std::string_view key) {
+                                                             std::string_view key,
+                                                             WalkMemo* memo) {
   auto after_key = parse_literal(text, key);
   if (!after_key) return pass_on(after_key);
-  return after_open_brace(skip_white_space(*after_key), [](std::string_view pairs) {
+  return after_open_brace(skip_white_space(*after_key), [memo](std::string_view pairs) {
     return closed_list_items<KeyValuePair>(pairs, kSpaced, parse_key_value_pair, close_brace,
-                                           &WalkMemo::key_value_pairs);
+                                           memo, &WalkMemo::key_value_pairs);
   });
 }
 
@@ -234,29 +253,31 @@ ParseResult<KeyValuePair> parse_key_value_pair(std::string_view text) {
   return Parsed<KeyValuePair>{value->rest, {key->value, value->value}};
 }
 
-ParseResult<WordBlock> parse_word_block(std::string_view text) {
-  return parse_word_block_body(skip_white_space(text));
+ParseResult<WordBlock> parse_word_block(std::string_view text, WalkMemo* memo) {
+  return parse_word_block_body(skip_white_space(text), memo);
 }
 
-SkipResult skip_word_block(std::string_view text) {
+SkipResult skip_word_block(std::string_view text, WalkMemo* memo) {
   auto word = take_till1(skip_white_space(text), kWhiteSpace);
   if (!word) return pass_on(word);
-  return after_open_brace(skip_white_space(word->rest), [](std::string_view items) {
-    return closed_list(items, kSeparated, kWordItem, close_brace, &WalkMemo::word_items, kDrop);
+  return after_open_brace(skip_white_space(word->rest), [memo](std::string_view items) {
+    return closed_list(items, kSeparated, kWordItem, close_brace, memo, &WalkMemo::word_items,
+                       kDrop);
   });
 }
 
-ParseResult<WordBlock> parse_word_block_body(std::string_view text) {
+ParseResult<WordBlock> parse_word_block_body(std::string_view text, WalkMemo* memo) {
   auto word = take_till1(text, kWhiteSpace);
   if (!word) return pass_on(word);
-  auto items = parse_brace_word_list(word->rest);
+  auto items = parse_brace_word_list(word->rest, memo);
   if (!items) return pass_on(items);
   return Parsed<WordBlock>{items->rest, {word->value, std::move(items->value)}};
 }
 
-ParseResult<std::vector<std::string_view>> parse_brace_word_list(std::string_view text) {
-  return after_open_brace(skip_white_space(text), [](std::string_view items) {
-    return closed_list_items<std::string_view>(items, kSeparated, kWordItem, close_brace,
+ParseResult<std::vector<std::string_view>> parse_brace_word_list(std::string_view text,
+                                                                 WalkMemo* memo) {
+  return after_open_brace(skip_white_space(text), [memo](std::string_view items) {
+    return closed_list_items<std::string_view>(items, kSeparated, kWordItem, close_brace, memo,
                                                &WalkMemo::word_items);
   });
 }

@@ -7,6 +7,9 @@
 // "blanks" are space and TAB. Every character set is ASCII, so scanning bytes never splits a
 // UTF-8 sequence and a non-ASCII character is always an "other" character.
 //
+// Pieces that may scan far ahead (lists, blocks, quoted stretches) take the memo of the walk
+// they run in (walk_memo.hpp), or nullptr outside a walk: then they behave exactly as written.
+//
 // Error records say where the innermost failing step stood (a suffix of the text given to the
 // outermost piece) and what kind of step failed. When alternatives are tried in turn and all
 // report an error, the last alternative's record is the outcome; a sequence returns the
@@ -14,8 +17,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <optional>
 #include <string_view>
@@ -23,6 +28,8 @@
 #include <vector>
 
 namespace tolvek {
+
+struct WalkMemo;
 
 // The kind of a failed step, printed under the enumerator's own name.
 enum class ParseErrorKind : std::uint8_t {
@@ -156,10 +163,20 @@ inline ParseResult<std::string_view> parse_white_space1(std::string_view text) {
   return Parsed<std::string_view>{rest, text.substr(0, text.size() - rest.size())};
 }
 
+// Whether `text` begins with `prefix`. Keys and keywords are a few bytes long and most tests
+// fail at the first byte, where a call into the library's memcmp would cost more than the test.
+inline bool has_prefix(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (text[i] != prefix[i]) return false;
+  }
+  return true;
+}
+
 // The literal as an exact, case-sensitive prefix ("Tag" otherwise, also when the text is
 // shorter than the literal).
 inline SkipResult parse_literal(std::string_view text, std::string_view literal) {
-  if (!text.starts_with(literal)) return parse_error(text, ParseErrorKind::Tag);
+  if (!has_prefix(text, literal)) return parse_error(text, ParseErrorKind::Tag);
   return text.substr(literal.size());
 }
 // The same in streaming mode: a text that is a proper beginning of the literal (the empty text
@@ -169,6 +186,36 @@ SkipResult parse_literal_streaming(std::string_view text, std::string_view liter
 inline SkipResult parse_char(std::string_view text, char c) {
   if (text.empty() || text.front() != c) return parse_error(text, ParseErrorKind::Char);
   return text.substr(1);
+}
+
+// The offset of the first CR or LF in `text`, or its size when there is none: the same as a
+// byte-by-byte scan for `kLineEnds`. Most bytes that a walk reads are the rest of some line
+// (values and the lines of stanzas that it skips), so eight bytes are tested at a time. In
+// each word a byte is flagged when it equals LF or CR by the zero-byte test on the word XOR
+// the repeated character; that test flags no byte below the first true match (a borrow only
+// starts at a zero byte), so the lowest flag of the two tests is the first line end.
+inline std::size_t line_end_offset(std::string_view text) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHigh = 0x8080808080808080;
+    for (; i + 8 <= text.size(); i += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, sizeof word);
+      const std::uint64_t lf = word ^ (kOnes * '\n');
+      const std::uint64_t cr = word ^ (kOnes * '\r');
+      const std::uint64_t found = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHigh;
+      if (found != 0) return i + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+    }
+  }
+  while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
+  return i;
+}
+
+// The rest of the line: the run up to the first CR or LF (possibly empty). Never fails.
+inline Parsed<std::string_view> take_line(std::string_view text) {
+  const auto end = line_end_offset(text);
+  return {text.substr(end), text.substr(0, end)};
 }
 
 // The longest run of characters outside `stop` (possibly empty). Never fails.
@@ -297,6 +344,11 @@ SkipResult spaced_list(std::string_view text, Item&& item, Take&& take) {
   return text;
 }
 
+// The room taken at once for the entries of a block (members, profiles, list items): most
+// blocks hold a few, and growing a vector one entry at a time costs an allocation and a move
+// of every entry for each doubling.
+inline constexpr std::size_t kFewEntries = 8;
+
 // `spaced_list` into a vector.
 template <class T, class Item>
 ParseResult<std::vector<T>> parse_spaced_list(std::string_view text, Item&& item) {
@@ -304,46 +356,6 @@ ParseResult<std::vector<T>> parse_spaced_list(std::string_view text, Item&& item
   auto rest = spaced_list(text, item, [&](T&& value) { items.push_back(std::move(value)); });
   if (!rest) return pass_on(rest);
   return Parsed<std::vector<T>>{*rest, std::move(items)};
-}
-
-// ---------------------------------------------------------------------------------------
-// Alternatives of one attribute of a stanza, read before it is folded into the entity
-
-// Only an error lets the next alternative run; a success or any other outcome is final.
-template <class T>
-bool settled(const ParseResult<T>& r) {
-  return r || !r.error().is_error();
-}
-
-// A piece's value as an attribute of `kind`.
-template <class Attribute, class Kind, class T>
-ParseResult<Attribute> as_attribute(ParseResult<T>&& r, Kind kind) {
-  if (!r) return pass_on(r);
-  return Parsed<Attribute>{r->rest, {kind, std::move(r->value)}};
-}
-
-// A skipped stretch as an attribute that adds nothing (the default attribute: Ignored).
-template <class Attribute>
-ParseResult<Attribute> as_ignored(SkipResult&& r) {
-  if (!r) return pass_on(r);
-  return Parsed<Attribute>{*r, {}};
-}
-
-// An alternative that begins with its key, on text whose leading white space is skipped.
-template <class Attribute>
-struct Keyed {
-  std::string_view key;
-  ParseResult<Attribute> (*parse)(std::string_view);
-};
-
-// Whether any keyed alternative can run at `t`. Most lines that reach the skippers begin with
-// no key at all, and asking first spares them an error value built only to be dropped.
-template <class Attribute, std::size_t N>
-bool may_be_keyed(std::string_view t, const std::array<Keyed<Attribute>, N>& table) {
-  for (const auto& alternative : table) {
-    if (!t.empty() && t[0] == alternative.key[0] && t.starts_with(alternative.key)) return true;
-  }
-  return false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -357,6 +369,12 @@ using WordBlock = std::pair<std::string_view, std::vector<std::string_view>>;
 // LF or the end of the text ("IsNot"). The caller skips white space before the key; the line
 // end stays in the text. The value is raw: quotes, braces and trailing blanks stay in it.
 ParseResult<std::string_view> parse_key_value_line(std::string_view text, std::string_view key);
+// White space, then `parse_key_value_line`.
+ParseResult<std::string_view> parse_entry_value_line(std::string_view text, std::string_view key);
+// White space and a key/value line whose value reads as a 16-bit number: an optional "+" and
+// ASCII digits, nothing else. Any other value fails with "MapRes" at the key, an error, so the
+// line is left to the next alternative.
+ParseResult<std::uint16_t> parse_number_line(std::string_view text, std::string_view key);
 // White space, the key, white space, "{", white space.
 SkipResult parse_block_opener(std::string_view text, std::string_view key);
 // White space, the literal, white space.
@@ -364,9 +382,10 @@ SkipResult parse_closing_brace(std::string_view text, std::string_view literal);
 // White space, "}", white space.
 SkipResult parse_block_close(std::string_view text);
 // White space, "{", white space, the items, white space, "}", white space.
-ParseResult<std::vector<std::string_view>> parse_list_block(std::string_view text);
-// The same, for a caller that drops the items: the rest after the block.
-SkipResult skip_list_block(std::string_view text);
+ParseResult<std::vector<std::string_view>> parse_list_block(std::string_view text,
+                                                            WalkMemo* memo = nullptr);
+// The same, for a caller that drops the items (a bare brace list): the rest after the block.
+SkipResult skip_list_block(std::string_view text, WalkMemo* memo = nullptr);
 // A double-quoted item (the text between the quotes, at least one character, no CR or LF),
 // else a bare item of characters other than space, TAB, CR, LF and "}" ("IsNot").
 ParseResult<std::string_view> parse_list_item(std::string_view text);
@@ -375,17 +394,19 @@ SkipResult parse_list_close(std::string_view text);
 // The key (white space before it is the caller's), white space, "{", white space, the pairs,
 // white space, "}"; nothing after the "}".
 ParseResult<std::vector<KeyValuePair>> parse_key_value_block(std::string_view text,
-                                                             std::string_view key);
+                                                             std::string_view key,
+                                                             WalkMemo* memo = nullptr);
 // A key of characters other than space, TAB, CR, LF and "}"; blanks; a value of the same.
 ParseResult<KeyValuePair> parse_key_value_pair(std::string_view text);
 // White space, then `parse_word_block_body`.
-ParseResult<WordBlock> parse_word_block(std::string_view text);
+ParseResult<WordBlock> parse_word_block(std::string_view text, WalkMemo* memo = nullptr);
 // The same, for a caller that drops the word and the items: the rest after the block.
-SkipResult skip_word_block(std::string_view text);
+SkipResult skip_word_block(std::string_view text, WalkMemo* memo = nullptr);
 // A word of characters other than white space (braces included), then `parse_brace_word_list`.
-ParseResult<WordBlock> parse_word_block_body(std::string_view text);
+ParseResult<WordBlock> parse_word_block_body(std::string_view text, WalkMemo* memo = nullptr);
 // White space, "{", white space, the words, white space, "}"; nothing after the "}".
-ParseResult<std::vector<std::string_view>> parse_brace_word_list(std::string_view text);
+ParseResult<std::vector<std::string_view>> parse_brace_word_list(std::string_view text,
+                                                                 WalkMemo* memo = nullptr);
 // White space; one or more characters other than "{", "}", CR and LF; white space.
 SkipResult skip_attribute_line(std::string_view text);
 

@@ -38,7 +38,7 @@ struct BodyScan {
 
 // `body` starts just after the block's "{", so its first character begins a word.
 // `counted`, when given, learns which braces were counted.
-BodyScan scan_body(std::string_view body, std::vector<bool>* counted) {
+BodyScan scan_body(std::string_view body, std::vector<bool>* counted, WalkMemo* memo) {
   BodyScan scan;
   // A counter, not recursion: hostile nesting depth costs nothing but the scan.
   std::size_t depth = 1;
@@ -55,7 +55,7 @@ BodyScan scan_body(std::string_view body, std::vector<bool>* counted) {
         return scan;
       }
     } else if (c == '"' && (i == 0 || kWordStarters.contains(body[i - 1]))) {
-      if (const auto end = quoted_stretch_end(body, i); end != std::string_view::npos) {
+      if (const auto end = quoted_stretch_end(body, i, memo); end != std::string_view::npos) {
         scan.inner = scan.quoted = true;
         i = end - 1;
       }
@@ -69,11 +69,12 @@ BodyScan scan_body(std::string_view body, std::vector<bool>* counted) {
 // needs nothing but a count of the closing braces still waiting for their opening one. When
 // quoted stretches stood in the body, only the braces outside them count; which those are
 // follows from a second scan, since a stretch is only known from its opening quote.
-void remember_unclosed(std::string_view body, bool quoted, DeadStarts& dead) {
+void remember_unclosed(std::string_view body, bool quoted, WalkMemo& memo) {
+  DeadStarts& dead = memo.unclosed_braces;
   std::vector<bool> counted;
   if (quoted) {
     counted.resize(body.size());
-    scan_body(body, &counted);
+    scan_body(body, &counted, &memo);
   }
   std::size_t waiting = 0;
   for (std::size_t i = body.size(); i-- > 0;) {
@@ -89,7 +90,7 @@ void remember_unclosed(std::string_view body, bool quoted, DeadStarts& dead) {
   }
 }
 
-SkipResult skip_block(std::string_view text, bool need_inner) {
+SkipResult skip_block(std::string_view text, bool need_inner, WalkMemo* memo) {
   const auto start = skip_white_space(text);
   // A brace that begins the word closes or opens a block of its own: it is no header.
   if (!start.empty() && (start.front() == '{' || start.front() == '}'))
@@ -101,25 +102,23 @@ SkipResult skip_block(std::string_view text, bool need_inner) {
   if (!body) return body;
   // In a walk, a block known never to close is not scanned again: the walker tries the
   // grammars again from every line inside it.
-  WalkMemo* memo = active_walk_memo();
   if (memo != nullptr && memo->unclosed_braces.contains(block.data()))
     return parse_error(block, ParseErrorKind::Tag);
-  const auto scan = scan_body(*body, nullptr);
+  const auto scan = scan_body(*body, nullptr, memo);
   if (scan.end != std::string_view::npos) {
     if (need_inner && !scan.inner) return parse_error(block, ParseErrorKind::Tag);
     return body->substr(scan.end);
   }
   if (memo != nullptr) {
     memo->unclosed_braces.add(block.data());
-    remember_unclosed(*body, scan.quoted, memo->unclosed_braces);
+    remember_unclosed(*body, scan.quoted, *memo);
   }
   return parse_error(block, ParseErrorKind::Tag);
 }
 
 }  // namespace
 
-std::size_t quoted_stretch_end(std::string_view text, std::size_t open) {
-  WalkMemo* memo = active_walk_memo();
+std::size_t quoted_stretch_end(std::string_view text, std::size_t open, WalkMemo* memo) {
   if (memo != nullptr && memo->unclosed_quotes.contains(text.data() + open))
     return std::string_view::npos;
   for (std::size_t i = open + 1; i < text.size(); ++i) {
@@ -136,9 +135,13 @@ std::size_t quoted_stretch_end(std::string_view text, std::size_t open) {
   return std::string_view::npos;
 }
 
-SkipResult skip_nested_block(std::string_view text) { return skip_block(text, true); }
+SkipResult skip_nested_block(std::string_view text, WalkMemo* memo) {
+  return skip_block(text, true, memo);
+}
 
-SkipResult skip_brace_block(std::string_view text) { return skip_block(text, false); }
+SkipResult skip_brace_block(std::string_view text, WalkMemo* memo) {
+  return skip_block(text, false, memo);
+}
 
 bool may_open_word_block(std::string_view text) {
   std::size_t i = 0;
@@ -148,12 +151,12 @@ bool may_open_word_block(std::string_view text) {
   return i < text.size() && text[i] == '{';
 }
 
-SkipResult skip_unknown_line(std::string_view text) {
+SkipResult skip_unknown_line(std::string_view text, WalkMemo* memo) {
   text = skip_white_space(text);
   std::size_t i = 0;
   while (i < text.size() && !kUnknownLineStop.contains(text[i])) {
     if (text[i] == '"' && opens_word(text, i)) {
-      if (const auto end = quoted_stretch_end(text, i); end != std::string_view::npos) {
+      if (const auto end = quoted_stretch_end(text, i, memo); end != std::string_view::npos) {
         i = end;
         continue;
       }

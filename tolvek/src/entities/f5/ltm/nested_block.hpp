@@ -24,16 +24,17 @@ namespace tolvek {
 // when no closing quote follows, or when it would run across a stanza header line (a line that
 // starts with a letter and ends in "{"), so an unclosed quote never swallows the next stanza.
 // Where a quote may open a stretch at all (the start of a word) is the caller's business.
-std::size_t quoted_stretch_end(std::string_view text, std::size_t open);
+std::size_t quoted_stretch_end(std::string_view text, std::size_t open,
+                               WalkMemo* memo = nullptr);
 
 // White space; a word of characters other than white space; white space; "{"; the text up to
 // the matching "}" (braces counted outside quoted stretches, nothing else understood). Taken
 // only when a "{" or a quoted stretch stands inside the block; a flat block, a missing "{" or a
 // block that is never closed is an error, so the next alternative runs. Nothing after the
 // closing "}" is consumed.
-SkipResult skip_nested_block(std::string_view text);
+SkipResult skip_nested_block(std::string_view text, WalkMemo* memo = nullptr);
 // The same block, flat or not.
-SkipResult skip_brace_block(std::string_view text);
+SkipResult skip_brace_block(std::string_view text, WalkMemo* memo = nullptr);
 
 // Whether `skip_nested_block` or `parse_word_block` can match at `text` (whose leading white
 // space is already skipped): a word followed by white space and "{". Most unknown attributes
@@ -43,7 +44,7 @@ bool may_open_word_block(std::string_view text);
 // An attribute line that no rule reads: white space; one or more characters other than "{",
 // "}", CR and LF, where a quoted stretch that begins a word counts as one character (and may
 // run over line ends); white space.
-SkipResult skip_unknown_line(std::string_view text);
+SkipResult skip_unknown_line(std::string_view text, WalkMemo* memo = nullptr);
 
 // Whether `text` begins with `key` followed by a blank, "{", a line end or the end of the text:
 // a line that a stanza's rule for that key must read.

@@ -17,37 +17,32 @@ ParseResult<std::string_view> parse_partition_header(std::string_view text) {
   return Parsed<std::string_view>{skip_white_space(*after_brace), name->value};
 }
 
-ParseResult<PartitionAttribute> parse_partition_attribute(std::string_view text) {
+ParseResult<PartitionAttribute> parse_partition_attribute(std::string_view text, WalkMemo* memo) {
   const auto at_key = skip_white_space(text);
   // Lines of the keys read here must follow their rule; every other line (traffic-group lines,
   // which every partition of a device group carries) is passed over.
   if (!begins_with_key(at_key, "default-route-domain") && !begins_with_key(at_key, "description")) {
     SkipResult skipped = parse_error(at_key, ParseErrorKind::Tag);
-    if (may_open_word_block(at_key)) skipped = skip_brace_block(at_key);
-    if (!skipped) skipped = skip_unknown_line(at_key);
+    if (may_open_word_block(at_key)) skipped = skip_brace_block(at_key, memo);
+    if (!skipped) skipped = skip_unknown_line(at_key, memo);
     if (!skipped) return parse_error(at_key, ParseErrorKind::Tag);
-    return Parsed<PartitionAttribute>{*skipped, {}};
+    return Parsed<PartitionAttribute>{*skipped, PartitionAttribute{}};
   }
-  auto route_domain = parse_key_value_line(at_key, "default-route-domain");
-  if (route_domain) {
-    if (const auto number = parse_u16_value(route_domain->value)) {
-      return Parsed<PartitionAttribute>{route_domain->rest,
-                                        {PartitionAttributeKind::RouteDomain, *number}};
-    }
-    // Not a number from 0 to 65535. Reported as an ordinary error, so that a stanza with a bad
-    // route domain is refused like any other broken stanza instead of ending the whole read.
-    route_domain = parse_error(at_key, ParseErrorKind::MapRes);
-  }
-  if (!route_domain.error().is_error()) return pass_on(route_domain);
+  // A route domain that is not a number from 0 to 65535 is an ordinary error, so that a stanza
+  // with a bad route domain is refused like any other broken stanza instead of ending the read.
+  auto route_domain = parse_number_line(at_key, "default-route-domain");
+  if (settled(route_domain))
+    return as_attribute<PartitionAttribute>(std::move(route_domain), PartitionAttributeKind::RouteDomain);
   return as_attribute<PartitionAttribute>(parse_key_value_line(at_key, "description"),
                                           PartitionAttributeKind::Description);
 }
 
-ParseResult<PartitionEntity> parse_auth_partition(std::string_view text) {
+ParseResult<PartitionEntity> parse_auth_partition(std::string_view text, WalkMemo* memo) {
   auto header = parse_partition_header(text);
   if (!header) return pass_on(header);
   PartitionEntity entity{header->value, {}, 0};
-  auto after_attributes = repeat0(header->rest, parse_partition_attribute, [&](PartitionAttribute&& a) {
+  auto attribute = [memo](std::string_view t) { return parse_partition_attribute(t, memo); };
+  auto after_attributes = repeat0(header->rest, attribute, [&](PartitionAttribute&& a) {
     switch (a.kind) {
       case PartitionAttributeKind::RouteDomain: entity.route_domain = std::get<std::uint16_t>(a.value); break;
       case PartitionAttributeKind::Description: entity.description = std::get<std::string_view>(a.value); break;

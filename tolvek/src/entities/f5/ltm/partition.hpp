@@ -9,23 +9,20 @@
 
 #include <cstdint>
 #include <string_view>
-#include <variant>
 
 #include "entities/f5/ltm/entities.hpp"
 #include "entities/f5/ltm/grammar.hpp"
+#include "entities/f5/ltm/stanza_support.hpp"
 
 namespace tolvek {
 
 enum class PartitionAttributeKind : std::uint8_t { RouteDomain, Description, Ignored };
 
-// One attribute as read: a route domain, a description (raw), or nothing (a line passed over).
-struct PartitionAttribute {
-  PartitionAttributeKind kind = PartitionAttributeKind::Ignored;
-  std::variant<std::monostate, std::uint16_t, std::string_view> value;
-};
+// One attribute: a route domain, a description (raw), or a line passed over.
+using PartitionAttribute = AttributeAsRead<PartitionAttributeKind, std::uint16_t, std::string_view>;
 
 // The stanza; the rest is the text after its closing brace and the white space behind it.
-ParseResult<PartitionEntity> parse_auth_partition(std::string_view text);
+ParseResult<PartitionEntity> parse_auth_partition(std::string_view text, WalkMemo* memo = nullptr);
 
 // White space, "auth partition", at least one white-space character, the name (characters
 // other than white space and "{"), white space, "{", white space.
@@ -34,6 +31,7 @@ ParseResult<std::string_view> parse_partition_header(std::string_view text);
 // a line that begins with neither key is skipped.
 // A route domain that is no such number is not an attribute: the attribute then fails with
 // an error at its key, so the stanza fails at its closing brace there.
-ParseResult<PartitionAttribute> parse_partition_attribute(std::string_view text);
+ParseResult<PartitionAttribute> parse_partition_attribute(std::string_view text,
+                                                         WalkMemo* memo = nullptr);
 
 }  // namespace tolvek

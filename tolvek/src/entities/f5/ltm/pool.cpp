@@ -11,19 +11,6 @@ namespace {
 using PoolKind = PoolAttributeKind;
 using MemberKind = PoolMemberAttributeKind;
 
-ParseResult<std::string_view> key_line(std::string_view text, std::string_view key) {
-  return parse_key_value_line(skip_white_space(text), key);
-}
-
-ParseResult<std::uint16_t> number_line(std::string_view text, std::string_view key) {
-  const auto start = skip_white_space(text);
-  auto line = parse_key_value_line(start, key);
-  if (!line) return pass_on(line);
-  const auto number = parse_u16_value(line->value);
-  if (!number) return parse_error(start, ParseErrorKind::MapRes);
-  return Parsed<std::uint16_t>{line->rest, *number};
-}
-
 void fold_pool_attribute(PoolEntity& pool, PoolAttribute&& attribute) {
   auto text = [&] { return std::get<std::string_view>(attribute.value); };
   switch (attribute.kind) {
@@ -57,96 +44,87 @@ void fold_member_attribute(PoolMemberEntity& member, PoolMemberAttribute&& attri
 }
 
 template <class Sink>
-SkipResult read_pool_attributes(std::string_view text, Sink&& sink) {
-  return repeat0(text, parse_pool_attribute, sink);
+SkipResult read_pool_attributes(std::string_view text, WalkMemo* memo, Sink&& sink) {
+  return repeat0(text, [memo](std::string_view t) { return parse_pool_attribute(t, memo); }, sink);
 }
 
 template <class Sink>
-SkipResult read_member_attributes(std::string_view text, Sink&& sink) {
-  return repeat0(text, parse_pool_member_attribute, sink);
+SkipResult read_member_attributes(std::string_view text, WalkMemo* memo, Sink&& sink) {
+  return repeat0(
+      text, [memo](std::string_view t) { return parse_pool_member_attribute(t, memo); }, sink);
 }
 
-// The keyed alternatives, run on text whose leading white space is already skipped: each begins
-// with its key, so only those whose key begins the text are run, in order. An error means that
-// the skippers run next.
-template <class Attribute, std::size_t N>
-ParseResult<Attribute> try_keyed(std::string_view t, const std::array<Keyed<Attribute>, N>& table) {
-  for (const auto& alternative : table) {
-    if (t.empty() || t[0] != alternative.key[0] || !t.starts_with(alternative.key)) continue;
-    if (auto r = alternative.parse(t); settled(r)) return r;
-  }
-  return parse_error(t, ParseErrorKind::Tag);
-}
-
-constexpr std::array<Keyed<PoolAttribute>, 6> kKeyedPoolAttributes{{
+constexpr KeyedAlternatives<PoolAttribute, 6> kKeyedPoolAttributes{
+    std::array<Keyed<PoolAttribute>, 6>{{
     {"members",
-     [](std::string_view t) {
-       return as_attribute<PoolAttribute>(parse_pool_members_block(t), PoolKind::Members);
+     [](std::string_view t, WalkMemo* memo) {
+       return as_attribute<PoolAttribute>(parse_pool_members_block(t, memo), PoolKind::Members);
      }},
     {"load-balancing-mode",
-     [](std::string_view t) {
-       return as_attribute<PoolAttribute>(key_line(t, "load-balancing-mode"),
+     [](std::string_view t, WalkMemo*) {
+       return as_attribute<PoolAttribute>(parse_entry_value_line(t, "load-balancing-mode"),
                                           PoolKind::LoadBalancingMode);
      }},
     {"description",
-     [](std::string_view t) {
-       return as_attribute<PoolAttribute>(key_line(t, "description"), PoolKind::Description);
+     [](std::string_view t, WalkMemo*) {
+       return as_attribute<PoolAttribute>(parse_entry_value_line(t, "description"), PoolKind::Description);
      }},
     {"min-active-members",
-     [](std::string_view t) {
-       return as_attribute<PoolAttribute>(parse_min_active_members_line(t),
+     [](std::string_view t, WalkMemo*) {
+       return as_attribute<PoolAttribute>(parse_number_line(t, "min-active-members"),
                                           PoolKind::MinActiveMembers);
      }},
     {"partition",
-     [](std::string_view t) {
-       return as_attribute<PoolAttribute>(parse_pool_partition_line(t), PoolKind::Partition);
+     [](std::string_view t, WalkMemo*) {
+       return as_attribute<PoolAttribute>(parse_entry_value_line(t, "partition"), PoolKind::Partition);
      }},
     {"monitor",
-     [](std::string_view t) {
-       return as_attribute<PoolAttribute>(parse_monitor_line(t), PoolKind::Monitor);
+     [](std::string_view t, WalkMemo*) {
+       return as_attribute<PoolAttribute>(parse_entry_value_line(t, "monitor"), PoolKind::Monitor);
      }},
-}};
+}}};
 
-constexpr std::array<Keyed<PoolMemberAttribute>, 7> kKeyedMemberAttributes{{
+constexpr KeyedAlternatives<PoolMemberAttribute, 7> kKeyedMemberAttributes{
+    std::array<Keyed<PoolMemberAttribute>, 7>{{
     {"fqdn",
-     [](std::string_view t) {
-       return as_attribute<PoolMemberAttribute>(parse_member_fqdn_block(t), MemberKind::Fqdn);
+     [](std::string_view t, WalkMemo* memo) {
+       return as_attribute<PoolMemberAttribute>(parse_member_fqdn_block(t, memo), MemberKind::Fqdn);
      }},
     {"address",
-     [](std::string_view t) {
-       return as_attribute<PoolMemberAttribute>(key_line(t, "address"), MemberKind::Address);
+     [](std::string_view t, WalkMemo*) {
+       return as_attribute<PoolMemberAttribute>(parse_entry_value_line(t, "address"), MemberKind::Address);
      }},
     {"priority-group",
-     [](std::string_view t) {
-       return as_attribute<PoolMemberAttribute>(parse_member_priority_group_line(t),
+     [](std::string_view t, WalkMemo*) {
+       return as_attribute<PoolMemberAttribute>(parse_number_line(t, "priority-group"),
                                                 MemberKind::PriorityGroup);
      }},
     {"session",
-     [](std::string_view t) {
-       return as_attribute<PoolMemberAttribute>(parse_member_session_line(t), MemberKind::Session);
+     [](std::string_view t, WalkMemo*) {
+       return as_attribute<PoolMemberAttribute>(parse_entry_value_line(t, "session"), MemberKind::Session);
      }},
     {"state",
-     [](std::string_view t) {
-       return as_attribute<PoolMemberAttribute>(parse_member_state_line(t), MemberKind::State);
+     [](std::string_view t, WalkMemo*) {
+       return as_attribute<PoolMemberAttribute>(parse_entry_value_line(t, "state"), MemberKind::State);
      }},
     {"monitor",
-     [](std::string_view t) {
-       return as_attribute<PoolMemberAttribute>(parse_monitor_line(t), MemberKind::Monitor);
+     [](std::string_view t, WalkMemo*) {
+       return as_attribute<PoolMemberAttribute>(parse_entry_value_line(t, "monitor"), MemberKind::Monitor);
      }},
     {"ratio",
-     [](std::string_view t) {
-       return as_attribute<PoolMemberAttribute>(parse_member_ratio_line(t), MemberKind::Ratio);
+     [](std::string_view t, WalkMemo*) {
+       return as_attribute<PoolMemberAttribute>(parse_number_line(t, "ratio"), MemberKind::Ratio);
      }},
-}};
+}}};
 
 }  // namespace
 
-ParseResult<PoolEntity> parse_ltm_pool(std::string_view text) {
+ParseResult<PoolEntity> parse_ltm_pool(std::string_view text, WalkMemo* memo) {
   auto header = parse_pool_header(text);
   if (!header) return pass_on(header);
   PoolEntity pool;
   pool.name = make_path_entity(header->value);
-  auto body = read_pool_attributes(header->rest, [&](PoolAttribute&& attribute) {
+  auto body = read_pool_attributes(header->rest, memo, [&](PoolAttribute&& attribute) {
     fold_pool_attribute(pool, std::move(attribute));
   });
   if (!body) return pass_on(body);
@@ -167,44 +145,48 @@ ParseResult<std::string_view> parse_pool_header(std::string_view text) {
 
 // Every alternative begins with white space, so it is skipped once here; the alternatives then
 // see the same text as they would after skipping it themselves.
-ParseResult<PoolAttribute> parse_pool_attribute(std::string_view text) {
+ParseResult<PoolAttribute> parse_pool_attribute(std::string_view text, WalkMemo* memo) {
   text = skip_white_space(text);
-  if (may_be_keyed(text, kKeyedPoolAttributes)) {
-    if (auto r = try_keyed(text, kKeyedPoolAttributes); settled(r)) return r;
-  }
+  if (auto r = kKeyedPoolAttributes.run(text, memo); settled(r)) return r;
   if (may_open_word_block(text)) {
-    if (auto r = as_ignored<PoolAttribute>(skip_nested_block(text)); settled(r)) return r;
-    if (auto r = as_ignored<PoolAttribute>(skip_pool_block_attribute(text)); settled(r)) return r;
+    if (auto r = as_ignored<PoolAttribute>(skip_nested_block(text, memo)); settled(r)) return r;
+    if (auto r = as_ignored<PoolAttribute>(skip_word_block(text, memo)); settled(r)) return r;
   }
-  return as_ignored<PoolAttribute>(skip_pool_attribute_line(text));
+  return as_ignored<PoolAttribute>(skip_unknown_line(text, memo));
 }
 
-ParseResult<std::vector<PoolMemberEntity>> parse_pool_members_block(std::string_view text) {
+ParseResult<std::vector<PoolMemberEntity>> parse_pool_members_block(std::string_view text,
+                                                                   WalkMemo* memo) {
   auto opener = parse_block_opener(text, "members");
   if (!opener) return pass_on(opener);
-  auto members = parse_pool_members(*opener);
+  auto members = parse_pool_members(*opener, memo);
   if (!members) return members;
   auto close = parse_closing_brace(members->rest, "}");
   if (!close) return pass_on(close);
   return Parsed<std::vector<PoolMemberEntity>>{*close, std::move(members->value)};
 }
 
-ParseResult<std::vector<PoolMemberEntity>> parse_pool_members(std::string_view text) {
+ParseResult<std::vector<PoolMemberEntity>> parse_pool_members(std::string_view text,
+                                                             WalkMemo* memo) {
   std::vector<PoolMemberEntity> members;
-  auto rest = repeat0(text, parse_pool_member,
-                      [&](PoolMemberEntity&& member) { members.push_back(std::move(member)); });
+  auto member = [memo](std::string_view t) { return parse_pool_member(t, memo); };
+  auto rest = repeat0(text, member, [&](PoolMemberEntity&& member) {
+    // Pools hold a handful of members: room for them at once instead of growing one by one.
+    if (members.empty()) members.reserve(kFewEntries);
+    members.push_back(std::move(member));
+  });
   if (!rest) return pass_on(rest);
   return Parsed<std::vector<PoolMemberEntity>>{*rest, std::move(members)};
 }
 
-ParseResult<PoolMemberEntity> parse_pool_member(std::string_view text) {
+ParseResult<PoolMemberEntity> parse_pool_member(std::string_view text, WalkMemo* memo) {
   auto header = parse_pool_member_header(text);
   if (!header) return pass_on(header);
   PoolMemberEntity member;
   member.name = make_path_entity(header->value);
   // An empty body reads as a member with every default: refusing it would fail the whole
   // members block and so drop every member of the pool.
-  auto body = read_member_attributes(header->rest, [&](PoolMemberAttribute&& attribute) {
+  auto body = read_member_attributes(header->rest, memo, [&](PoolMemberAttribute&& attribute) {
     fold_member_attribute(member, std::move(attribute));
   });
   if (!body) return pass_on(body);
@@ -221,21 +203,20 @@ ParseResult<std::string_view> parse_pool_member_header(std::string_view text) {
   return Parsed<std::string_view>{*after_brace, name->value};
 }
 
-ParseResult<PoolMemberAttribute> parse_pool_member_attribute(std::string_view text) {
+ParseResult<PoolMemberAttribute> parse_pool_member_attribute(std::string_view text,
+                                                         WalkMemo* memo) {
   using A = PoolMemberAttribute;
   text = skip_white_space(text);
-  if (may_be_keyed(text, kKeyedMemberAttributes)) {
-    if (auto r = try_keyed(text, kKeyedMemberAttributes); settled(r)) return r;
-  }
+  if (auto r = kKeyedMemberAttributes.run(text, memo); settled(r)) return r;
   if (may_open_word_block(text)) {
-    if (auto r = as_ignored<A>(skip_nested_block(text)); settled(r)) return r;
-    if (auto r = as_ignored<A>(skip_member_block_attribute(text)); settled(r)) return r;
+    if (auto r = as_ignored<A>(skip_nested_block(text, memo)); settled(r)) return r;
+    if (auto r = as_ignored<A>(skip_word_block(text, memo)); settled(r)) return r;
   }
-  return as_ignored<A>(skip_member_attribute_line(text));
+  return as_ignored<A>(skip_unknown_line(text, memo));
 }
 
-ParseResult<MemberFqdnEntity> parse_member_fqdn_block(std::string_view text) {
-  auto pairs = parse_key_value_block(skip_white_space(text), "fqdn");
+ParseResult<MemberFqdnEntity> parse_member_fqdn_block(std::string_view text, WalkMemo* memo) {
+  auto pairs = parse_key_value_block(skip_white_space(text), "fqdn", memo);
   if (!pairs) return pass_on(pairs);
   MemberFqdnEntity fqdn;
   for (const auto& [key, value] : pairs->value) {
@@ -247,39 +228,6 @@ ParseResult<MemberFqdnEntity> parse_member_fqdn_block(std::string_view text) {
   }
   return Parsed<MemberFqdnEntity>{pairs->rest, fqdn};
 }
-
-ParseResult<std::uint16_t> parse_min_active_members_line(std::string_view text) {
-  return number_line(text, "min-active-members");
-}
-
-ParseResult<std::uint16_t> parse_member_priority_group_line(std::string_view text) {
-  return number_line(text, "priority-group");
-}
-
-ParseResult<std::uint16_t> parse_member_ratio_line(std::string_view text) {
-  return number_line(text, "ratio");
-}
-
-ParseResult<std::string_view> parse_pool_partition_line(std::string_view text) {
-  return key_line(text, "partition");
-}
-
-ParseResult<std::string_view> parse_monitor_line(std::string_view text) {
-  return key_line(text, "monitor");
-}
-
-ParseResult<std::string_view> parse_member_session_line(std::string_view text) {
-  return key_line(text, "session");
-}
-
-ParseResult<std::string_view> parse_member_state_line(std::string_view text) {
-  return key_line(text, "state");
-}
-
-SkipResult skip_pool_block_attribute(std::string_view text) { return skip_word_block(text); }
-SkipResult skip_member_block_attribute(std::string_view text) { return skip_word_block(text); }
-SkipResult skip_pool_attribute_line(std::string_view text) { return skip_unknown_line(text); }
-SkipResult skip_member_attribute_line(std::string_view text) { return skip_unknown_line(text); }
 
 std::optional<std::string_view> get_pool_member_entity_name(const PoolMemberEntity& member) {
   return get_path_entity_name(member.name);

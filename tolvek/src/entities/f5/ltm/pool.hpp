@@ -27,6 +27,7 @@
 
 #include "entities/f5/ltm/grammar.hpp"
 #include "entities/f5/ltm/ltm_path.hpp"
+#include "entities/f5/ltm/stanza_support.hpp"
 
 namespace tolvek {
 
@@ -68,11 +69,8 @@ enum class PoolAttributeKind : std::uint8_t {
 };
 
 // One pool attribute as read: the members, a raw text, a number, or nothing (Ignored).
-struct PoolAttribute {
-  PoolAttributeKind kind = PoolAttributeKind::Ignored;
-  std::variant<std::monostate, std::vector<PoolMemberEntity>, std::string_view, std::uint16_t>
-      value;
-};
+using PoolAttribute = AttributeAsRead<PoolAttributeKind, std::vector<PoolMemberEntity>,
+                                      std::string_view, std::uint16_t>;
 
 enum class PoolMemberAttributeKind : std::uint8_t {
   Fqdn,
@@ -86,53 +84,36 @@ enum class PoolMemberAttributeKind : std::uint8_t {
 };
 
 // One member attribute as read: the fqdn block, a raw text, a number, or nothing (Ignored).
-struct PoolMemberAttribute {
-  PoolMemberAttributeKind kind = PoolMemberAttributeKind::Ignored;
-  std::variant<std::monostate, MemberFqdnEntity, std::string_view, std::uint16_t> value;
-};
+using PoolMemberAttribute =
+    AttributeAsRead<PoolMemberAttributeKind, MemberFqdnEntity, std::string_view, std::uint16_t>;
 
 // The whole stanza; the rest is the text after its closing brace and the white space behind.
-ParseResult<PoolEntity> parse_ltm_pool(std::string_view text);
+ParseResult<PoolEntity> parse_ltm_pool(std::string_view text, WalkMemo* memo = nullptr);
 
 // White space, "ltm pool", white space (none required), the name (characters other than space,
 // TAB, CR and LF), white space, "{", white space. The value is the untrimmed name.
 ParseResult<std::string_view> parse_pool_header(std::string_view text);
 // members block, load-balancing-mode, description, min-active-members, partition, monitor,
 // then the skippers: a nested block, a word block, a line.
-ParseResult<PoolAttribute> parse_pool_attribute(std::string_view text);
+ParseResult<PoolAttribute> parse_pool_attribute(std::string_view text, WalkMemo* memo = nullptr);
 
 // "members {", zero or more members, "}".
-ParseResult<std::vector<PoolMemberEntity>> parse_pool_members_block(std::string_view text);
-ParseResult<std::vector<PoolMemberEntity>> parse_pool_members(std::string_view text);
+ParseResult<std::vector<PoolMemberEntity>> parse_pool_members_block(std::string_view text,
+                                                                   WalkMemo* memo = nullptr);
+ParseResult<std::vector<PoolMemberEntity>> parse_pool_members(std::string_view text,
+                                                             WalkMemo* memo = nullptr);
 // The member header, its attributes (an empty body gives the member defaults), "}".
-ParseResult<PoolMemberEntity> parse_pool_member(std::string_view text);
+ParseResult<PoolMemberEntity> parse_pool_member(std::string_view text, WalkMemo* memo = nullptr);
 // White space, the name, white space, "{". The value is the untrimmed name.
 ParseResult<std::string_view> parse_pool_member_header(std::string_view text);
 // fqdn block, address, priority-group, session, state, monitor, ratio, then the skippers: a
 // nested block, a word block, a line.
-ParseResult<PoolMemberAttribute> parse_pool_member_attribute(std::string_view text);
+ParseResult<PoolMemberAttribute> parse_pool_member_attribute(std::string_view text,
+                                                         WalkMemo* memo = nullptr);
 
 // White space, then the "fqdn" key/value block folded onto the fqdn defaults.
-ParseResult<MemberFqdnEntity> parse_member_fqdn_block(std::string_view text);
-
-// White space and a key/value line whose value reads as a 16-bit number: an optional "+" and
-// ASCII digits, nothing else. Any other value is an error, so the line is left to the skippers.
-ParseResult<std::uint16_t> parse_min_active_members_line(std::string_view text);
-ParseResult<std::uint16_t> parse_member_priority_group_line(std::string_view text);
-ParseResult<std::uint16_t> parse_member_ratio_line(std::string_view text);
-
-// White space and a key/value line; the value is raw.
-ParseResult<std::string_view> parse_pool_partition_line(std::string_view text);
-ParseResult<std::string_view> parse_monitor_line(std::string_view text);  // pools and members
-ParseResult<std::string_view> parse_member_session_line(std::string_view text);
-ParseResult<std::string_view> parse_member_state_line(std::string_view text);
-
-// A word and a flat brace list, dropped.
-SkipResult skip_pool_block_attribute(std::string_view text);
-SkipResult skip_member_block_attribute(std::string_view text);
-// Any other line, dropped.
-SkipResult skip_pool_attribute_line(std::string_view text);
-SkipResult skip_member_attribute_line(std::string_view text);
+ParseResult<MemberFqdnEntity> parse_member_fqdn_block(std::string_view text,
+                                                     WalkMemo* memo = nullptr);
 
 // Record accessors for the object model. The names are nullopt when the name path does not
 // match the object-path pattern.

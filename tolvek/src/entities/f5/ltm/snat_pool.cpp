@@ -12,20 +12,21 @@ ParseResult<std::string_view> parse_snatpool_header(std::string_view text) {
   return Parsed<std::string_view>{*after_brace, name->value};
 }
 
-ParseResult<std::vector<std::string_view>> parse_snatpool_members_block(std::string_view text) {
+ParseResult<std::vector<std::string_view>> parse_snatpool_members_block(std::string_view text,
+                                                                        WalkMemo* memo) {
   auto after_key = parse_literal(skip_white_space(text), "members");
   if (!after_key) return pass_on(after_key);
-  auto members = parse_list_block(*after_key);
+  auto members = parse_list_block(*after_key, memo);
   if (!members) return members;
   members->rest = skip_white_space(members->rest);
   return members;
 }
 
-ParseResult<SnatPoolAttribute> parse_snatpool_attribute(std::string_view text) {
-  auto members = as_attribute<SnatPoolAttribute>(parse_snatpool_members_block(text),
-                                                 SnatPoolAttributeKind::Members);
-  if (settled(members)) return members;
-  return as_attribute<SnatPoolAttribute>(parse_key_value_line(skip_white_space(text), "partition"),
+ParseResult<SnatPoolAttribute> parse_snatpool_attribute(std::string_view text, WalkMemo* memo) {
+  auto members = parse_snatpool_members_block(text, memo);
+  if (settled(members))
+    return as_attribute<SnatPoolAttribute>(std::move(members), SnatPoolAttributeKind::Members);
+  return as_attribute<SnatPoolAttribute>(parse_entry_value_line(text, "partition"),
                                          SnatPoolAttributeKind::Partition);
 }
 
@@ -35,11 +36,12 @@ SkipResult parse_snatpool_close(std::string_view text) {
   return skip_white_space(*after);
 }
 
-ParseResult<SnatPoolEntity> parse_ltm_snatpool(std::string_view text) {
+ParseResult<SnatPoolEntity> parse_ltm_snatpool(std::string_view text, WalkMemo* memo) {
   auto header = parse_snatpool_header(text);
   if (!header) return pass_on(header);
   SnatPoolEntity entity{{}, make_path_entity(header->value), {}};
-  auto after_attributes = repeat0(header->rest, parse_snatpool_attribute, [&](SnatPoolAttribute&& a) {
+  auto attribute = [memo](std::string_view t) { return parse_snatpool_attribute(t, memo); };
+  auto after_attributes = repeat0(header->rest, attribute, [&](SnatPoolAttribute&& a) {
     switch (a.kind) {
       case SnatPoolAttributeKind::Members:
         entity.members = std::move(std::get<std::vector<std::string_view>>(a.value));

@@ -12,31 +12,30 @@
 
 #include <cstdint>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "entities/f5/ltm/entities.hpp"
 #include "entities/f5/ltm/grammar.hpp"
+#include "entities/f5/ltm/stanza_support.hpp"
 
 namespace tolvek {
 
+// One attribute of the stanza: the items of a members block, or a "partition" value.
 enum class SnatPoolAttributeKind : std::uint8_t { Members, Partition, Ignored };
-
-// One attribute as read: the items of a members block, or a "partition" value.
-struct SnatPoolAttribute {
-  SnatPoolAttributeKind kind = SnatPoolAttributeKind::Ignored;
-  std::variant<std::monostate, std::vector<std::string_view>, std::string_view> value;
-};
+using SnatPoolAttribute =
+    AttributeAsRead<SnatPoolAttributeKind, std::vector<std::string_view>, std::string_view>;
 
 // The stanza; the rest is the text after its closing brace and the white space behind it.
-ParseResult<SnatPoolEntity> parse_ltm_snatpool(std::string_view text);
+ParseResult<SnatPoolEntity> parse_ltm_snatpool(std::string_view text, WalkMemo* memo = nullptr);
 
 // White space, "ltm snatpool" (streaming), white space, the name (characters other than
 // white space), white space, "{" (streaming). The name is raw, untrimmed.
 ParseResult<std::string_view> parse_snatpool_header(std::string_view text);
-ParseResult<SnatPoolAttribute> parse_snatpool_attribute(std::string_view text);
+ParseResult<SnatPoolAttribute> parse_snatpool_attribute(std::string_view text,
+                                                       WalkMemo* memo = nullptr);
 // White space, "members", a list block, white space.
-ParseResult<std::vector<std::string_view>> parse_snatpool_members_block(std::string_view text);
+ParseResult<std::vector<std::string_view>> parse_snatpool_members_block(
+    std::string_view text, WalkMemo* memo = nullptr);
 // White space, "}" (streaming), white space.
 SkipResult parse_snatpool_close(std::string_view text);
 

@@ -9,11 +9,11 @@ namespace tolvek {
 namespace {
 
 using Kind = VirtualAttributeKind;
-
+using A = VirtualAttribute;
 
 // White space, the key, blanks and the raw rest of the line.
 ParseResult<VirtualAttribute> one_line(std::string_view text, std::string_view key, Kind kind) {
-  return as_attribute<VirtualAttribute>(parse_entry_value_line(text, key), kind);
+  return as_attribute<A>(parse_entry_value_line(text, key), kind);
 }
 
 ParseResult<bool> parse_flag(std::string_view text, std::string_view keyword) {
@@ -28,13 +28,14 @@ ParseResult<bool> parse_flag(std::string_view text, std::string_view keyword) {
 // and a failed persist block would fall back to the one-line form, naming the persistence "{"
 // and ending the stanza at the entry's closing brace.
 ParseResult<std::optional<std::string_view>> parse_entry_lines(std::string_view text,
-                                                               std::string_view key) {
+                                                               std::string_view key,
+                                                               WalkMemo* memo) {
   std::optional<std::string_view> last;
-  auto line = [key](std::string_view t) -> ParseResult<std::optional<std::string_view>> {
+  auto line = [key, memo](std::string_view t) -> ParseResult<std::optional<std::string_view>> {
     auto value = parse_entry_value_line(t, key);
     if (value) return Parsed<std::optional<std::string_view>>{value->rest, value->value};
     if (!value.error().is_error()) return pass_on(value);
-    auto skipped = skip_unknown_line(t);
+    auto skipped = skip_unknown_line(t, memo);
     if (!skipped) return pass_on(skipped);
     return Parsed<std::optional<std::string_view>>{*skipped, std::nullopt};
   };
@@ -43,6 +44,14 @@ ParseResult<std::optional<std::string_view>> parse_entry_lines(std::string_view 
   });
   if (!rest) return pass_on(rest);
   return Parsed<std::optional<std::string_view>>{*rest, last};
+}
+
+ParseResult<VirtualAttribute> read_virtual_attribute(std::string_view text, WalkMemo* memo);
+
+template <class Sink>
+SkipResult read_virtual_attributes(std::string_view text, WalkMemo* memo, Sink&& sink) {
+  return repeat1(text, [memo](std::string_view t) { return read_virtual_attribute(t, memo); },
+                 sink);
 }
 
 void fold_virtual_attribute(VirtualEntity& entity, VirtualAttribute&& attribute) {
@@ -84,80 +93,85 @@ void fold_virtual_attribute(VirtualEntity& entity, VirtualAttribute&& attribute)
 }
 
 // The first group of attributes, in the order in which they are tried.
-constexpr std::array<Keyed<VirtualAttribute>, 20> kKeyedAttributes{{
+constexpr KeyedAlternatives<VirtualAttribute, 20> kKeyedAttributes{
+    std::array<Keyed<VirtualAttribute>, 20>{{
     {"profiles",
-     [](std::string_view t) { return as_attribute<VirtualAttribute>(parse_profiles_block(t), Kind::Profiles); }},
+     [](std::string_view t, WalkMemo* memo) {
+       return as_attribute<A>(parse_profiles_block(t, memo), Kind::Profiles);
+     }},
     {"persist",
-     [](std::string_view t) { return as_attribute<VirtualAttribute>(parse_persist_attribute(t), Kind::Persist); }},
+     [](std::string_view t, WalkMemo* memo) {
+       return as_attribute<A>(parse_persist_attribute(t, memo), Kind::Persist);
+     }},
     {"fallback-persistence",
-     [](std::string_view t) {
+     [](std::string_view t, WalkMemo*) {
        return one_line(t, "fallback-persistence", Kind::FallbackPersistence);
      }},
     {"source-address-translation",
-     [](std::string_view t) {
-       return as_attribute<VirtualAttribute>(parse_snat_block(t), Kind::SourceAddressTranslation);
+     [](std::string_view t, WalkMemo* memo) {
+       return as_attribute<A>(parse_snat_block(t, memo), Kind::SourceAddressTranslation);
      }},
     {"security-log-profiles",
-     [](std::string_view t) {
-       return as_attribute<VirtualAttribute>(parse_name_list_block(t, "security-log-profiles"),
+     [](std::string_view t, WalkMemo* memo) {
+       return as_attribute<A>(parse_name_list_block(t, "security-log-profiles", memo),
                            Kind::SecurityLogProfiles);
      }},
     {"fw-enforced-policy",
-     [](std::string_view t) { return one_line(t, "fw-enforced-policy", Kind::FwEnforcedPolicy); }},
+     [](std::string_view t, WalkMemo*) {
+       return one_line(t, "fw-enforced-policy", Kind::FwEnforcedPolicy);
+     }},
     {"policies",
-     [](std::string_view t) { return as_attribute<VirtualAttribute>(parse_policies_block(t), Kind::Policies); }},
+     [](std::string_view t, WalkMemo* memo) {
+       return as_attribute<A>(parse_policies_block(t, memo), Kind::Policies);
+     }},
     // The device writes this key without its second "t"; "partition" is not this attribute.
-    {"parition", [](std::string_view t) { return one_line(t, "parition", Kind::Partition); }},
+    {"parition",
+         [](std::string_view t, WalkMemo*) {
+           return one_line(t, "parition", Kind::Partition);
+         }},
     {"vlans",
-     [](std::string_view t) {
-       return as_attribute<VirtualAttribute>(parse_name_list_block(t, "vlans"), Kind::Vlans);
+     [](std::string_view t, WalkMemo* memo) {
+       return as_attribute<A>(parse_name_list_block(t, "vlans", memo), Kind::Vlans);
      }},
     {"vlans-enabled",
-     [](std::string_view t) {
-       return as_attribute<VirtualAttribute>(parse_vlans_enabled_flag(t), Kind::VlansEnabled);
+     [](std::string_view t, WalkMemo*) {
+       return as_attribute<A>(parse_vlans_enabled_flag(t), Kind::VlansEnabled);
      }},
     {"translate-address",
-     [](std::string_view t) { return one_line(t, "translate-address", Kind::TranslateAddress); }},
+     [](std::string_view t, WalkMemo*) {
+       return one_line(t, "translate-address", Kind::TranslateAddress);
+     }},
     {"translate-port",
-     [](std::string_view t) { return one_line(t, "translate-port", Kind::TranslatePort); }},
+     [](std::string_view t, WalkMemo*) {
+       return one_line(t, "translate-port", Kind::TranslatePort);
+     }},
     {"destination",
-     [](std::string_view t) { return one_line(t, "destination", Kind::Destination); }},
-    {"mask", [](std::string_view t) { return one_line(t, "mask", Kind::Mask); }},
+     [](std::string_view t, WalkMemo*) { return one_line(t, "destination", Kind::Destination); }},
+    {"mask", [](std::string_view t, WalkMemo*) { return one_line(t, "mask", Kind::Mask); }},
     {"description",
-     [](std::string_view t) { return one_line(t, "description", Kind::Description); }},
+     [](std::string_view t, WalkMemo*) { return one_line(t, "description", Kind::Description); }},
     {"creation-time",
-     [](std::string_view t) { return one_line(t, "creation-time", Kind::CreationTime); }},
+     [](std::string_view t, WalkMemo*) {
+       return one_line(t, "creation-time", Kind::CreationTime);
+     }},
     {"last-modified-time",
-     [](std::string_view t) { return one_line(t, "last-modified-time", Kind::LastModifiedTime); }},
+     [](std::string_view t, WalkMemo*) {
+       return one_line(t, "last-modified-time", Kind::LastModifiedTime);
+     }},
     {"ip-protocol",
-     [](std::string_view t) { return one_line(t, "ip-protocol", Kind::IpProtocol); }},
-    {"pool", [](std::string_view t) { return one_line(t, "pool", Kind::Pool); }},
-    {"source", [](std::string_view t) { return one_line(t, "source", Kind::Source); }},
-}};
-
-
-template <class Sink>
-SkipResult read_virtual_attributes(std::string_view text, Sink&& sink) {
-  auto step = [](std::string_view t) {
-    // The first group fails with an Error wherever none of its keywords begins the line (after
-    // white space), and hands the line to the second; asking first spares building that error.
-    if (may_be_keyed(skip_white_space(t), kKeyedAttributes)) {
-      auto first = parse_virtual_attribute(t);
-      if (settled(first)) return first;
-    }
-    return parse_virtual_other_attribute(t);
-  };
-  return repeat1(text, step, sink);
-}
+     [](std::string_view t, WalkMemo*) { return one_line(t, "ip-protocol", Kind::IpProtocol); }},
+    {"pool", [](std::string_view t, WalkMemo*) { return one_line(t, "pool", Kind::Pool); }},
+    {"source", [](std::string_view t, WalkMemo*) { return one_line(t, "source", Kind::Source); }},
+}}};
 
 }  // namespace
 
-ParseResult<VirtualEntity> parse_ltm_virtual(std::string_view text) {
+ParseResult<VirtualEntity> parse_ltm_virtual(std::string_view text, WalkMemo* memo) {
   auto header = parse_virtual_header(text);
   if (!header) return pass_on(header);
   VirtualEntity entity;
   entity.name = make_path_entity(header->value);
-  auto body = read_virtual_attributes(header->rest, [&](VirtualAttribute&& attribute) {
+  auto body = read_virtual_attributes(header->rest, memo, [&](VirtualAttribute&& attribute) {
     fold_virtual_attribute(entity, std::move(attribute));
   });
   if (!body) return pass_on(body);
@@ -178,79 +192,79 @@ ParseResult<std::string_view> parse_virtual_header(std::string_view text) {
   return Parsed<std::string_view>{*after_brace, name->value};
 }
 
-ParseResult<std::vector<VirtualAttribute>> parse_virtual_attributes(std::string_view text) {
+ParseResult<std::vector<VirtualAttribute>> parse_virtual_attributes(std::string_view text,
+                                                                    WalkMemo* memo) {
   std::vector<VirtualAttribute> attributes;
   auto rest = read_virtual_attributes(
-      text, [&](VirtualAttribute&& attribute) { attributes.push_back(std::move(attribute)); });
+      text, memo, [&](VirtualAttribute&& attribute) { attributes.push_back(std::move(attribute)); });
   if (!rest) return pass_on(rest);
   return Parsed<std::vector<VirtualAttribute>>{*rest, std::move(attributes)};
 }
 
-// Every alternative of both groups begins with white space, so it is skipped once here and the
-// alternatives see the same text as they would after skipping it themselves. Each keyed
-// alternative then begins with its keyword: one whose keyword does not begin the text fails
-// without further ado, so only those that can match are run, in order.
-ParseResult<VirtualAttribute> parse_virtual_attribute(std::string_view text) {
-  const auto t = skip_white_space(text);
-  for (const auto& alternative : kKeyedAttributes) {
-    if (t.empty() || t[0] != alternative.key[0] || !t.starts_with(alternative.key))
-      continue;
-    auto r = alternative.parse(t);
-    if (settled(r) || &alternative == &kKeyedAttributes.back()) return r;
-  }
-  // The error of the last alternative, "source", when its keyword is not there.
-  return parse_error(t, ParseErrorKind::Tag);
-}
+namespace {
 
-ParseResult<VirtualAttribute> parse_virtual_other_attribute(std::string_view text) {
+// One attribute: the keyed group (kKeyedAttributes), then rules, disabled, and the skippers: a
+// nested block, a word block, a bare brace list, a line. Every alternative begins with white
+// space, so it is skipped once here and the alternatives see the same text as they would after
+// skipping it themselves.
+ParseResult<VirtualAttribute> read_virtual_attribute(std::string_view text, WalkMemo* memo) {
   text = skip_white_space(text);
   const auto t = text;
+  if (auto r = kKeyedAttributes.run(t, memo); settled(r)) return r;
   if (t.starts_with("rules")) {
-    auto r = as_attribute<VirtualAttribute>(parse_name_list_block(text, "rules"), Kind::Rules);
+    auto r = as_attribute<A>(parse_name_list_block(text, "rules", memo), Kind::Rules);
     if (settled(r)) return r;
   }
   if (t.starts_with("disabled")) {
-    auto r = as_attribute<VirtualAttribute>(parse_disabled_flag(text), Kind::Disabled);
+    auto r = as_attribute<A>(parse_disabled_flag(text), Kind::Disabled);
     if (settled(r)) return r;
   }
   if (may_open_word_block(text)) {
-    if (auto r = as_ignored<VirtualAttribute>(skip_nested_block(text)); settled(r)) return r;
-    if (auto r = as_ignored<VirtualAttribute>(skip_word_block(text)); settled(r)) return r;
+    if (auto r = as_ignored<A>(skip_nested_block(text, memo)); settled(r)) return r;
+    if (auto r = as_ignored<A>(skip_word_block(text, memo)); settled(r)) return r;
   }
-  if (auto r = as_ignored<VirtualAttribute>(skip_list_block(text)); settled(r)) return r;
-  return as_ignored<VirtualAttribute>(skip_unknown_line(text));
+  if (auto r = as_ignored<A>(skip_list_block(text, memo)); settled(r)) return r;
+  return as_ignored<A>(skip_unknown_line(text, memo));
 }
 
-ParseResult<std::vector<ProfileEntity>> parse_profiles_block(std::string_view text) {
+}  // namespace
+
+ParseResult<std::vector<ProfileEntity>> parse_profiles_block(std::string_view text,
+                                                             WalkMemo* memo) {
   auto opener = parse_block_opener(text, "profiles");
   if (!opener) return pass_on(opener);
-  auto entries = parse_profile_entries(*opener);
+  auto entries = parse_profile_entries(*opener, memo);
   if (!entries) return entries;
   auto close = parse_closing_brace(entries->rest, "}");
   if (!close) return pass_on(close);
   return Parsed<std::vector<ProfileEntity>>{*close, std::move(entries->value)};
 }
 
-ParseResult<std::vector<ProfileEntity>> parse_profile_entries(std::string_view text) {
+ParseResult<std::vector<ProfileEntity>> parse_profile_entries(std::string_view text,
+                                                              WalkMemo* memo) {
   std::vector<ProfileEntity> entries;
-  auto rest =
-      repeat0(text, parse_profile_entry, [&](ProfileEntity&& entry) { entries.push_back(entry); });
+  auto entry = [memo](std::string_view t) { return parse_profile_entry(t, memo); };
+  auto rest = repeat0(text, entry, [&](ProfileEntity&& entry) {
+    if (entries.empty()) entries.reserve(kFewEntries);
+    entries.push_back(entry);
+  });
   if (!rest) return pass_on(rest);
   return Parsed<std::vector<ProfileEntity>>{*rest, std::move(entries)};
 }
 
-ParseResult<ProfileEntity> parse_profile_entry(std::string_view text) {
+ParseResult<ProfileEntity> parse_profile_entry(std::string_view text, WalkMemo* memo) {
   auto header = parse_entry_header(text, kWhiteSpace);
   if (!header) return pass_on(header);
-  auto lines = parse_profile_context_lines(header->rest);
+  auto lines = parse_profile_context_lines(header->rest, memo);
   if (!lines) return pass_on(lines);
   auto close = parse_closing_brace(lines->rest, "}");
   if (!close) return pass_on(close);
   return Parsed<ProfileEntity>{*close, {header->value, lines->value}};
 }
 
-ParseResult<std::optional<std::string_view>> parse_profile_context_lines(std::string_view text) {
-  return parse_entry_lines(text, "context");
+ParseResult<std::optional<std::string_view>> parse_profile_context_lines(std::string_view text,
+                                                                         WalkMemo* memo) {
+  return parse_entry_lines(text, "context", memo);
 }
 
 ParseResult<std::string_view> parse_entry_header(std::string_view text, const CharSet& name_stop) {
@@ -261,15 +275,11 @@ ParseResult<std::string_view> parse_entry_header(std::string_view text, const Ch
   return Parsed<std::string_view>{skip_white_space(*after_brace), name->value};
 }
 
-ParseResult<std::string_view> parse_entry_value_line(std::string_view text, std::string_view key) {
-  return parse_key_value_line(skip_white_space(text), key);
-}
-
-ParseResult<PersistenceEntity> parse_persist_attribute(std::string_view text) {
+ParseResult<PersistenceEntity> parse_persist_attribute(std::string_view text, WalkMemo* memo) {
   auto block = [&]() -> ParseResult<PersistenceEntity> {
     auto opener = parse_block_opener(text, "persist");
     if (!opener) return pass_on(opener);
-    auto entry = parse_persist_entry(*opener);
+    auto entry = parse_persist_entry(*opener, memo);
     if (!entry) return entry;
     auto close = parse_closing_brace(entry->rest, "}");
     if (!close) return pass_on(close);
@@ -281,19 +291,19 @@ ParseResult<PersistenceEntity> parse_persist_attribute(std::string_view text) {
   return Parsed<PersistenceEntity>{line->rest, {line->value, std::nullopt}};
 }
 
-ParseResult<PersistenceEntity> parse_persist_entry(std::string_view text) {
+ParseResult<PersistenceEntity> parse_persist_entry(std::string_view text, WalkMemo* memo) {
   auto header = parse_entry_header(text, kWhiteSpace);
   if (!header) return pass_on(header);
   // An entry without a "default" line is still this persistence, only without a default.
-  auto lines = parse_entry_lines(header->rest, "default");
+  auto lines = parse_entry_lines(header->rest, "default", memo);
   if (!lines) return pass_on(lines);
   auto close = parse_closing_brace(lines->rest, "}");
   if (!close) return pass_on(close);
   return Parsed<PersistenceEntity>{*close, {header->value, lines->value}};
 }
 
-ParseResult<SnatEntity> parse_snat_block(std::string_view text) {
-  auto pairs = parse_key_value_block(skip_white_space(text), "source-address-translation");
+ParseResult<SnatEntity> parse_snat_block(std::string_view text, WalkMemo* memo) {
+  auto pairs = parse_key_value_block(skip_white_space(text), "source-address-translation", memo);
   if (!pairs) return pass_on(pairs);
   SnatEntity snat;
   for (const auto& [key, value] : pairs->value) {
@@ -307,33 +317,38 @@ ParseResult<SnatEntity> parse_snat_block(std::string_view text) {
 }
 
 ParseResult<std::vector<std::string_view>> parse_name_list_block(std::string_view text,
-                                                                 std::string_view key) {
+                                                                 std::string_view key,
+                                                                 WalkMemo* memo) {
   auto after_key = parse_literal(skip_white_space(text), key);
   if (!after_key) return pass_on(after_key);
-  auto list = parse_list_block(*after_key);
+  auto list = parse_list_block(*after_key, memo);
   if (!list) return list;
   list->rest = skip_white_space(list->rest);
   return list;
 }
 
-ParseResult<std::vector<PolicyEntry>> parse_policies_block(std::string_view text) {
+ParseResult<std::vector<PolicyEntry>> parse_policies_block(std::string_view text,
+                                                           WalkMemo* memo) {
   auto after_key = parse_literal(skip_white_space(text), "policies");
   if (!after_key) return pass_on(after_key);
-  return parse_policies_body(*after_key);
+  return parse_policies_body(*after_key, memo);
 }
 
-ParseResult<std::vector<PolicyEntry>> parse_policies_body(std::string_view text) {
+ParseResult<std::vector<PolicyEntry>> parse_policies_body(std::string_view text,
+                                                          WalkMemo* memo) {
   auto after_brace = parse_literal(skip_white_space(text), "{");
   if (!after_brace) return pass_on(after_brace);
-  auto entries = parse_policy_entries(skip_white_space(*after_brace));
+  auto entries = parse_policy_entries(skip_white_space(*after_brace), memo);
   if (!entries) return entries;
   auto after_close = parse_literal(skip_white_space(entries->rest), "}");
   if (!after_close) return pass_on(after_close);
   return Parsed<std::vector<PolicyEntry>>{*after_close, std::move(entries->value)};
 }
 
-ParseResult<std::vector<PolicyEntry>> parse_policy_entries(std::string_view text) {
-  return parse_spaced_list<PolicyEntry>(text, parse_word_block);
+ParseResult<std::vector<PolicyEntry>> parse_policy_entries(std::string_view text,
+                                                           WalkMemo* memo) {
+  return parse_spaced_list<PolicyEntry>(
+      text, [memo](std::string_view t) { return parse_word_block(t, memo); });
 }
 
 ParseResult<bool> parse_disabled_flag(std::string_view text) {

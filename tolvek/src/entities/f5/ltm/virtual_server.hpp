@@ -31,6 +31,7 @@
 
 #include "entities/f5/ltm/grammar.hpp"
 #include "entities/f5/ltm/ltm_path.hpp"
+#include "entities/f5/ltm/stanza_support.hpp"
 
 namespace tolvek {
 
@@ -110,59 +111,62 @@ enum class VirtualAttributeKind : std::uint8_t {
 // One attribute as read, before it is folded into the entity. The value goes with the kind:
 // a text for the one-line kinds, the entries, the persistence, the translation, the item list
 // or the policy list for the block kinds, true for the flags, nothing for Ignored.
-struct VirtualAttribute {
-  VirtualAttributeKind kind = VirtualAttributeKind::Ignored;
-  std::variant<std::monostate, std::string_view, std::vector<ProfileEntity>, PersistenceEntity,
-               SnatEntity, std::vector<std::string_view>, std::vector<PolicyEntry>, bool>
-      value;
-};
+using VirtualAttribute =
+    AttributeAsRead<VirtualAttributeKind, std::string_view, std::vector<ProfileEntity>,
+                    PersistenceEntity, SnatEntity, std::vector<std::string_view>,
+                    std::vector<PolicyEntry>, bool>;
 
 // The whole stanza; the rest is the text after its closing brace and the white space behind.
-ParseResult<VirtualEntity> parse_ltm_virtual(std::string_view text);
+ParseResult<VirtualEntity> parse_ltm_virtual(std::string_view text, WalkMemo* memo = nullptr);
 
 // White space, "ltm virtual", at least one white-space character, the name (characters other
 // than space, TAB, CR and LF), white space, "{". The value is the untrimmed name.
 ParseResult<std::string_view> parse_virtual_header(std::string_view text);
-// One or more attributes in text order (first group, else second group).
-ParseResult<std::vector<VirtualAttribute>> parse_virtual_attributes(std::string_view text);
-// The attributes with a keyword of their own: profiles, persist, fallback-persistence,
+// One or more attributes in text order: profiles, persist, fallback-persistence,
 // source-address-translation, security-log-profiles, fw-enforced-policy, policies, parition,
 // vlans, vlans-enabled, translate-address, translate-port, destination, mask, description,
-// creation-time, last-modified-time, ip-protocol, pool, source (tried in this order).
-ParseResult<VirtualAttribute> parse_virtual_attribute(std::string_view text);
-// rules, disabled, then the skippers: a nested block, a word block, a bare brace list, a line.
-ParseResult<VirtualAttribute> parse_virtual_other_attribute(std::string_view text);
+// creation-time, last-modified-time, ip-protocol, pool, source (tried in this order), then
+// rules, disabled and the skippers: a nested block, a word block, a bare brace list, a line.
+ParseResult<std::vector<VirtualAttribute>> parse_virtual_attributes(std::string_view text,
+                                                                    WalkMemo* memo = nullptr);
 
 // "profiles {", zero or more entries, "}".
-ParseResult<std::vector<ProfileEntity>> parse_profiles_block(std::string_view text);
-ParseResult<std::vector<ProfileEntity>> parse_profile_entries(std::string_view text);
+ParseResult<std::vector<ProfileEntity>> parse_profiles_block(std::string_view text,
+                                                             WalkMemo* memo = nullptr);
+ParseResult<std::vector<ProfileEntity>> parse_profile_entries(std::string_view text,
+                                                              WalkMemo* memo = nullptr);
 // The entry header, its lines, "}". Lines other than "context" lines are skipped.
-ParseResult<ProfileEntity> parse_profile_entry(std::string_view text);
+ParseResult<ProfileEntity> parse_profile_entry(std::string_view text, WalkMemo* memo = nullptr);
 // The lines of a profile entry; the value is the last "context" value, if any.
-ParseResult<std::optional<std::string_view>> parse_profile_context_lines(std::string_view text);
+ParseResult<std::optional<std::string_view>> parse_profile_context_lines(
+    std::string_view text, WalkMemo* memo = nullptr);
 // White space, the name (characters outside `name_stop`), white space, "{", white space.
 ParseResult<std::string_view> parse_entry_header(std::string_view text, const CharSet& name_stop);
-// White space, then `parse_key_value_line` with `key`.
-ParseResult<std::string_view> parse_entry_value_line(std::string_view text, std::string_view key);
 
 // The block form "persist { <name> { default <value> } }" (the default line may be missing;
 // other lines of the entry are skipped, the last "default" line counts), else the one-line
 // form "persist <name>".
-ParseResult<PersistenceEntity> parse_persist_attribute(std::string_view text);
-ParseResult<PersistenceEntity> parse_persist_entry(std::string_view text);
+ParseResult<PersistenceEntity> parse_persist_attribute(std::string_view text,
+                                                       WalkMemo* memo = nullptr);
+ParseResult<PersistenceEntity> parse_persist_entry(std::string_view text,
+                                                   WalkMemo* memo = nullptr);
 
 // White space, then the "source-address-translation" key/value block.
-ParseResult<SnatEntity> parse_snat_block(std::string_view text);
+ParseResult<SnatEntity> parse_snat_block(std::string_view text, WalkMemo* memo = nullptr);
 // White space, the key, a list block, white space.
 ParseResult<std::vector<std::string_view>> parse_name_list_block(std::string_view text,
-                                                                 std::string_view key);
+                                                                 std::string_view key,
+                                                                 WalkMemo* memo = nullptr);
 
 // White space, "policies", then the body.
-ParseResult<std::vector<PolicyEntry>> parse_policies_block(std::string_view text);
+ParseResult<std::vector<PolicyEntry>> parse_policies_block(std::string_view text,
+                                                           WalkMemo* memo = nullptr);
 // White space, "{", white space, the entries, white space, "}"; nothing after the "}".
-ParseResult<std::vector<PolicyEntry>> parse_policies_body(std::string_view text);
+ParseResult<std::vector<PolicyEntry>> parse_policies_body(std::string_view text,
+                                                          WalkMemo* memo = nullptr);
 // Word blocks separated by at least one white-space character.
-ParseResult<std::vector<PolicyEntry>> parse_policy_entries(std::string_view text);
+ParseResult<std::vector<PolicyEntry>> parse_policy_entries(std::string_view text,
+                                                           WalkMemo* memo = nullptr);
 
 // White space, the keyword (a prefix), white space.
 ParseResult<bool> parse_disabled_flag(std::string_view text);

@@ -6,8 +6,8 @@
 // headers each followed by an unclosed block would otherwise be read to the end of the text
 // once per header. The facts kept here depend only on the place in the text, so using them
 // changes no outcome of a walk; only the error records of failures, which the walker never
-// looks at, may point elsewhere. Outside a walk no memo is active and every grammar behaves
-// exactly as written.
+// looks at, may point elsewhere. A walk makes one memo for its text and hands it to every
+// piece it runs; a piece given none (outside a walk) behaves exactly as written.
 #pragma once
 
 #include <array>
@@ -74,22 +74,6 @@ struct WalkMemo {
   // Double quotes that open no quoted stretch (no closing quote before the end of the text or
   // the next stanza header).
   DeadStarts unclosed_quotes;
-};
-
-// The memo of the walk under way on this thread; nullptr outside a walk.
-WalkMemo* active_walk_memo();
-
-// Makes `memo` the active one for its lifetime (walks do not nest, but the previous one is
-// restored all the same).
-class WalkMemoScope {
- public:
-  explicit WalkMemoScope(WalkMemo& memo);
-  ~WalkMemoScope();
-  WalkMemoScope(const WalkMemoScope&) = delete;
-  WalkMemoScope& operator=(const WalkMemoScope&) = delete;
-
- private:
-  WalkMemo* previous_;
 };
 
 }  // namespace tolvek

@@ -14,8 +14,8 @@ namespace {
 
 // Runs one stanza grammar and hands its record on.
 template <auto Grammar>
-SkipResult take_stanza(std::string_view text, LtmSink& sink) {
-  auto r = Grammar(text);
+SkipResult take_stanza(std::string_view text, LtmSink& sink, WalkMemo* memo) {
+  auto r = Grammar(text, memo);
   if (!r) return pass_on(r);
   sink.take(std::move(r->value));
   return r->rest;
@@ -23,7 +23,7 @@ SkipResult take_stanza(std::string_view text, LtmSink& sink) {
 
 struct StanzaKind {
   std::string_view keyword;
-  SkipResult (*take)(std::string_view, LtmSink&);
+  SkipResult (*take)(std::string_view, LtmSink&, WalkMemo*);
 };
 
 // The stanza grammars in the order in which the walk tries them, each with the keyword that it
@@ -66,25 +66,25 @@ const StanzaKind* stanza_kind_at(std::string_view t) {
 // block needs a word followed by white space and "{", a bare block a "{", and the line skipper
 // takes the rest of any line that is not empty, so the blank-space rule is left with the end
 // of the text.
-SkipResult walk_step(std::string_view text, LtmSink& ltm) {
+SkipResult walk_step(std::string_view text, LtmSink& ltm, WalkMemo* memo) {
   const auto t = skip_white_space(text);
   if (const StanzaKind* kind = stanza_kind_at(t)) {
-    if (auto r = kind->take(t, ltm); r || !r.error().is_error()) return r;
+    if (auto r = kind->take(t, ltm, memo); r || !r.error().is_error()) return r;
   }
   if (may_open_word_block(t)) {
-    if (auto block = skip_word_block(t)) return block;
+    if (auto block = skip_word_block(t, memo)) return block;
   }
   if (t.starts_with('{')) {
-    if (auto block = skip_list_block(t)) return block;
+    if (auto block = skip_list_block(t, memo)) return block;
   }
-  return take_till(t, kLineEnds).rest;
+  return take_line(t).rest;
 }
 
 // Steps through the stanzas. An Error or an Incomplete of a step ends the walk successfully
 // before that step; a Failure is passed up.
-SkipResult walk_stanzas(std::string_view text, LtmSink& ltm) {
+SkipResult walk_stanzas(std::string_view text, LtmSink& ltm, WalkMemo* memo) {
   for (;;) {
-    auto rest = walk_step(text, ltm);
+    auto rest = walk_step(text, ltm, memo);
     if (!rest) {
       if (rest.error().outcome == ParseOutcome::Failure) return rest;
       return text;
@@ -135,10 +135,9 @@ class CommonWatch final : public LtmSink {
 
 ParseResult<StanzaItem> parse_stanza(std::string_view text) {
   WalkMemo memo(text);
-  WalkMemoScope scope(memo);
   LtmEntity one;
   ListSink sink(one);
-  auto rest = walk_step(text, sink);
+  auto rest = walk_step(text, sink, &memo);
   if (!rest) return pass_on(rest);
   StanzaItem item;
   if (!one.virtual_servers.empty()) item = std::move(one.virtual_servers.front());
@@ -150,17 +149,17 @@ ParseResult<StanzaItem> parse_stanza(std::string_view text) {
 }
 
 SkipResult skip_config_line(std::string_view text) {
-  auto line = take_till1(skip_white_space(text), kLineEnds);
-  if (!line) return pass_on(line);
-  return line->rest;
+  const auto start = skip_white_space(text);
+  const auto line = take_line(start);
+  if (line.value.empty()) return parse_error(start, ParseErrorKind::IsNot);
+  return line.rest;
 }
 
 SkipResult walk_ltm_config(std::string_view text, LtmSink& sink) {
   text = drop_byte_order_mark(text);
   WalkMemo memo(text);
-  WalkMemoScope scope(memo);
   CommonWatch watch(sink);
-  auto rest = walk_stanzas(skip_white_space(text), watch);
+  auto rest = walk_stanzas(skip_white_space(text), watch, &memo);
   if (!rest) return rest;
   if (!watch.seen_common()) sink.take(PartitionEntity{kDefaultPartitionName, {}, 0});
   return skip_white_space(*rest);

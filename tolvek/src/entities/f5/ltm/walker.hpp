@@ -7,8 +7,9 @@
 //   parse_ltm_data_group   (data_group.hpp)
 //   parse_auth_partition   (partition.hpp)
 // and then the rules that skip what it does not know. Each stanza grammar has the form
-//   ParseResult<XEntity> parse_...(std::string_view text);
-// skips white space before its stanza itself, and reports only the Error outcome except
+//   ParseResult<XEntity> parse_...(std::string_view text, WalkMemo* memo = nullptr);
+// (the walk hands each its memo of failed places, walk_memo.hpp), skips white space before its
+// stanza itself, and reports only the Error outcome except
 // parse_ltm_snatpool, whose Incomplete at the end of the text ends the walk. The walk gives
 // the outcome of that order while running only the alternatives whose first bytes can match
 // (walker.cpp says why that is exact); fuzz/reference_walk.hpp tries every one everywhere,
@@ -73,8 +74,8 @@ SkipResult walk_ltm_config(std::string_view text, LtmSink& sink);
 // an Incomplete (or a Failure) of a stanza grammar.
 ParseResult<StanzaItem> parse_stanza(std::string_view text);
 
-// The walk's own skipping rule (beside the grammar's `skip_list_block` and
-// `skip_white_space`): white space, then the rest of the line.
+// The walk's last skipping rule: white space, then the rest of the line (at least one
+// character, "IsNot" otherwise); the line end stays in the text.
 SkipResult skip_config_line(std::string_view text);
 
 }  // namespace tolvek
