@@ -20,11 +20,7 @@ std::string ltm_str(const Ltm& ltm) {
 }
 
 std::string ltm_repr(const Ltm& ltm, std::uintptr_t address) {
-  std::string out = "LTM at ";
-  append_address(out, address);
-  out += ", ";
-  out += ltm_str(ltm);
-  return out;
+  return address_text("LTM at ", address, ", ", ltm_str(ltm));
 }
 
 namespace {

@@ -14,12 +14,7 @@ std::string partition_str(const Partition& partition) {
 }
 
 std::string partition_repr(const Partition& partition, std::uintptr_t address) {
-  std::string out = "Partition: ";
-  append_address(out, address);
-  out += " , ";
-  out += partition_str(partition);
-  out += ')';
-  return out;
+  return address_text("Partition: ", address, " , ", partition_str(partition)) + ')';
 }
 
 Partition partition_from_entity(const tolvek::PartitionEntity& entity) {

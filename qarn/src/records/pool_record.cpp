@@ -36,29 +36,17 @@ bool fqdn_is_disabled(const MemberFqdn& fqdn) { return autopopulate_is_disabled(
 
 bool ratio_is_default(std::uint16_t ratio) { return ratio == kDefaultRatio; }
 
-namespace {
-
-std::string address_text(std::string_view head, std::uintptr_t address, std::string_view tail) {
-  std::string out(head);
-  append_address(out, address);
-  out += ",  ";
-  out += tail;
-  return out;
-}
-
-}  // namespace
-
 std::string pool_str(const Pool& pool) { return pool.name.text; }
 std::string pool_repr(const Pool& pool, std::uintptr_t address) {
-  return address_text("Pool: ", address, pool.name.text);
+  return address_text("Pool: ", address, ",  ", pool.name.text);
 }
 std::string pool_member_str(const PoolMember& member) { return member.name.text; }
 std::string pool_member_repr(const PoolMember& member, std::uintptr_t address) {
-  return address_text("PoolMember: ", address, member.name.text);
+  return address_text("PoolMember: ", address, ",  ", member.name.text);
 }
 std::string member_fqdn_str(const MemberFqdn& fqdn) { return fqdn.name; }
 std::string member_fqdn_repr(const MemberFqdn& fqdn, std::uintptr_t address) {
-  return address_text("MemberFqdn: ", address, fqdn.name);
+  return address_text("MemberFqdn: ", address, ",  ", fqdn.name);
 }
 
 std::string get_pool_partition(const Pool& pool, std::optional<std::string_view> fallback) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qarn {
 
@@ -15,6 +16,16 @@ inline void append_address(std::string& out, std::uintptr_t address) {
   const auto result = std::to_chars(digits, digits + sizeof digits, address, 16);
   out += "0x";
   out.append(digits, static_cast<std::size_t>(result.ptr - digits));
+}
+
+// The shape of the repr texts: `head`, the address, `between` and `tail`.
+inline std::string address_text(std::string_view head, std::uintptr_t address, std::string_view between,
+                                std::string_view tail) {
+  std::string out(head);
+  append_address(out, address);
+  out += between;
+  out += tail;
+  return out;
 }
 
 template <class Number>

@@ -8,11 +8,7 @@ namespace qarn {
 std::string snat_pool_str(const SnatPool& pool) { return pool.name.text; }
 
 std::string snat_pool_repr(const SnatPool& pool, std::uintptr_t address) {
-  std::string out = "SnatPool ";
-  append_address(out, address);
-  out += ", ";
-  out += pool.name.text;
-  return out;
+  return address_text("SnatPool ", address, ", ", pool.name.text);
 }
 
 SnatPool snat_pool_from_entity(const tolvek::SnatPoolEntity& entity) {

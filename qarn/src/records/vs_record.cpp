@@ -25,11 +25,7 @@ std::string profile_str(const Profile& profile) {
 }
 
 std::string profile_repr(const Profile& profile, std::uintptr_t address) {
-  std::string out = "Profile: ";
-  append_address(out, address);
-  out += ", ";
-  out += profile_str(profile);
-  return out;
+  return address_text("Profile: ", address, ", ", profile_str(profile));
 }
 
 std::string snat_str(const Snat& snat) {
@@ -41,11 +37,7 @@ std::string snat_str(const Snat& snat) {
 }
 
 std::string snat_repr_(const Snat& snat, std::uintptr_t address) {
-  std::string out = "Snat ";
-  append_address(out, address);
-  out += ", ";
-  out += snat_str(snat);
-  return out;
+  return address_text("Snat ", address, ", ", snat_str(snat));
 }
 
 std::string virtual_str(const Virtual& vs) {
