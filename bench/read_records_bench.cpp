@@ -1,7 +1,8 @@
 // Throughput of the record readers, and of libyaml's own event loop as the floor under the
-// YAML reader. Each benchmark reads one text named by an environment variable (bench.py
-// writes the module's own JSON, YAML and TOML of the generated configuration and passes them):
+// YAML reader. Each benchmark reads one text named by an environment variable:
 //   QARN_BENCH_JSON, QARN_BENCH_YAML, QARN_BENCH_TOML
+// bench.py writes the module's own YAML of the generated configuration and runs the event loop
+// on it; the readers' own benchmarks are for profiling by hand, with those variables set.
 // A benchmark whose text is not given is skipped. The figure is input bytes per second of wall
 // time, as bench.py times the module; the record read is destroyed outside the timing, as a
 // caller would keep it.

@@ -51,7 +51,8 @@ PyObject* exception_class(ErrorKind kind) {
   return PyExc_SystemError;
 }
 
-// The class of the panic exception: made on the first panic and kept for the process. It is
+// The class of the panic exception: made when the module is (prepare_panic_exception), so that
+// it exists before memory can run out, and kept for the process. It is
 // derived from BaseException directly, so that `except Exception` does not swallow it.
 PyObject* panic_exception_class() {
   static PyObject* cls = nullptr;

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "records/record_text.hpp"
+
 namespace qarn {
 namespace {
 
@@ -24,10 +26,9 @@ ReaderError duplicate_field_error(std::string_view key) {
 }
 
 ReaderError invalid_length_error(std::size_t length, std::string_view expected) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, length).ptr;
   std::string message = "invalid length ";
-  message.append(digits, end).append(", expected ").append(expected);
+  append_decimal(message, length);
+  message.append(", expected ").append(expected);
   return ReaderError{std::move(message)};
 }
 

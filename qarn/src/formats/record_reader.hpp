@@ -193,7 +193,7 @@ ReadResult<void> read_keyed(S& source, R& record) {
     if (!key) return std::unexpected(std::move(key.error()));
     if (!*key) break;
     const FieldIndex position = identify_field<R>(**key);
-    if (!position || *position >= kCount) {
+    if (!position) {
       if (auto skipped = source.skip_value(); !skipped)
         return std::unexpected(std::move(skipped.error()));
       continue;

@@ -9,6 +9,7 @@
 #include <limits>
 #include <system_error>
 
+#include "formats/utf8.hpp"
 #include "hashing/keyed_hash.hpp"
 #include "records/record_text.hpp"
 
@@ -63,45 +64,6 @@ constexpr auto kByteClasses = [] {
   }
   return classes;
 }();
-
-// Length of the well-formed UTF-8 sequence at text[i], or 0.
-std::size_t utf8_sequence(std::string_view text, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  if (lead < 0x80) {
-    return 1;
-  }
-  std::size_t length = 0;
-  std::uint32_t code = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    code = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    code = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    code = lead & 0x07u;
-  } else {
-    return 0;
-  }
-  if (text.size() - i < length) {
-    return 0;
-  }
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(text[i + k]);
-    if ((next & 0xC0u) != 0x80u) {
-      return 0;
-    }
-    code = (code << 6) | (next & 0x3Fu);
-  }
-  if (length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) {
-    return 0;
-  }
-  if (length == 4 && (code < 0x10000 || code > 0x10FFFF)) {
-    return 0;
-  }
-  return length;
-}
 
 // The kind of a value as the dotted-key message names it.
 std::string_view kind_name(Kind kind) {

@@ -1322,10 +1322,14 @@ ReadResult<void> StreamReader::skip_value() {
   return {};
 }
 
+}  // namespace
+
+namespace yaml_ways {
+
 // The record of a text of one document whose root node is followed by the document's end
 // and the stream's; nullopt for every other text.
 template <class R>
-std::optional<R> read_yaml_streaming(std::string_view text) {
+std::optional<R> read_streaming(std::string_view text) {
   EventStream events(text);
   for (yaml_event_type_t expected : {YAML_STREAM_START_EVENT, YAML_DOCUMENT_START_EVENT}) {
     const yaml_event_t* event = events.take();
@@ -1345,7 +1349,7 @@ std::optional<R> read_yaml_streaming(std::string_view text) {
 // Text entry
 
 template <class R>
-ReadResult<R> read_yaml_loaded(std::string_view text) {
+ReadResult<R> read_loaded(std::string_view text) {
   Document document;
   Loader(text, document).load();
   YamlReader reader(document);
@@ -1357,30 +1361,6 @@ ReadResult<R> read_yaml_loaded(std::string_view text) {
   return result;
 }
 
-}  // namespace
-
-template <class R>
-ReadResult<R> read_record_yaml(std::string_view text) {
-  if (std::optional<R> record = read_yaml_streaming<R>(text)) return ReadResult<R>(std::move(*record));
-  return read_yaml_loaded<R>(text);
-}
-
-#define QARN_INSTANTIATE_YAML_READER(Record) \
-  template ReadResult<Record> read_record_yaml(std::string_view);
-QARN_FOR_EACH_RECORD(QARN_INSTANTIATE_YAML_READER)
-#undef QARN_INSTANTIATE_YAML_READER
-
-namespace yaml_ways {
-
-template <class R>
-std::optional<R> read_streaming(std::string_view text) {
-  return read_yaml_streaming<R>(text);
-}
-template <class R>
-ReadResult<R> read_loaded(std::string_view text) {
-  return read_yaml_loaded<R>(text);
-}
-
 #define QARN_YAML_WAYS(R)                                              \
   template std::optional<R> read_streaming<R>(std::string_view text); \
   template ReadResult<R> read_loaded<R>(std::string_view text);
@@ -1388,5 +1368,17 @@ QARN_FOR_EACH_RECORD(QARN_YAML_WAYS)
 #undef QARN_YAML_WAYS
 
 }  // namespace yaml_ways
+
+template <class R>
+ReadResult<R> read_record_yaml(std::string_view text) {
+  if (std::optional<R> record = yaml_ways::read_streaming<R>(text)) return ReadResult<R>(std::move(*record));
+  return yaml_ways::read_loaded<R>(text);
+}
+
+#define QARN_INSTANTIATE_YAML_READER(Record) \
+  template ReadResult<Record> read_record_yaml(std::string_view);
+QARN_FOR_EACH_RECORD(QARN_INSTANTIATE_YAML_READER)
+#undef QARN_INSTANTIATE_YAML_READER
+
 
 }  // namespace qarn

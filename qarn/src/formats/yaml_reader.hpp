@@ -1,7 +1,8 @@
 // Reading one record from the first YAML document of a text.
 //
-// The document is loaded through libyaml's event parser into one event list before any
-// record is read; the record readers then walk that list, and an alias is a jump within it.
+// A text that the streaming way below declines is loaded through libyaml's event parser into
+// one event list before any record is read; the record readers then walk that list, and an
+// alias is a jump within it.
 // A failure inside a value is prefixed with the path of the failing node ("a.b", "[i]", "?"
 // for a key written as an alias) and ends with " at line L column C" unless the node starts
 // the text. Parse errors carry libyaml's own problem and context texts. A text that holds

@@ -223,7 +223,6 @@ class YamlSink {
  public:
   explicit YamlSink(std::string& out) : out_(out) {
     if (!yaml_emitter_initialize(&emitter_)) throw std::bad_alloc();
-    initialised_ = true;
     yaml_emitter_set_output(&emitter_, append_output, this);
     yaml_emitter_set_unicode(&emitter_, 1);
     yaml_emitter_set_indent(&emitter_, 2);
@@ -237,7 +236,7 @@ class YamlSink {
   YamlSink(const YamlSink&) = delete;
   YamlSink& operator=(const YamlSink&) = delete;
   ~YamlSink() {
-    if (initialised_) yaml_emitter_delete(&emitter_);
+    yaml_emitter_delete(&emitter_);
   }
 
   bool ok() const { return ok_; }
@@ -340,7 +339,6 @@ class YamlSink {
 
   std::string& out_;
   yaml_emitter_t emitter_{};
-  bool initialised_ = false;
   bool ok_ = false;
   bool out_of_memory_ = false;
   std::string error_;

@@ -48,7 +48,6 @@ namespace b = binding;
 
 DataGroup data_group_construct(std::string_view name, std::string_view type) { return make_data_group(name, type); }
 
-
 std::string data_group_str_hook(const DataGroup& self) { return data_group_str(self); }
 std::string data_group_repr_hook(const DataGroup& self) { return data_group_repr(self); }
 

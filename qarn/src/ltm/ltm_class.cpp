@@ -24,7 +24,6 @@ Ltm ltm_new(std::string_view val) {
   return std::move(*ltm);
 }
 
-
 std::string ltm_str_hook(const Ltm& self) { return ltm_str(self); }
 std::string ltm_repr_hook(const Ltm& self) {
   return with_call_address([&](std::uintptr_t at) { return ltm_repr(self, at); });

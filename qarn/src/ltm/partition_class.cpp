@@ -23,7 +23,6 @@ b::Result<Partition> partition_construct(std::string_view input) {
   return partition_from_entity(parsed->value);
 }
 
-
 std::string partition_str_hook(const Partition& self) { return partition_str(self); }
 std::string partition_repr_hook(const Partition& self) {
   return partition_repr(self, reinterpret_cast<std::uintptr_t>(&self));

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "entities/f5/ltm/error_text.hpp"
 #include "entities/f5/ltm/snat_pool.hpp"
@@ -24,8 +23,6 @@ b::Result<SnatPool> snat_pool_construct(std::string_view input) {
   if (!parsed) return b::runtime_error(tolvek::parse_error_text(parsed.error()));
   return snat_pool_from_entity(parsed->value);
 }
-
-
 
 std::string snat_pool_str_hook(const SnatPool& self) { return snat_pool_str(self); }
 std::string snat_pool_repr_hook(const SnatPool& self) {

@@ -42,7 +42,6 @@ b::Result<Virtual> virtual_new(std::string_view input) {
   return virtual_from_entity(parsed->value);
 }
 
-
 std::string virtual_str_hook(const Virtual& self) { return virtual_str(self); }
 std::string virtual_repr_hook(const Virtual& self) {
   return with_call_address([&](std::uintptr_t at) { return virtual_repr(self, at); });

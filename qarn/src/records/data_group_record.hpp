@@ -1,7 +1,6 @@
 // The internal data group record and the insertion-ordered map that holds its records.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>

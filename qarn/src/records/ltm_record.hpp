@@ -6,7 +6,6 @@
 // The whole parsed configuration: five lists in text order.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <expected>
 #include <string_view>

@@ -1,7 +1,6 @@
 // The pool record, its members and a member's fqdn block.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>

@@ -1,5 +1,6 @@
-// Matching a serialised key against a record's key list, shared by the key matchers of every
-// record: the whole key, byte for byte and case-sensitively, with no trimming or aliases.
+// Matching a serialised key against a record's key list, for the one key matcher that every
+// record's reader uses: the whole key, byte for byte and case-sensitively, with no trimming
+// or aliases.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,6 @@
 // The snat pool record.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,12 +1,10 @@
 // The virtual server record and the three small records it holds.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "records/ltm_path_record.hpp"

@@ -29,8 +29,8 @@ std::optional<Parsed<std::string_view>> quoted_record_name(std::string_view text
       ++i;
     } else if (c == '"') {
       const auto rest = text.substr(i + 1);
-      const auto body = rest.find_first_not_of(" \t");
-      if (i == 1 || body == std::string_view::npos || rest[body] != '{') return std::nullopt;
+      const auto body = skip_blanks(rest);
+      if (i == 1 || body.empty() || body.front() != '{') return std::nullopt;
       return Parsed<std::string_view>{rest, text.substr(1, i - 1)};
     } else if (kLineEnds.contains(c)) {
       return std::nullopt;
@@ -90,7 +90,7 @@ ParseResult<std::string_view> parse_quoted_value_line(std::string_view text, std
 namespace {
 
 bool only_blanks_to_line_end(std::string_view text) {
-  const auto rest = text.substr(std::min(text.find_first_not_of(" \t"), text.size()));
+  const auto rest = skip_blanks(text);
   return rest.empty() || kLineEnds.contains(rest.front());
 }
 
@@ -101,7 +101,7 @@ std::optional<Parsed<std::string_view>> quoted_record_data(std::string_view valu
   const auto end = quoted_stretch_end(value, 0, memo);
   if (end == std::string_view::npos) return std::nullopt;
   const auto after = value.substr(end);
-  const auto tail = after.substr(std::min(after.find_first_not_of(" \t"), after.size()));
+  const auto tail = skip_blanks(after);
   if (!tail.empty() && !kLineEnds.contains(tail.front()) && tail.front() != '}')
     return std::nullopt;
   return Parsed<std::string_view>{skip_white_space(after), value.substr(1, end - 2)};

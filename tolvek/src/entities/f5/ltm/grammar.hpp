@@ -156,6 +156,12 @@ inline std::string_view skip_white_space(std::string_view text) {
   while (i < text.size() && kWhiteSpace.contains(text[i])) ++i;
   return text.substr(i);
 }
+// Zero or more blanks (spaces and TABs): the rest of the line after them. Never fails.
+inline std::string_view skip_blanks(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && kBlanks.contains(text[i])) ++i;
+  return text.substr(i);
+}
 // At least one white-space character ("MultiSpace" when there is none); the value is the run.
 inline ParseResult<std::string_view> parse_white_space1(std::string_view text) {
   const auto rest = skip_white_space(text);

@@ -54,7 +54,7 @@ BodyScan scan_body(std::string_view body, std::vector<bool>* counted, WalkMemo* 
         scan.end = i + 1;
         return scan;
       }
-    } else if (c == '"' && (i == 0 || kWordStarters.contains(body[i - 1]))) {
+    } else if (c == '"' && opens_word(body, i)) {
       if (const auto end = quoted_stretch_end(body, i, memo); end != std::string_view::npos) {
         scan.inner = scan.quoted = true;
         i = end - 1;

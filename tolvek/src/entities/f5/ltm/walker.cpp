@@ -47,12 +47,12 @@ constexpr std::array<StanzaKind, 5> kStanzaKinds{{
 // fail. Running just that one grammar, or none, is therefore the same walk as trying all five;
 // most steps of a walk are lines of stanzas that it skips, and this spares them five attempts.
 const StanzaKind* stanza_kind_at(std::string_view t) {
-  if (t.empty()) return &kStanzaKinds[2];
+  const StanzaKind* const streamed = &kStanzaKinds[2];
+  if (t.empty()) return streamed;
   for (const auto& kind : kStanzaKinds) {
     if (kind.keyword[0] == t[0] && t.starts_with(kind.keyword)) return &kind;
   }
-  constexpr std::string_view kStreamed = kStanzaKinds[2].keyword;
-  if (t.size() < kStreamed.size() && kStreamed.starts_with(t)) return &kStanzaKinds[2];
+  if (t.size() < streamed->keyword.size() && streamed->keyword.starts_with(t)) return streamed;
   return nullptr;
 }
 
