@@ -350,6 +350,24 @@ std::optional<bool> parse_bool(std::string_view text) {
   return std::nullopt;
 }
 
+// The scalar rules that the loading and the streaming way share, so that both read one record.
+// A number or a flag reads from a plain scalar, or from a literal one tagged as such; the tag
+// is asked for only then, as the streaming way resolves it on demand.
+template <class TagOf>
+bool reads_as(Tag wanted, Style style, TagOf tag_of) {
+  return style == Style::kPlain || (style == Style::kLiteral && tag_of() == wanted);
+}
+
+// Whether a plain scalar stands for an absent optional value; nullopt when it is tagged null
+// but is no null word.
+std::optional<bool> plain_is_absent(Tag tag, std::string_view text) {
+  if (tag == Tag::kNull) {
+    if (!is_null_word(text)) return std::nullopt;
+    return true;
+  }
+  return tag == Tag::kNone && (text.empty() || is_null_word(text));
+}
+
 constexpr int digit_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'z') return c - 'a' + 10;
@@ -900,12 +918,9 @@ ReadResult<void> YamlReader::read_optional(const Path& path, std::optional<typen
   }
   if (node.type == EventType::kScalar && node.style == Style::kPlain) {
     const std::string_view text = text_of(node);
-    if (node.tag == Tag::kNull) {
-      if (!is_null_word(text)) return Failure(invalid_value_error(string_description(text), "null"));
-      absent = true;
-    } else if (node.tag == Tag::kNone) {
-      absent = text.empty() || is_null_word(text);
-    }
+    const std::optional<bool> plain_absent = plain_is_absent(node.tag, text);
+    if (!plain_absent) return Failure(invalid_value_error(string_description(text), "null"));
+    absent = *plain_absent;
   }
   if (absent) {
     if (auto null = take(); !null) return Failure(std::move(null.error()));
@@ -932,8 +947,7 @@ ReadResult<void> YamlReader::read_value(const Path& path, typename K::value_type
         return {};
       }
     } else if constexpr (std::is_same_v<K, kind::U16>) {
-      if (node.type == EventType::kScalar &&
-          (node.style == Style::kPlain || (node.style == Style::kLiteral && node.tag == Tag::kInt))) {
+      if (node.type == EventType::kScalar && reads_as(Tag::kInt, node.style, [&] { return node.tag; })) {
         if (auto number = parse_unsigned(text_of(node), std::numeric_limits<std::uint64_t>::max())) {
           if (*number <= 0xFFFF) {
             slot = static_cast<std::uint16_t>(*number);
@@ -948,8 +962,7 @@ ReadResult<void> YamlReader::read_value(const Path& path, typename K::value_type
         }
       }
     } else if constexpr (std::is_same_v<K, kind::Flag>) {
-      if (node.type == EventType::kScalar &&
-          (node.style == Style::kPlain || (node.style == Style::kLiteral && node.tag == Tag::kBool)))
+      if (node.type == EventType::kScalar && reads_as(Tag::kBool, node.style, [&] { return node.tag; }))
         if (auto flag = parse_bool(text_of(node))) {
           slot = *flag;
           return {};
@@ -1217,15 +1230,9 @@ ReadResult<void> StreamReader::read_optional(std::optional<typename Inner::value
   if (node == nullptr) return declined();
   if (node->type == YAML_SCALAR_EVENT && style_of(node->data.scalar.style) == Style::kPlain) {
     const std::string_view text = scalar_text(*node);
-    const Tag tag = classify_tag(node->data.scalar.tag);
-    bool absent = false;
-    if (tag == Tag::kNull) {
-      if (!is_null_word(text)) return declined();
-      absent = true;
-    } else if (tag == Tag::kNone) {
-      absent = text.empty() || is_null_word(text);
-    }
-    if (absent) {
+    const std::optional<bool> absent = plain_is_absent(classify_tag(node->data.scalar.tag), text);
+    if (!absent) return declined();
+    if (*absent) {
       events_.take();
       return {};
     }
@@ -1252,9 +1259,8 @@ ReadResult<void> StreamReader::read_value(typename K::value_type& slot) {
       }
     } else if constexpr (std::is_same_v<K, kind::U16>) {
       if (scalar) {
-        const Style style = style_of(node.data.scalar.style);
-        if (style == Style::kPlain ||
-            (style == Style::kLiteral && classify_tag(node.data.scalar.tag) == Tag::kInt)) {
+        if (reads_as(Tag::kInt, style_of(node.data.scalar.style),
+                     [&] { return classify_tag(node.data.scalar.tag); })) {
           auto number = parse_unsigned(scalar_text(node), std::numeric_limits<std::uint64_t>::max());
           if (number && *number <= 0xFFFF) {
             slot = static_cast<std::uint16_t>(*number);
@@ -1264,9 +1270,8 @@ ReadResult<void> StreamReader::read_value(typename K::value_type& slot) {
       }
     } else if constexpr (std::is_same_v<K, kind::Flag>) {
       if (scalar) {
-        const Style style = style_of(node.data.scalar.style);
-        if (style == Style::kPlain ||
-            (style == Style::kLiteral && classify_tag(node.data.scalar.tag) == Tag::kBool)) {
+        if (reads_as(Tag::kBool, style_of(node.data.scalar.style),
+                     [&] { return classify_tag(node.data.scalar.tag); })) {
           if (auto flag = parse_bool(scalar_text(node))) {
             slot = *flag;
             return {};
