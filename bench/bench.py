@@ -175,23 +175,36 @@ def rows_for(case):
 
 # --- the parsing core, through its Google Benchmark binary ----------------------------------
 
-def core_benchmark(path, smoke):
-    """Bytes per second and stanzas of `parse_ltm_config` (bench/parse_ltm_config_bench.cpp) on
-    the same file, or None when the binary was not built beside the module."""
-    build = os.path.dirname(os.path.dirname(os.path.abspath(qarn.__file__)))
-    binary = os.path.join(build, "bench", "tolvek_bench")
-    if not os.access(binary, os.X_OK):
-        return None
-    args = [binary, "--benchmark_format=json", "--benchmark_filter=BM_ParseLtmConfig"]
+CORE_REPETITIONS = 9
+
+
+def core_interleaved(paths, smoke):
+    """`parse_ltm_config` and the memchr line count on every file of `paths`, in ONE run of the
+    Google Benchmark binary with the repetitions of all of them shuffled together, so that the
+    machine's drift falls on every size and on both measures alike. Returns, for each path in
+    order, (line-count bytes/s, parse bytes/s, stanzas), best repetition of each; {} when the
+    binary was not built beside the module."""
+    binary = tolvek_binary()
+    if binary is None:
+        return {}
+    args = [binary, "--benchmark_format=json", "--benchmark_filter=File/"]
     args += (["--benchmark_min_time=0.01"] if smoke else
-             ["--benchmark_min_time=0.5", "--benchmark_repetitions=3"])
-    out = subprocess.run(args, env={**os.environ, "QARN_BENCH_CONFIG": path}, check=True,
-                         capture_output=True, text=True).stdout
-    runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
-    if not runs or any(b.get("error_occurred") for b in runs):
-        raise Failed("the core benchmark reported an error")
-    best = max(runs, key=lambda b: b["bytes_per_second"])
-    return best["bytes_per_second"], best.get("stanzas", 0)
+             ["--benchmark_min_time=0.5", f"--benchmark_repetitions={CORE_REPETITIONS}",
+              "--benchmark_enable_random_interleaving=true"])
+    out = subprocess.run(args, env={**os.environ, "QARN_BENCH_CONFIGS": ":".join(paths)},
+                         check=True, capture_output=True, text=True).stdout
+    best = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("run_type", "iteration") != "iteration":
+            continue
+        if b.get("error_occurred"):
+            raise Failed(f"the core benchmark {b['name']} reported an error")
+        name, index = b["name"].split("/")[:2]
+        entry = best.setdefault(int(index), {"stanzas": 0})
+        entry[name] = max(entry.get(name, 0), b["bytes_per_second"])
+        entry["stanzas"] = int(b.get("stanzas", entry["stanzas"]))
+    return {paths[i]: (e.get("BM_MemchrLineCountFile"), e.get("BM_ParseLtmConfigFile"),
+                       e["stanzas"]) for i, e in best.items()}
 
 
 # --- the floor under from_yaml: libyaml's own event loop ------------------------------------
@@ -331,11 +344,6 @@ def core_runs(path, pattern, smoke):
     return best
 
 
-def memchr_line_count(path, smoke):
-    """The yardstick of this run: a C++ memchr line count of the text, in bytes per second."""
-    return core_runs(path, "BM_MemchrLineCount$", smoke).get("BM_MemchrLineCount")
-
-
 def write_text(name, text):
     path = os.path.join(gen_config.DATA_DIR, name)
     if not os.path.exists(path) or os.path.getsize(path) != len(text.encode()):
@@ -402,20 +410,14 @@ def fixture_report(args):
     return []
 
 
-def limit_report(results, sizes, args):
-    """Core and LTM(text) at each size as ratios to the memchr line count of the same text, in
-    the same run, so that a loaded machine can still be judged; then the core on degenerate
-    text. Returns the failures."""
+def limit_report(results, sizes, core, line_counts, args):
+    """Core and LTM(text) at each size as ratios to the memchr line count of the same text, from
+    the one interleaved run of the core; then the core on degenerate text. Returns the
+    failures."""
     failures, rows, core_rates = [], [], {}
     for size in sizes:
-        path = gen_config.cached_config(size)
-        try:
-            runs = core_runs(path, "BM_MemchrLineCount$|BM_ParseLtmConfig$", args.smoke)
-        except Exception as e:  # noqa: BLE001
-            failures.append(f"{size:g} MB core ratios: {e}")
-            continue
-        line_count = runs.get("BM_MemchrLineCount")
-        parse = runs.get("BM_ParseLtmConfig")
+        line_count = line_counts.get(size)
+        parse = core[size][0] if core.get(size) else None
         ltm = next((f for f in results[size] if f["op"] == "LTM(text)" and f["ours"]), None)
         ltm_rate = ltm["nbytes"] / ltm["ours"] if ltm else None
         if not line_count:
@@ -427,6 +429,10 @@ def limit_report(results, sizes, args):
                      fmt_rate(ltm_rate / MB) if ltm_rate else "",
                      f"{ltm_rate / line_count:.3f}x" if ltm_rate else ""])
     print("## Same-run ratios to a C++ memchr line count of the same text\n")
+    if not args.smoke:
+        print(f"(the core and the line count: best of {CORE_REPETITIONS} repetitions each, every "
+              "size and both measures shuffled together in one run; LTM(text): the Python-level "
+              "figure above, over the line count of that run)\n")
     table(["size", "memchr lines MB/s", "parse_ltm_config MB/s", "ratio (>= 0.18x)",
            "LTM(text) MB/s", "ratio (>= 0.11x)"], rows)
     if len(core_rates) > 1 and all(core_rates.values()):
@@ -515,7 +521,8 @@ def main():
     failures = []
     results = {}   # size -> list of per-row figures
     memory = {}
-    core = {}
+    core = {}          # size -> (parse_ltm_config bytes/s, stanzas)
+    line_counts = {}   # size -> memchr line count bytes/s, from the same run as `core`
     yaml_floor = {}
     for size in sizes:
         started = time.perf_counter()
@@ -552,11 +559,6 @@ def main():
                                 note=note, objects=getattr(fn, "objects", case.objects)))
         results[size] = figures
         try:
-            core[size] = core_benchmark(case.path, args.smoke)
-        except Exception as e:  # noqa: BLE001
-            core[size] = None
-            failures.append(f"{size:g} MB parse_ltm_config: {e}")
-        try:
             yaml_floor[size] = yaml_event_loop(case, args.smoke)
         except Exception as e:  # noqa: BLE001
             yaml_floor[size] = None
@@ -567,6 +569,17 @@ def main():
             failures.append(f"{size:g} MB peak memory: {e}")
         print(f"{size:g} MB done in {time.perf_counter() - started:.1f} s", file=sys.stderr)
         del case
+
+    paths = [gen_config.cached_config(size) for size in sizes]
+    try:
+        runs = core_interleaved(paths, args.smoke)
+    except Exception as e:  # noqa: BLE001
+        runs = {}
+        failures.append(f"parse_ltm_config: {e}")
+    for size, path in zip(sizes, paths):
+        line_count, parse, stanzas = runs.get(path, (None, None, 0))
+        core[size] = (parse, stanzas) if parse else None
+        line_counts[size] = line_count
 
     largest = sizes[-1]
     print(f"## Throughput at {largest:g} MB\n")
@@ -631,7 +644,7 @@ def main():
                                 if results[s][i]["base_time"] else None for s in sizes])
         table(header, srows)
 
-    failures += limit_report(results, sizes, args)
+    failures += limit_report(results, sizes, core, line_counts, args)
     failures += degenerate_report(args)
     failures += fixture_report(args)
 
