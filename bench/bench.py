@@ -178,6 +178,25 @@ def rows_for(case):
 CORE_REPETITIONS = 9
 
 
+def gbench_runs(binary, pattern, env, smoke, repetitions=3, interleave=False):
+    """The iteration runs of the Google Benchmarks in `binary` whose names match `pattern`,
+    with `env` added to the environment; an error that a benchmark reports fails the call."""
+    args = [binary, "--benchmark_format=json", f"--benchmark_filter={pattern}"]
+    if smoke:
+        args.append("--benchmark_min_time=0.01")
+    else:
+        args += ["--benchmark_min_time=0.5", f"--benchmark_repetitions={repetitions}"]
+        if interleave:
+            args.append("--benchmark_enable_random_interleaving=true")
+    out = subprocess.run(args, env={**os.environ, **env}, check=True, capture_output=True,
+                         text=True).stdout
+    runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+    failed = next((b["name"] for b in runs if b.get("error_occurred")), None)
+    if failed:
+        raise Failed(f"the benchmark {failed} reported an error")
+    return runs
+
+
 def core_interleaved(paths, smoke):
     """`parse_ltm_config` and the memchr line count on every file of `paths`, in ONE run of the
     Google Benchmark binary with the repetitions of all of them shuffled together, so that the
@@ -187,18 +206,9 @@ def core_interleaved(paths, smoke):
     binary = tolvek_binary()
     if binary is None:
         return {}
-    args = [binary, "--benchmark_format=json", "--benchmark_filter=File/"]
-    args += (["--benchmark_min_time=0.01"] if smoke else
-             ["--benchmark_min_time=0.5", f"--benchmark_repetitions={CORE_REPETITIONS}",
-              "--benchmark_enable_random_interleaving=true"])
-    out = subprocess.run(args, env={**os.environ, "QARN_BENCH_CONFIGS": ":".join(paths)},
-                         check=True, capture_output=True, text=True).stdout
     best = {}
-    for b in json.loads(out)["benchmarks"]:
-        if b.get("run_type", "iteration") != "iteration":
-            continue
-        if b.get("error_occurred"):
-            raise Failed(f"the core benchmark {b['name']} reported an error")
+    for b in gbench_runs(binary, "File/", {"QARN_BENCH_CONFIGS": ":".join(paths)}, smoke,
+                         repetitions=CORE_REPETITIONS, interleave=True):
         name, index = b["name"].split("/")[:2]
         entry = best.setdefault(int(index), {"stanzas": 0})
         entry[name] = max(entry.get(name, 0), b["bytes_per_second"])
@@ -328,17 +338,8 @@ def core_runs(path, pattern, smoke):
     binary = tolvek_binary()
     if binary is None:
         return {}
-    args = [binary, "--benchmark_format=json", f"--benchmark_filter={pattern}"]
-    args += (["--benchmark_min_time=0.01"] if smoke else
-             ["--benchmark_min_time=0.5", "--benchmark_repetitions=3"])
-    out = subprocess.run(args, env={**os.environ, "QARN_BENCH_CONFIG": path}, check=True,
-                         capture_output=True, text=True).stdout
     best = {}
-    for b in json.loads(out)["benchmarks"]:
-        if b.get("run_type", "iteration") != "iteration":
-            continue
-        if b.get("error_occurred"):
-            raise Failed(f"the core benchmark {b['name']} reported an error")
+    for b in gbench_runs(binary, pattern, {"QARN_BENCH_CONFIG": path}, smoke):
         name = b["name"].split("/")[0]
         best[name] = max(best.get(name, 0), b["bytes_per_second"])
     return best
