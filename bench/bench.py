@@ -230,17 +230,27 @@ def time_yaml_floor(case, smoke):
         return min(size / b["bytes_per_second"] for b in runs)
 
     ours, floor = [], []
-    with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".yaml") as f:
-        f.write(ym)
-        f.flush()
-        # A first read outside the timing, as every other figure is a best of warm runs.
-        qarn.LTM.from_yaml(ym)
-        rounds = 1 if smoke else YAML_FLOOR_ROUNDS
-        for round_ in range(rounds):
-            sides = [lambda: ours.append(best_time(lambda: qarn.LTM.from_yaml(ym), 1, 0)),
-                     lambda: floor.append(event_loop(f.name))]
-            for side in (sides if round_ % 2 == 0 else sides[::-1]):
-                side()
+    # Both sides on the CPU this process runs on (the binary inherits it): a long-lived
+    # process whose core is shared with other work would otherwise be timed against fresh
+    # processes that the scheduler places anew.
+    affinity = os.sched_getaffinity(0)
+    with open("/proc/self/stat") as stat:
+        cpu = int(stat.read().rsplit(")", 1)[1].split()[36])
+    os.sched_setaffinity(0, {cpu})
+    try:
+        with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".yaml") as f:
+            f.write(ym)
+            f.flush()
+            # A first read outside the timing, as every other figure is a best of warm runs.
+            qarn.LTM.from_yaml(ym)
+            rounds = 1 if smoke else YAML_FLOOR_ROUNDS
+            for round_ in range(rounds):
+                sides = [lambda: ours.append(best_time(lambda: qarn.LTM.from_yaml(ym), 1, 0)),
+                         lambda: floor.append(event_loop(f.name))]
+                for side in (sides if round_ % 2 == 0 else sides[::-1]):
+                    side()
+    finally:
+        os.sched_setaffinity(0, affinity)
     return min(ours), min(floor), rounds
 
 
