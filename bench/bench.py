@@ -220,41 +220,76 @@ def core_interleaved(paths, smoke):
 # --- the floor under from_yaml: libyaml's own event loop ------------------------------------
 
 YAML_FLOOR_TARGET = 1.35
+YAML_FLOOR_ROUNDS = 5
 
 
-def yaml_event_loop(case, smoke):
-    """Seconds of wall time that libyaml's parser takes to make and free every event of the
-    case's YAML text (BM_YamlEventLoop of bench/read_records_bench.cpp), or None when the
-    binary was not built beside the module. No reader built on libyaml can be faster."""
+def time_yaml_floor(case, smoke):
+    """(from_yaml seconds, event loop seconds, runs of each) over the case's YAML text, or None
+    when the module has no from_yaml or the benchmark binary was not built beside it.
+
+    The event loop is BM_YamlEventLoop of bench/read_records_bench.cpp: libyaml's parser making
+    and freeing every event of the text; no reader built on libyaml can be faster. The two
+    sides are timed in turns, one run each per round (the order swapped every round), and each
+    figure is the best of the same number of runs: the machine's speed drifts by tens of
+    percent within a minute, so figures taken apart, or one side's best of many against the
+    other's best of a few, would measure the drift as much as the reader."""
     build = os.path.dirname(os.path.dirname(os.path.abspath(qarn.__file__)))
     binary = os.path.join(build, "bench", "qarn_readers_bench")
-    if not os.access(binary, os.X_OK):
+    if not os.access(binary, os.X_OK) or not has(qarn.LTM, "from_yaml"):
         return None
-    with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".yaml") as f:
-        f.write(case.yaml)
-        f.flush()
-        args = [binary, "--benchmark_format=json", "--benchmark_filter=^BM_YamlEventLoop/"]
-        args += (["--benchmark_min_time=0.01"] if smoke else
-                 ["--benchmark_min_time=0.5", "--benchmark_repetitions=3"])
-        out = subprocess.run(args, env={**os.environ, "QARN_BENCH_YAML": f.name}, check=True,
+    ym = case.yaml
+    size = len(ym.encode())
+    # One iteration per process: the binary reads the file outside its timing.
+    args = [binary, "--benchmark_format=json", "--benchmark_filter=^BM_YamlEventLoop/",
+            "--benchmark_min_time=0.000001", "--benchmark_repetitions=1"]
+
+    def event_loop(path):
+        out = subprocess.run(args, env={**os.environ, "QARN_BENCH_YAML": path}, check=True,
                              capture_output=True, text=True).stdout
-    runs = [b for b in json.loads(out)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
-    if not runs or any(b.get("error_occurred") for b in runs):
-        raise Failed("the YAML event loop benchmark reported an error")
-    return min(len(case.yaml.encode()) / b["bytes_per_second"] for b in runs)
+        runs = [b for b in json.loads(out)["benchmarks"]
+                if b.get("run_type", "iteration") == "iteration"]
+        if not runs or any(b.get("error_occurred") for b in runs):
+            raise Failed("the YAML event loop benchmark reported an error")
+        return min(size / b["bytes_per_second"] for b in runs)
+
+    ours, floor = [], []
+    # Both sides on the CPU this process runs on (the binary inherits it): a long-lived
+    # process whose core is shared with other work would otherwise be timed against fresh
+    # processes that the scheduler places anew.
+    affinity = os.sched_getaffinity(0)
+    with open("/proc/self/stat") as stat:
+        cpu = int(stat.read().rsplit(")", 1)[1].split()[36])
+    os.sched_setaffinity(0, {cpu})
+    try:
+        with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".yaml") as f:
+            f.write(ym)
+            f.flush()
+            # A first read outside the timing, as every other figure is a best of warm runs.
+            qarn.LTM.from_yaml(ym)
+            rounds = 1 if smoke else YAML_FLOOR_ROUNDS
+            for round_ in range(rounds):
+                sides = [lambda: ours.append(best_time(lambda: qarn.LTM.from_yaml(ym), 1, 0)),
+                         lambda: floor.append(event_loop(f.name))]
+                for side in (sides if round_ % 2 == 0 else sides[::-1]):
+                    side()
+    finally:
+        os.sched_setaffinity(0, affinity)
+    return min(ours), min(floor), rounds
 
 
-def print_yaml_floor(size, figures, floor):
-    """LTM.from_yaml against libyaml's event loop over the same text, from the same run."""
-    ours = next((f["ours"] for f in figures if f["op"] == "LTM.from_yaml"), None)
+def print_yaml_floor(size, pair):
+    """LTM.from_yaml against libyaml's event loop over the same text, timed in turns."""
     print(f"## LTM.from_yaml against libyaml's own event loop at {size:g} MB\n")
-    if floor is None or ours is None:
+    if pair is None:
         print(f"{NOT_BUILT}\n")
         return
+    ours, floor, rounds = pair
     ratio = ours / floor
     table(["operation", "ms", "libyaml event loop ms", "time ratio", "target", ""],
           [["LTM.from_yaml", f"{ours * 1e3:,.1f}", f"{floor * 1e3:,.1f}", f"{ratio:.2f}x",
             f"<= {YAML_FLOOR_TARGET:g}x", "met" if ratio <= YAML_FLOOR_TARGET else "short"]])
+    print(f"(both sides timed in turns, best of {rounds} runs each; the from_yaml figure of the "
+          "throughput table is timed apart)\n")
 
 
 # --- peak memory, in a fresh interpreter ----------------------------------------------------
@@ -560,7 +595,7 @@ def main():
                                 note=note, objects=getattr(fn, "objects", case.objects)))
         results[size] = figures
         try:
-            yaml_floor[size] = yaml_event_loop(case, args.smoke)
+            yaml_floor[size] = time_yaml_floor(case, args.smoke)
         except Exception as e:  # noqa: BLE001
             yaml_floor[size] = None
             failures.append(f"{size:g} MB libyaml event loop: {e}")
@@ -608,7 +643,7 @@ def main():
     table(["operation", "text", "ms", "MB/s", "objects/s", "baseline", "baseline MB/s", "ratio",
            "target", ""], rows)
 
-    print_yaml_floor(largest, results[largest], yaml_floor.get(largest))
+    print_yaml_floor(largest, yaml_floor.get(largest))
 
     print("## Peak memory of LTM(text), in a fresh interpreter\n")
     table(["size", "text MB", "peak above the text", "RSS after, above the text", "target", ""],

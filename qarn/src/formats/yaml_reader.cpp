@@ -20,14 +20,17 @@
 
 #include <yaml.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -1125,6 +1128,29 @@ bool is_empty_plain(const yaml_event_t& event) {
 // own.
 Failure declined() { return Failure(ReaderError{}); }
 
+// The lists that records hold inside them (a virtual server's profiles, rules and policies, a
+// pool's members) are short and many. Each is read into a scratch list that the reader keeps
+// for the whole text and then moved into a list of exactly its length: one allocation per
+// list, where a list read in place reallocates, moves its elements and frees the old buffer at
+// every doubling. The configuration's own lists of records are read once per text and in
+// place.
+template <class T>
+struct ScratchList {
+  std::vector<T> items;
+  bool busy = false;  // a list of the same element type is being read into it
+};
+
+template <class... T>
+struct ScratchLists {
+  template <class U>
+  static constexpr bool kHas = (std::is_same_v<U, T> || ...);
+  template <class U>
+  ScratchList<U>& of() {
+    return std::get<ScratchList<U>>(lists);
+  }
+  std::tuple<ScratchList<T>...> lists;
+};
+
 class StreamReader {
  public:
   explicit StreamReader(EventStream& events) : events_(events) {}
@@ -1140,8 +1166,11 @@ class StreamReader {
  private:
   template <class Inner>
   ReadResult<void> read_optional(std::optional<typename Inner::value_type>& slot);
+  template <class Element>
+  ReadResult<void> read_list(std::vector<typename Element::value_type>& list);
 
   EventStream& events_;
+  ScratchLists<std::string, Profile, PolicyPair, PoolMember> scratch_;
 };
 
 // YamlMappingSource without paths: a key that is not a scalar is declined.
@@ -1210,6 +1239,28 @@ class StreamSequenceSource {
 
 static_assert(KeySource<StreamMappingSource>);
 static_assert(ValueSource<StreamSequenceSource>);
+
+// The elements of a sequence whose start is taken, appended to `list`.
+template <class Element>
+ReadResult<void> StreamReader::read_list(std::vector<typename Element::value_type>& list) {
+  using T = typename Element::value_type;
+  StreamSequenceSource source(*this, false);
+  if constexpr (decltype(scratch_)::kHas<T>) {
+    ScratchList<T>& scratch = scratch_.of<T>();
+    if (!scratch.busy) {
+      scratch.busy = true;
+      auto read = read_list_elements<Element>(source, scratch.items);
+      if (read) {
+        list.reserve(list.size() + scratch.items.size());
+        std::move(scratch.items.begin(), scratch.items.end(), std::back_inserter(list));
+      }
+      scratch.items.clear();
+      scratch.busy = false;
+      return read;
+    }
+  }
+  return read_list_elements<Element>(source, list);
+}
 
 // YamlReader::read_record.
 template <class R>
@@ -1292,10 +1343,7 @@ ReadResult<void> StreamReader::read_value(typename K::value_type& slot) {
       }
     } else {
       static_assert(is_list_kind<K>);
-      if (node.type == YAML_SEQUENCE_START_EVENT) {
-        StreamSequenceSource source(*this, false);
-        return read_list_elements<typename K::element>(source, slot);
-      }
+      if (node.type == YAML_SEQUENCE_START_EVENT) return read_list<typename K::element>(slot);
       if (is_empty_plain(node)) return {};
     }
     return declined();

@@ -651,6 +651,23 @@ TEST(YamlRoundTrip, EveryWrittenTextReadsBackUnchanged) {
     ASSERT_TRUE(vs) << virtual_text;
     EXPECT_EQ(yaml_of(*vs), virtual_text);
   }
+  // Lists inside records of every length, longer and shorter one after another: none takes
+  // elements of the list read before it.
+  Ltm lists;
+  for (const std::size_t length : {3, 0, 1, 17, 2, 0, 8, 1}) {
+    const std::string n = std::to_string(length);
+    Virtual vs = virtual_of("v" + n);
+    vs.profiles.assign(length, Profile{"p" + n, "c"});
+    vs.vlans.assign(length, "vlan" + n);
+    vs.rules.assign(length / 2, "rule" + n);
+    vs.policies.assign(length, {"policy" + n, std::vector<std::string>(length, "x" + n)});
+    lists.virtual_servers.push_back(std::move(vs));
+    Pool pool = pool_of("p" + n);
+    pool.members.assign(length, make_pool_member("m" + n));
+    lists.pools.push_back(std::move(pool));
+    lists.snat_pools.push_back({{"s" + n}, std::vector<std::string>(length, "a" + n), "s"});
+  }
+  expect_round_trip(&read_record_yaml<Ltm>, lists);
   DataGroup keys = make_data_group("g", "t");
   keys.records.insert_or_assign(std::string(200, 'k'), "");
   keys.records.insert_or_assign("a\nb", " ");
