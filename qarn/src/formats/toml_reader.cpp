@@ -657,8 +657,8 @@ bool LineReader::array(Element&& element) {
 }
 
 // The value of a key/value line, as the tree reader reads the item into a slot of kind K;
-// false where that would fail, and for a record, a list of records or a map written inline,
-// which are left to the document.
+// false where that would fail, and for a record, a non-empty list of records or a map written
+// inline, which are left to the document.
 template <class K>
 bool LineReader::value(typename K::value_type& slot) {
   std::string_view text;
@@ -679,6 +679,10 @@ bool LineReader::value(typename K::value_type& slot) {
     return boolean(slot);
   } else if constexpr (std::is_same_v<K, kind::TextList>) {
     return cur() == '[' && array([&] { return value<kind::Text>(slot.emplace_back()); });
+  } else if constexpr (is_record_list<K>) {
+    // Only the empty list, as the writer writes it; records written inline are left to the
+    // document.
+    return cur() == '[' && array([] { return false; });
   } else if constexpr (std::is_same_v<K, kind::PairList>) {
     // Element 0 of a pair as text, element 1 as a list of text; the tree reader ignores any
     // further elements, which are only checked.
