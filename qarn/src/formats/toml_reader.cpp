@@ -12,6 +12,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -315,6 +316,33 @@ inline constexpr bool is_optional_record = false;
 template <class R>
 inline constexpr bool is_optional_record<kind::Optional<kind::Record<R>>> = true;
 
+// A record's key, searched from the field after the one matched last: the writer gives a
+// record's keys in key-list order, so the search mostly ends at its first compare. A key list
+// holds no key twice, so where the search starts cannot change what it finds: the field that
+// the record's own matcher finds.
+template <class R>
+constexpr bool keys_are_distinct() {
+  const auto& keys = record_keys<R>;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    for (std::size_t j = i + 1; j < keys.size(); ++j)
+      if (keys[i] == keys[j]) return false;
+  return true;
+}
+
+template <class R>
+FieldIndex match_after(std::string_view key, std::size_t& next) {
+  static_assert(keys_are_distinct<R>());
+  const auto& keys = record_keys<R>;
+  for (std::size_t n = 0, i = next; n < keys.size(); ++n, ++i) {
+    if (i == keys.size()) i = 0;
+    if (keys[i] == key) {
+      next = i + 1;
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
 class LineReader {
  public:
   explicit LineReader(std::string_view text) : text_(text) {}
@@ -345,6 +373,28 @@ class LineReader {
   }
   void skip_blanks() {
     while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+  }
+  // Steps over whole words of eight plain basic-string bytes, then over single ones: most of a
+  // string's bytes are seen a word at a time. A word is passed only when none of its bytes can
+  // be other than plain (tab, which is plain, stops it too), so the loop below decides every
+  // byte that matters exactly as the byte class does.
+  void skip_plain_basic() {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHigh = 0x8080808080808080u;
+    const auto has_byte = [](std::uint64_t word, std::uint8_t byte) {
+      const std::uint64_t x = word ^ (kOnes * byte);
+      return ((x - kOnes) & ~x & kHigh) != 0;
+    };
+    while (text_.size() - pos_ >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text_.data() + pos_, 8);
+      // A byte of 0x80 or more, or below 0x20 (as the word's high bits are clear by then).
+      if ((word & kHigh) != 0 || ((word - kOnes * 0x20) & ~word & kHigh) != 0 || has_byte(word, '"') ||
+          has_byte(word, '\\') || has_byte(word, 0x7f))
+        break;
+      pos_ += 8;
+    }
+    skip_class(toml::kPlainBasicByte);
   }
   void skip_array_space() {
     for (;;) {
@@ -498,7 +548,7 @@ bool LineReader::basic_string(std::string_view& out, bool& copied) {
   std::size_t segment = pos_;
   copied = false;
   for (;;) {
-    skip_class(toml::kPlainBasicByte);
+    skip_plain_basic();
     const int c = cur();
     if (c == '"') break;
     if (c == '\\') {
@@ -731,6 +781,7 @@ bool LineReader::read_section(R& record, std::size_t depth) {
   std::uint64_t arrays = 0;  // fields given as arrays of tables
   std::array<std::string_view, kUnknownKeys> unknown{};
   std::size_t unknown_count = 0;
+  std::size_t next_field = 0;
   for (;;) {
     const Line line = next_line();
     if (line == Line::end) break;
@@ -742,7 +793,7 @@ bool LineReader::read_section(R& record, std::size_t depth) {
     std::string_view key;
     bool copied = false;
     if (!key_and_equals(key, copied)) return false;
-    if (const FieldIndex position = identify_field<R>(key)) {
+    if (const FieldIndex position = match_after<R>(key, next_field)) {
       const std::uint64_t bit = std::uint64_t{1} << *position;
       if ((given & bit) != 0 || !field_value(record, *position, kIndices)) return false;
       given |= bit;
