@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -316,31 +317,18 @@ inline constexpr bool is_optional_record = false;
 template <class R>
 inline constexpr bool is_optional_record<kind::Optional<kind::Record<R>>> = true;
 
-// A record's key, searched from the field after the one matched last: the writer gives a
-// record's keys in key-list order, so the search mostly ends at its first compare. A key list
-// holds no key twice, so where the search starts cannot change what it finds: the field that
-// the record's own matcher finds.
+// Every key of a record is a bare key, and none stands twice in its list.
 template <class R>
-constexpr bool keys_are_distinct() {
+constexpr bool keys_are_bare_and_distinct() {
   const auto& keys = record_keys<R>;
-  for (std::size_t i = 0; i < keys.size(); ++i)
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].empty()) return false;
+    for (const char c : keys[i])
+      if (!toml::is_bare_key_char(static_cast<unsigned char>(c))) return false;
     for (std::size_t j = i + 1; j < keys.size(); ++j)
       if (keys[i] == keys[j]) return false;
-  return true;
-}
-
-template <class R>
-FieldIndex match_after(std::string_view key, std::size_t& next) {
-  static_assert(keys_are_distinct<R>());
-  const auto& keys = record_keys<R>;
-  for (std::size_t n = 0, i = next; n < keys.size(); ++n, ++i) {
-    if (i == keys.size()) i = 0;
-    if (keys[i] == key) {
-      next = i + 1;
-      return i;
-    }
   }
-  return std::nullopt;
+  return true;
 }
 
 class LineReader {
@@ -374,24 +362,25 @@ class LineReader {
   void skip_blanks() {
     while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
   }
-  // Steps over whole words of eight plain basic-string bytes, then over single ones: most of a
-  // string's bytes are seen a word at a time. A word is passed only when none of its bytes can
-  // be other than plain (tab, which is plain, stops it too), so the loop below decides every
-  // byte that matters exactly as the byte class does.
+  // Steps over plain basic-string bytes eight at a time: a word's bytes that are not plain
+  // (and tab, which is) are flagged, and the lowest flag is exact, since a borrow of the
+  // subtractions only runs from a flagged byte towards the later ones. From the first flagged
+  // byte on, the byte class decides as the loop of the parser does.
   void skip_plain_basic() {
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHigh = 0x8080808080808080u;
-    const auto has_byte = [](std::uint64_t word, std::uint8_t byte) {
-      const std::uint64_t x = word ^ (kOnes * byte);
-      return ((x - kOnes) & ~x & kHigh) != 0;
-    };
+    const auto zero_bytes = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
     while (text_.size() - pos_ >= 8) {
       std::uint64_t word;
       std::memcpy(&word, text_.data() + pos_, 8);
-      // A byte of 0x80 or more, or below 0x20 (as the word's high bits are clear by then).
-      if ((word & kHigh) != 0 || ((word - kOnes * 0x20) & ~word & kHigh) != 0 || has_byte(word, '"') ||
-          has_byte(word, '\\') || has_byte(word, 0x7f))
+      const std::uint64_t flagged = (word & kHigh) | ((word - kOnes * 0x20) & ~word & kHigh) |
+                                    zero_bytes(word ^ (kOnes * '"')) | zero_bytes(word ^ (kOnes * '\\')) |
+                                    zero_bytes(word ^ (kOnes * 0x7f));
+      if (flagged != 0) {
+        if constexpr (std::endian::native == std::endian::little)
+          pos_ += static_cast<std::size_t>(std::countr_zero(flagged)) / 8;
         break;
+      }
       pos_ += 8;
     }
     skip_class(toml::kPlainBasicByte);
@@ -453,6 +442,8 @@ class LineReader {
 
   bool header();
   bool key_and_equals(std::string_view& key, bool& copied);
+  template <class R>
+  bool field_key(std::string_view& key, bool& copied, FieldIndex& position, std::size_t& next);
   bool basic_string(std::string_view& out, bool& copied);
   bool escape();
   bool literal_string(std::string_view& out);
@@ -539,6 +530,48 @@ bool LineReader::key_and_equals(std::string_view& key, bool& copied) {
   if (cur() != '=') return false;
   ++pos_;
   skip_blanks();
+  return true;
+}
+
+// The key of a key/value line in a section of R, and the equals sign, with the field the key
+// names. The record's keys are first compared with the text at the cursor, from the field
+// after the one matched last (`next`): the writer gives a record's keys in key-list order, so
+// this mostly ends at the first compare, and the key is never scanned. Each of the record's
+// keys is a bare key, so it is the bare key at the cursor exactly when the text holds it and
+// no bare key byte follows; none stands twice in the list, so where the search starts cannot
+// change the field found: the one that the record's own matcher finds.
+template <class R>
+bool LineReader::field_key(std::string_view& key, bool& copied, FieldIndex& position, std::size_t& next) {
+  static_assert(keys_are_bare_and_distinct<R>());
+  const auto& keys = record_keys<R>;
+  position.reset();
+  if (cur() != '"') {
+    const std::string_view rest = text_.substr(pos_);
+    for (std::size_t n = 0, i = next; n < keys.size(); ++n, ++i) {
+      if (i == keys.size()) i = 0;
+      const std::string_view candidate = keys[i];
+      if (rest.size() >= candidate.size() && rest[0] == candidate[0] &&
+          std::memcmp(rest.data(), candidate.data(), candidate.size()) == 0 &&
+          (rest.size() == candidate.size() ||
+           (toml::kByteClasses[static_cast<unsigned char>(rest[candidate.size()])] & toml::kBareKeyByte) == 0)) {
+        next = i + 1;
+        position = i;
+        pos_ += candidate.size();
+        key = rest.substr(0, candidate.size());
+        copied = false;
+        skip_blanks();
+        if (cur() != '=') return false;
+        ++pos_;
+        skip_blanks();
+        return true;
+      }
+    }
+    // A bare key that is none of the record's.
+    return key_and_equals(key, copied);
+  }
+  if (!key_and_equals(key, copied)) return false;
+  position = identify_field<R>(key);
+  if (position) next = *position + 1;
   return true;
 }
 
@@ -792,8 +825,9 @@ bool LineReader::read_section(R& record, std::size_t depth) {
     if (line != Line::key) return false;
     std::string_view key;
     bool copied = false;
-    if (!key_and_equals(key, copied)) return false;
-    if (const FieldIndex position = match_after<R>(key, next_field)) {
+    FieldIndex position;
+    if (!field_key<R>(key, copied, position, next_field)) return false;
+    if (position) {
       const std::uint64_t bit = std::uint64_t{1} << *position;
       if ((given & bit) != 0 || !field_value(record, *position, kIndices)) return false;
       given |= bit;
