@@ -632,6 +632,10 @@ TEST(TomlWays, WhatTheStreamingWayLeavesToTheDocument) {
        })
     EXPECT_FALSE(toml_ways::read_streaming<Partition>(text)) << text;
   EXPECT_TRUE(toml_ways::read_streaming<Partition>("name = \"p\\u00e9\"\n\n  x = [1, ['a', [true]],\n]\r\ndescription='d'"));
+  // A key that only begins like one of the record's is another key.
+  const auto longer = toml_ways::read_streaming<Partition>("namex = 'q'\ndescription-x = 'e'\n\"name\" = 'p'\n");
+  ASSERT_TRUE(longer);
+  EXPECT_EQ(*longer, (Partition{"p", 0, ""}));
   const std::string pools =
       "partitions = []\nvirtual_servers = []\nsnat_pools = []\ndata_groups = []\n"
       "[[pools]]\nname = 'p'\n[[pools.members]]\nname = 'm'\n[pools.members.fqdn]\nname = 'f'\n"
