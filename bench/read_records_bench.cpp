@@ -120,6 +120,9 @@ void BM_YamlEventLoop(benchmark::State& state) {
 
 BENCHMARK(BM_Read<json_text, qarn::read_record_json<qarn::Ltm>>)->Name("BM_ReadLtmJson")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Read<toml_text, qarn::read_record_toml<qarn::Ltm>>)->Name("BM_ReadLtmToml")->Unit(benchmark::kMillisecond)->UseRealTime();
+// The way every TOML text that the line-by-line way declines is read: the whole document, then
+// the record from it.
+BENCHMARK(BM_Read<toml_text, qarn::toml_ways::read_loaded<qarn::Ltm>>)->Name("BM_ReadLtmTomlLoaded")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ParseToml)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Read<yaml_text, qarn::read_record_yaml<qarn::Ltm>>)->Name("BM_ReadLtmYaml")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_YamlEventLoop)->Unit(benchmark::kMillisecond)->UseRealTime();

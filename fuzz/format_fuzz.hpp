@@ -1,8 +1,8 @@
 // The body of the three reader targets (JSON, YAML, TOML): the record class is picked by the
 // first byte, the rest is read as that record in the target's format. A failed read has a
 // UTF-8 message; a record read is taken by every writer, and written in each of the three
-// formats and read back, it writes the same text again. YAML's two ways of reading are held
-// together on every input.
+// formats and read back, it writes the same text again. The two ways of reading YAML, and the
+// two of TOML, are held together on every input.
 #pragma once
 
 #include <cstddef>
@@ -49,6 +49,14 @@ struct Toml {
   static ReadResult<R> read(const R&, std::string_view text) { return read_record_toml<R>(text); }
   template <class R>
   static auto write(const R& record, std::string& out) { return write_record_toml(record, out); }
+  // Where the streaming way reads a record, the loading way reads the same one.
+  template <class R>
+  static void check_ways(const R&, std::string_view text) {
+    auto streamed = toml_ways::read_streaming<R>(text);
+    if (!streamed) return;
+    auto loaded = toml_ways::read_loaded<R>(text);
+    check(loaded && *loaded == *streamed, "the two ways of reading TOML give different records", text);
+  }
 };
 
 template <class F, class R>

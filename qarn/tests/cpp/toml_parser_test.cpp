@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/toml_reader.hpp"
+#include "records/pool_record.hpp"
 #include "records/record_text.hpp"
 
 namespace qarn::toml {
@@ -388,6 +390,12 @@ TEST(TomlConformance, ValidDocumentsParseToTheirTaggedContent) {
     Json expected;
     ASSERT_TRUE(JsonReader(read_file(kSuite + json_name)).read(expected)) << json_name;
     EXPECT_EQ(compare(*document, document->root(), expected, "root"), "") << name;
+    // A record without required keys, which skips every key it does not have: where the
+    // reader's streaming way reads one, its loading way reads the same.
+    if (const auto fast = toml_ways::read_streaming<MemberFqdn>(text)) {
+      const auto plain = toml_ways::read_loaded<MemberFqdn>(text);
+      EXPECT_TRUE(plain && *plain == *fast) << name;
+    }
   }
 }
 
@@ -398,6 +406,7 @@ TEST(TomlConformance, InvalidDocumentsAreRefused) {
     const std::string text = read_file(kSuite + name);
     const auto document = parse(text);
     EXPECT_FALSE(document.has_value()) << name << " was accepted";
+    EXPECT_FALSE(toml_ways::read_streaming<MemberFqdn>(text)) << name << " was read line by line";
     if (!document) {
       // Every refusal points at one byte of the text, or at its very end.
       const Span span = document.error().span;

@@ -2,10 +2,13 @@
 // unexpected item is described, where each failure points, and the whole rendered text.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "formats/toml_reader.hpp"
+#include "formats/toml_writer.hpp"
 #include "reader_test_support.hpp"
 
 namespace qarn {
@@ -397,6 +400,250 @@ TEST(TomlText, LinesColumnsAndCarets) {
             "11 | disabled = 0\n"
             "   |            ^\n"
             "invalid type: integer `0`, expected a boolean\n");
+}
+
+// Random LTM documents in the writer's layout, each line now and then replaced by a form that
+// only the document reads (comments, dotted keys, inline tables, other notations of numbers
+// and strings), by a value that its kind refuses, or moved, repeated or dropped. Where the
+// streaming way reads a record, the loading way reads the same one; where it declines, the
+// entry point gives exactly what the loading way gives.
+class DocumentMaker {
+ public:
+  explicit DocumentMaker(unsigned seed) : random_(seed) {}
+
+  std::string ltm() {
+    lines_.clear();
+    if (chance(5)) lines_.push_back("unknown = " + stray());
+    // An empty list is written inline, before the first section.
+    int counts[5];
+    const char* keys[5] = {"partitions", "virtual_servers", "pools", "snat_pools", "data_groups"};
+    for (int i = 0; i < 5; ++i) {
+      counts[i] = count(2);
+      if (counts[i] == 0 && !chance(5)) lines_.push_back(std::string(keys[i]) + (chance(10) ? " = [\n]" : " = []"));
+    }
+    for (int i = 0; i < counts[0]; ++i) partition();
+    for (int i = 0; i < counts[1]; ++i) virtual_server();
+    for (int i = 0; i < counts[2]; ++i) pool();
+    for (int i = 0; i < counts[3]; ++i) snat_pool();
+    for (int i = 0; i < counts[4]; ++i) data_group();
+    // Lines moved, repeated or dropped: sections out of order, keys given twice, sections
+    // without their required keys.
+    for (int i = 0, n = chance(15) ? count(2) + 1 : 0; i < n && !lines_.empty(); ++i) {
+      const std::size_t a = random_() % lines_.size();
+      const std::size_t b = random_() % lines_.size();
+      switch (random_() % 3) {
+        case 0: std::swap(lines_[a], lines_[b]); break;
+        case 1: lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(b), lines_[a]); break;
+        default: lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(a)); break;
+      }
+    }
+    const std::string end = chance(5) ? "\r\n" : "\n";
+    std::string text = chance(1) ? "\xEF\xBB\xBF" : "";
+    for (const std::string& line : lines_) text += (chance(2) ? "  " : "") + line + (chance(1) ? " " : "") + end;
+    if (chance(5) && !text.empty()) text.pop_back();
+    return text;
+  }
+
+ private:
+  bool chance(int percent) { return static_cast<int>(random_() % 100) < percent; }
+  int count(int most) { return static_cast<int>(random_() % static_cast<unsigned>(most + 1)); }
+  std::string pick(std::initializer_list<const char*> choices) {
+    return *(choices.begin() + random_() % choices.size());
+  }
+  std::string stray() {
+    return pick({"1.5", "0x10", "+7", "1_0", "00", "-1", "70000", "1979-05-27", "07:32:00", "inf",
+                 "x", "", "{}", "{name = 'n', type = 't'}", "[1, [2, 'a']]", "['a',]", "[ # c\n'a']",
+                 "'''m'''", "\"\"\"m\n\"\"\"", "\"a\\q\"", "\"\\uD800\"", "true # c", "truex", "[",
+                 "\"unclosed", "'a' 'b'", "[[]]", "[{x = 1}]", "['a', ['b'], 'c']"});
+  }
+  std::string line(std::string key, std::string value) {
+    if (chance(1)) value = stray();
+    if (chance(1)) key = pick({"Name", "\"name\"", "\"n\\u0061me\"", "'name'", "x.y", "a b", "\"\"", "x"});
+    return key + pick({" = ", "=", " =\t"}) + value;
+  }
+  void add(std::string key, std::string value) {
+    if (!chance(2)) lines_.push_back(line(std::move(key), std::move(value)));
+  }
+  void add_stray_line() {
+    if (chance(2))
+      lines_.push_back(pick({"# a comment", "[x]", "[[x]]", "[ virtual_servers ]", "x.y = 1",
+                             "[virtual_servers.persist]", "[pools.members.fqdn]", "[data_groups.records]",
+                             "name = 'again'", "[[pools.members]]", "[a.b.c.d.e.f.g.h.i]", "\r", "= 1"}));
+  }
+  std::string text() {
+    return pick({"'a'", "\"b c\"", "\"\\\"q\\\" \\t\\u00e9\"", "'C:\\x'", "\"/Common/x\"", "\"\"",
+                 "\"\xC3\xA9\"", "\"\\U0001F600\""});
+  }
+  std::string u16() { return pick({"0", "80", "65535", "65536", "7"}); }
+  std::string flag() { return pick({"true", "false"}); }
+  std::string texts() {
+    std::string out = "[";
+    for (int i = 0, n = count(3); i < n; ++i) out += (chance(20) ? "\n    " : " ") + text() + ",";
+    if (out.size() > 1 && chance(50)) out.pop_back();
+    return out + (chance(20) ? "\n]" : "]");
+  }
+  void partition() {
+    lines_.push_back("[[partitions]]");
+    add("name", text());
+    add("default-route-domain", u16());
+    add("description", text());
+    add_stray_line();
+  }
+  void virtual_server() {
+    lines_.push_back("[[virtual_servers]]");
+    add("name", text());
+    add("destination", text());
+    add("ip-protocol", text());
+    add("mask", text());
+    add("creation-time", text());
+    add("vlans", texts());
+    add("vlans_enabled", flag());
+    std::string policies = "[";
+    for (int i = 0, n = count(2); i < n; ++i) {
+      policies += '[';
+      policies += text();
+      if (chance(90)) policies.append(", ").append(texts());
+      if (chance(10)) policies += ", 'x'";
+      policies += "], ";
+    }
+    add("policies", policies + "]");
+    add_stray_line();
+    for (int i = 0, n = count(2); i < n; ++i) {
+      lines_.push_back("[[virtual_servers.profiles]]");
+      add("name", text());
+      if (chance(50)) add("context", text());
+    }
+    if (chance(50)) {
+      lines_.push_back("[virtual_servers.persist]");
+      add("name", text());
+      add("default", text());
+    }
+    if (chance(50)) {
+      lines_.push_back("[virtual_servers.source-address-translation]");
+      add("type", text());
+      add("pool", text());
+    }
+  }
+  void pool() {
+    lines_.push_back("[[pools]]");
+    add("name", text());
+    add("min-active-members", u16());
+    add("load-balancing-mode", text());
+    add_stray_line();
+    for (int i = 0, n = count(2); i < n; ++i) {
+      lines_.push_back("[[pools.members]]");
+      add("name", text());
+      add("priority-group", u16());
+      add("ratio", u16());
+      if (chance(50)) {
+        lines_.push_back("[pools.members.fqdn]");
+        add("autopopulate", text());
+        add("name", text());
+      }
+    }
+  }
+  void snat_pool() {
+    lines_.push_back("[[snat_pools]]");
+    add("name", text());
+    add("members", texts());
+  }
+  void data_group() {
+    lines_.push_back("[[data_groups]]");
+    add("name", text());
+    add("type", text());
+    if (chance(70)) {
+      lines_.push_back("[data_groups.records]");
+      for (int i = 0, n = count(3); i < n; ++i)
+        add(pick({"k", "\"10.0.0.1\"", "\"k\"", "\"\\u006b\"", "'l'", "\"\""}), text());
+    }
+  }
+
+  std::mt19937 random_;
+  std::vector<std::string> lines_;
+};
+
+TEST(TomlWays, TheStreamingWayReadsWhatTheLoadingWayReads) {
+  DocumentMaker maker(20240601);
+  int streamed = 0;
+  int loaded = 0;
+  constexpr int kDocuments = 6000;
+  for (int i = 0; i < kDocuments; ++i) {
+    const std::string text = maker.ltm();
+    const auto fast = toml_ways::read_streaming<Ltm>(text);
+    const auto plain = toml_ways::read_loaded<Ltm>(text);
+    const auto entry = read_record_toml<Ltm>(text);
+    loaded += plain.has_value();
+    if (fast) {
+      ++streamed;
+      ASSERT_TRUE(plain) << text << "\n" << plain.error().message;
+      EXPECT_EQ(*fast, *plain) << text;
+    }
+    ASSERT_EQ(entry.has_value(), plain.has_value()) << text;
+    if (entry)
+      EXPECT_EQ(*entry, *plain) << text;
+    else
+      EXPECT_EQ(entry.error().message, plain.error().message) << text;
+  }
+  // Each outcome is common enough for the comparison to mean something.
+  EXPECT_GT(streamed, kDocuments / 10);
+  EXPECT_GT(loaded - streamed, kDocuments / 40);
+  EXPECT_GT(kDocuments - loaded, kDocuments / 10) << streamed << " " << loaded;
+}
+
+// What the writer makes is what the streaming way is for: every record written reads back
+// through it, but for multi-line strings.
+TEST(TomlWays, TheWritersTextIsReadByTheStreamingWay) {
+  for (const std::string t : {"", " ", "a\"b\\c", "tab\there", "line\nfeed", "'''", "\xC3\xA9\x01", "10.0.0.1"}) {
+    SCOPED_TRACE(t);
+    Virtual vs;
+    vs.name.text = vs.destination.text = vs.pool.text = vs.description = vs.mask = t;
+    vs.creation_time = vs.fw_enforced_policy = t;
+    vs.profiles = {{t, t}, {t, std::nullopt}};
+    vs.persist = Persistence{t, t};
+    vs.snat = {t.empty() ? "x" : t, t};
+    vs.vlans = vs.rules = {t, t};
+    vs.vlans_enabled = true;
+    vs.policies = {{t, {t, t}}, {t, {}}};
+    PoolMember member{{t}, t, 7, t, t, {"enabled", t}, t, 3};
+    DataGroup group{{t}, {}, t, t};
+    group.records.insert_or_assign(t, t);
+    group.records.insert_or_assign("k", t);
+    const Ltm ltm{{{t, 1, t}}, {vs, Virtual{}}, {Pool{{t}, {member, member}, t, t, 3, t, t}}, {{{t}, {t, t}, t}}, {group}};
+    std::string text;
+    ASSERT_TRUE(write_record_toml(ltm, text));
+    const auto fast = toml_ways::read_streaming<Ltm>(text);
+    ASSERT_EQ(fast.has_value(), t.find('\n') == std::string::npos) << text;
+    const auto plain = toml_ways::read_loaded<Ltm>(text);
+    ASSERT_TRUE(plain) << text << plain.error().message;
+    if (fast) {
+      EXPECT_EQ(*fast, *plain) << text;
+    }
+  }
+}
+
+TEST(TomlWays, WhatTheStreamingWayLeavesToTheDocument) {
+  for (const std::string text : {
+           "name = 'p'\nname = 'q'\n", "name = 'p'\nx = 1\nx = 2\n", "name = 'p' # c\n", "# c\nname = 'p'\n",
+           "name.x = 'p'\n", "name = 'p'\nrd = 1\n\"rd\" = 2\n", "name = \"\"\"p\"\"\"\n",
+           "name = 'p'\ndefault-route-domain = 0x1\n", "name = 'p'\ndefault-route-domain = 70000\n",
+           "name = 'p'\ndefault-route-domain = 1.0\n", "name = 'p'\n[x]\n", "description = 'd'\n",
+           "name = 'p'\r", "\xEF\xBB\xBFname = 'p'\n",
+           "name = 'p'\na = 1\nb = 2\nc = 3\nd = 4\ne = 5\nf = 6\ng = 7\nh = 8\ni = 9\n",
+       })
+    EXPECT_FALSE(toml_ways::read_streaming<Partition>(text)) << text;
+  EXPECT_TRUE(toml_ways::read_streaming<Partition>("name = \"p\\u00e9\"\n\n  x = [1, ['a', [true]],\n]\r\ndescription='d'"));
+  // A key that only begins like one of the record's is another key.
+  const auto longer = toml_ways::read_streaming<Partition>("namex = 'q'\ndescription-x = 'e'\n\"name\" = 'p'\n");
+  ASSERT_TRUE(longer);
+  EXPECT_EQ(*longer, (Partition{"p", 0, ""}));
+  const std::string pools =
+      "partitions = []\nvirtual_servers = []\nsnat_pools = []\ndata_groups = []\n"
+      "[[pools]]\nname = 'p'\n[[pools.members]]\nname = 'm'\n[pools.members.fqdn]\nname = 'f'\n"
+      "[[pools.members]]\nname = 'n'\n[pools.members.fqdn]\nname = 'g'\n";
+  EXPECT_TRUE(toml_ways::read_streaming<Ltm>(pools));
+  // Valid TOML, but the table named is not open here.
+  EXPECT_FALSE(toml_ways::read_streaming<Ltm>(pools + "[pools.x]\n"));
+  EXPECT_FALSE(toml_ways::read_streaming<Ltm>("[pools.members]\n" + pools));
 }
 
 }  // namespace
