@@ -244,20 +244,26 @@ ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text
   return Parsed<DataGroupAttribute>{skip_white_space(*skipped), DataGroupAttribute{}};
 }
 
+void fold_data_group_attribute(DataGroupEntity& entity, DataGroupAttribute&& attribute) {
+  switch (attribute.kind) {
+    case DataGroupAttributeKind::Description:
+      entity.description = std::get<std::string_view>(attribute.value);
+      break;
+    case DataGroupAttributeKind::Records:
+      entity.records = std::move(std::get<DataGroupRecords>(attribute.value));
+      break;
+    case DataGroupAttributeKind::Type: entity.type = std::get<std::string_view>(attribute.value); break;
+    case DataGroupAttributeKind::Ignored: break;
+  }
+}
+
 ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text, WalkMemo* memo) {
   auto header = parse_data_group_header(text);
   if (!header) return pass_on(header);
   DataGroupEntity entity{header->value, {}, {}, {}};
   auto attribute = [memo](std::string_view t) { return parse_data_group_attribute(t, memo); };
   auto after_attributes = repeat1(header->rest, attribute, [&](DataGroupAttribute&& a) {
-    switch (a.kind) {
-      case DataGroupAttributeKind::Description: entity.description = std::get<std::string_view>(a.value); break;
-      case DataGroupAttributeKind::Records:
-        entity.records = std::move(std::get<DataGroupRecords>(a.value));
-        break;
-      case DataGroupAttributeKind::Type: entity.type = std::get<std::string_view>(a.value); break;
-      case DataGroupAttributeKind::Ignored: break;
-    }
+    fold_data_group_attribute(entity, std::move(a));
   });
   if (!after_attributes) return pass_on(after_attributes);
   auto rest = parse_closing_brace(*after_attributes, "}");

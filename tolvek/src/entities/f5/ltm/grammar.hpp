@@ -293,6 +293,39 @@ SkipResult repeat1(std::string_view text, Step&& step, Take&& take) {
   }
 }
 
+// As `repeat0`, for a step that keeps what it reads itself (into the record being built):
+// the outcome of a step is only its rest.
+template <class Step>
+SkipResult skip_many0(std::string_view text, Step&& step) {
+  for (;;) {
+    auto r = step(text);
+    if (!r) {
+      if (r.error().is_error()) return text;
+      return r;
+    }
+    if (r->size() == text.size()) return parse_error(text, ParseErrorKind::Many0);
+    text = *r;
+  }
+}
+
+// As `repeat1`, for a step that keeps what it reads itself.
+template <class Step>
+SkipResult skip_many1(std::string_view text, Step&& step) {
+  auto first = step(text);
+  if (!first) return first;
+  if (first->size() == text.size()) return parse_error(text, ParseErrorKind::Many1);
+  text = *first;
+  for (;;) {
+    auto r = step(text);
+    if (!r) {
+      if (r.error().is_error()) return text;
+      return r;
+    }
+    if (r->size() == text.size()) return parse_error(text, ParseErrorKind::Many1);
+    text = *r;
+  }
+}
+
 // Items separated by white space, where every item, the last one included, must be followed
 // by at least one white-space character:
 // - the first item failing with an error gives the empty list and the unchanged text;

@@ -38,6 +38,8 @@ struct LtmEntity {
   std::vector<PoolEntity> pools;
   std::vector<SnatPoolEntity> snat_pools;
   std::vector<DataGroupEntity> data_groups;
+
+  friend bool operator==(const LtmEntity&, const LtmEntity&) = default;
 };
 
 // The value of one step of the walk; std::monostate is a stretch of text that was skipped.
