@@ -143,7 +143,17 @@ using MemberField = KeyedField<Member>;
 constexpr KeyedFields<Member, 7> kMemberFields{std::array<MemberField, 7>{{
     MemberField::block("fqdn",
                        [](std::string_view t, Member& m, WalkMemo* memo) {
-                         return store(parse_member_fqdn_block(t, memo), m.fqdn);
+                         // parse_member_fqdn_block's fold, without gathering the pairs.
+                         MemberFqdnEntity fqdn;
+                         auto rest = read_key_value_block(t, "fqdn", memo, [&fqdn](const KeyValuePair& p) {
+                           if (p.first == "autopopulate") {
+                             fqdn.autopopulate = p.second;
+                           } else if (p.first == "name") {
+                             fqdn.name = p.second;
+                           }
+                         });
+                         if (rest) m.fqdn = fqdn;
+                         return rest;
                        }),
     MemberField::line("address", set<&Member::address>),
     MemberField::number("priority-group", set<&Member::priority_group>),

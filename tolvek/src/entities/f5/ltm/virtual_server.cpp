@@ -202,7 +202,18 @@ constexpr KeyedFields<V, 22> kFields{std::array<Field, 22>{{
                 }),
     Field::block("source-address-translation",
                  [](std::string_view t, V& v, WalkMemo* memo) {
-                   return store(parse_snat_block(t, memo), v.snat);
+                   // parse_snat_block's fold, without gathering the pairs.
+                   SnatEntity snat;
+                   auto rest = read_key_value_block(
+                       t, "source-address-translation", memo, [&snat](const KeyValuePair& p) {
+                         if (p.first == "type") {
+                           snat.type = p.second;
+                         } else if (p.first == "pool") {
+                           snat.pool = p.second;
+                         }
+                       });
+                   if (rest) v.snat = snat;
+                   return rest;
                  }),
     Field::block("security-log-profiles",
                  [](std::string_view t, V& v, WalkMemo* memo) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tolvek {
@@ -74,6 +75,12 @@ struct WalkMemo {
   // Double quotes that open no quoted stretch (no closing quote before the end of the text or
   // the next stanza header).
   DeadStarts unclosed_quotes;
+
+  // Not knowledge but room, which the walk's data groups reuse: each gathers its records and
+  // their index here while reading them and keeps a copy of its exact size, so a group costs
+  // one allocation instead of one for each growth of its list and one per record of its index.
+  std::vector<std::pair<std::string_view, std::string_view>> records;
+  std::vector<std::size_t> record_slots;
 };
 
 }  // namespace tolvek
