@@ -179,6 +179,46 @@ SkipResult skip_unknown_attribute(std::string_view text, WalkMemo* memo) {
   return skip_unknown_line(text, memo);
 }
 
+// The profiles block as the stanza reads it, each entry stored in place: parse_profiles_block's
+// outcome (an entry's lines as parse_profile_context_lines reads them: the last "context" value,
+// any other line passed over by the line skipper).
+using Profile = ProfileEntity;
+using ProfileField = KeyedField<Profile>;
+constexpr KeyedFields<Profile, 1> kProfileFields{std::array<ProfileField, 1>{{
+    ProfileField::line("context", set<&Profile::context>),
+}}};
+
+SkipResult read_profile_into(std::string_view text, std::vector<Profile>& profiles,
+                             WalkMemo* memo) {
+  auto header = parse_entry_header(text, kWhiteSpace);
+  if (!header) return pass_on(header);
+  if (profiles.empty()) profiles.reserve(kFewEntries);
+  Profile& profile = profiles.emplace_back();
+  profile.name = header->value;
+  auto lines = read_attributes_in_place(header->rest, kProfileFields, profile, false,
+                                        [&profile, memo](std::string_view t) -> SkipResult {
+                                          auto r = kProfileFields.run(t, profile, memo);
+                                          if (settled(r)) return r;
+                                          return skip_unknown_line(t, memo);
+                                        });
+  auto close = lines ? parse_closing_brace(*lines, "}") : lines;
+  if (!close) profiles.pop_back();
+  return close;
+}
+
+SkipResult read_profiles_block(std::string_view text, VirtualEntity& entity, WalkMemo* memo) {
+  auto opener = parse_block_opener(text, "profiles");
+  if (!opener) return opener;
+  std::vector<Profile> profiles;
+  auto rest = skip_many0(*opener, [&profiles, memo](std::string_view t) {
+    return read_profile_into(t, profiles, memo);
+  });
+  if (!rest) return rest;
+  auto close = parse_closing_brace(*rest, "}");
+  if (close) entity.profiles = std::move(profiles);
+  return close;
+}
+
 // The stanza's own reading, which stores every attribute straight into the virtual server
 // being built (KeyedField, stanza_support.hpp, says why that is the record that folding the
 // attributes of parse_virtual_attributes gives). The alternatives are those of
@@ -187,10 +227,7 @@ using V = VirtualEntity;
 using Field = KeyedField<V>;
 
 constexpr KeyedFields<V, 22> kFields{std::array<Field, 22>{{
-    Field::block("profiles",
-                 [](std::string_view t, V& v, WalkMemo* memo) {
-                   return store(parse_profiles_block(t, memo), v.profiles);
-                 }),
+    Field::block("profiles", read_profiles_block),
     Field::block("persist",
                  [](std::string_view t, V& v, WalkMemo* memo) {
                    return store(parse_persist_attribute(t, memo), v.persist);
