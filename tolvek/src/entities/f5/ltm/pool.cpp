@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "entities/f5/ltm/nested_block.hpp"
+#include "entities/f5/ltm/walk_memo.hpp"
 
 namespace tolvek {
 namespace {
@@ -175,7 +176,7 @@ SkipResult read_member_into(std::string_view text, std::vector<Member>& members,
   auto header = parse_pool_member_header(text);
   if (!header) return pass_on(header);
   // Pools hold a handful of members: room for them at once instead of growing one by one.
-  if (members.empty()) members.reserve(kFewEntries);
+  if (members.capacity() == 0) members.reserve(kFewEntries);
   Member& member = members.emplace_back();
   member.name = make_path_entity(header->value);
   auto body = read_attributes_in_place(header->rest, kMemberFields, member, false,
@@ -187,16 +188,20 @@ SkipResult read_member_into(std::string_view text, std::vector<Member>& members,
   return close;
 }
 
+// In a walk the members are gathered in the walk's room for them, and the pool keeps a copy of
+// its exact size.
 SkipResult read_members_block(std::string_view text, Pool& pool, WalkMemo* memo) {
   auto opener = parse_block_opener(text, "members");
   if (!opener) return opener;
-  std::vector<Member> members;
+  std::vector<Member> own;
+  std::vector<Member>& members = memo != nullptr ? memo->members : own;
+  members.clear();
   auto rest = skip_many0(*opener, [&members, memo](std::string_view t) {
     return read_member_into(t, members, memo);
   });
   if (!rest) return rest;
   auto close = parse_closing_brace(*rest, "}");
-  if (close) pool.members = std::move(members);
+  if (close) pool.members.assign(members.begin(), members.end());
   return close;
 }
 

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "entities/f5/ltm/pool.hpp"
+
 namespace tolvek {
 
 // Places in the walk's text, each known to make the thing that starts there fail: one bit per
@@ -76,11 +78,14 @@ struct WalkMemo {
   // the next stanza header).
   DeadStarts unclosed_quotes;
 
-  // Not knowledge but room, which the walk's data groups reuse: each gathers its records and
-  // their index here while reading them and keeps a copy of its exact size, so a group costs
-  // one allocation instead of one for each growth of its list and one per record of its index.
+  // Not knowledge but room, which the walk's stanzas reuse: a data group gathers its records
+  // and their index here, a pool its members, while reading them, and keeps a copy of its exact
+  // size. A group or pool then costs one allocation instead of one for each growth of its list
+  // (and one per record of its index), and a small one, which the allocator serves from its
+  // cache of freed blocks.
   std::vector<std::pair<std::string_view, std::string_view>> records;
   std::vector<std::size_t> record_slots;
+  std::vector<PoolMemberEntity> members;
 };
 
 }  // namespace tolvek
