@@ -309,24 +309,6 @@ SkipResult skip_many0(std::string_view text, Step&& step) {
   }
 }
 
-// As `repeat1`, for a step that keeps what it reads itself.
-template <class Step>
-SkipResult skip_many1(std::string_view text, Step&& step) {
-  auto first = step(text);
-  if (!first) return first;
-  if (first->size() == text.size()) return parse_error(text, ParseErrorKind::Many1);
-  text = *first;
-  for (;;) {
-    auto r = step(text);
-    if (!r) {
-      if (r.error().is_error()) return text;
-      return r;
-    }
-    if (r->size() == text.size()) return parse_error(text, ParseErrorKind::Many1);
-    text = *r;
-  }
-}
-
 // Items separated by white space, where every item, the last one included, must be followed
 // by at least one white-space character:
 // - the first item failing with an error gives the empty list and the unchanged text;

@@ -59,11 +59,6 @@ SkipResult skip_unknown_attribute(std::string_view text, WalkMemo* memo) {
 }
 
 template <class Sink>
-SkipResult read_pool_attributes(std::string_view text, WalkMemo* memo, Sink&& sink) {
-  return repeat0(text, [memo](std::string_view t) { return parse_pool_attribute(t, memo); }, sink);
-}
-
-template <class Sink>
 SkipResult read_member_attributes(std::string_view text, WalkMemo* memo, Sink&& sink) {
   return repeat0(
       text, [memo](std::string_view t) { return parse_pool_member_attribute(t, memo); }, sink);
@@ -140,22 +135,23 @@ constexpr KeyedAlternatives<PoolMemberAttribute, 7> kKeyedMemberAttributes{
 using Pool = PoolEntity;
 using Member = PoolMemberEntity;
 
+// parse_member_fqdn_block's fold, without gathering the pairs.
+SkipResult read_fqdn_block(std::string_view text, Member& member, WalkMemo* memo) {
+  MemberFqdnEntity fqdn;
+  auto rest = read_key_value_block(text, "fqdn", memo, [&fqdn](const KeyValuePair& pair) {
+    if (pair.first == "autopopulate") {
+      fqdn.autopopulate = pair.second;
+    } else if (pair.first == "name") {
+      fqdn.name = pair.second;
+    }
+  });
+  if (rest) member.fqdn = fqdn;
+  return rest;
+}
+
 using MemberField = KeyedField<Member>;
 constexpr KeyedFields<Member, 7> kMemberFields{std::array<MemberField, 7>{{
-    MemberField::block("fqdn",
-                       [](std::string_view t, Member& m, WalkMemo* memo) {
-                         // parse_member_fqdn_block's fold, without gathering the pairs.
-                         MemberFqdnEntity fqdn;
-                         auto rest = read_key_value_block(t, "fqdn", memo, [&fqdn](const KeyValuePair& p) {
-                           if (p.first == "autopopulate") {
-                             fqdn.autopopulate = p.second;
-                           } else if (p.first == "name") {
-                             fqdn.name = p.second;
-                           }
-                         });
-                         if (rest) m.fqdn = fqdn;
-                         return rest;
-                       }),
+    MemberField::block("fqdn", read_fqdn_block),
     MemberField::line("address", set<&Member::address>),
     MemberField::number("priority-group", set<&Member::priority_group>),
     MemberField::line("session", set<&Member::session>),

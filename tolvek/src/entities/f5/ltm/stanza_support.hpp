@@ -146,10 +146,6 @@ class KeyDispatch {
       by_first_byte_[static_cast<unsigned char>(table[i].key[0])] |= std::uint32_t{1} << i;
   }
 
-  // The outcome of the first alternative that begins `t` (white space already skipped) and
-  // settles; an Error at `t` when none does. `args` follow the text in each call. The outcome
-  // is returned as it is, not wrapped: results are copied on their way out, and each copy of a
-  // value just written stalls.
   // For `KeyedField` entries: when the first alternative that begins `t` is a one-line one and
   // its line reads, stores the value and gives the rest after the line; otherwise stores
   // nothing and gives nullopt, and `run` decides. A one-line alternative that reads settles, so
@@ -175,6 +171,10 @@ class KeyDispatch {
     return false;
   }
 
+  // The outcome of the first alternative that begins `t` (white space already skipped) and
+  // settles; an Error at `t` when none does. `args` follow the text in each call. The outcome
+  // is returned as it is, not wrapped: results are copied on their way out, and each copy of a
+  // value just written stalls.
   template <class... Args>
   auto run(std::string_view t, Args&&... args) const
       -> decltype(std::declval<const Entry&>().parse(t, args...)) {
@@ -212,10 +212,10 @@ inline std::optional<std::string_view> plain_line_rest(std::string_view t) {
   return skip_white_space(t.substr(i));
 }
 
-// The attributes of a stanza body read in place one after another, as `skip_many0` of
-// `attribute` (`skip_many1` when `one_or_more`) gives them; `attribute` reads one attribute
-// (white space before it skipped): the keyed alternatives of `fields`, then the stanza's
-// skippers.
+// The attributes of a stanza body read in place one after another, with the outcome of
+// `skip_many0` of `attribute` (or, when `one_or_more`, of the same repetition that needs a first
+// attribute, as `repeat1`); `attribute` reads one attribute (white space before it skipped): the
+// keyed alternatives of `fields`, then the stanza's skippers.
 //
 // Most lines of a body are one-line attributes and plain lines that nothing reads, and those
 // are taken here without `attribute`, with its outcome: a line whose first key in `fields` is a
@@ -223,7 +223,8 @@ inline std::optional<std::string_view> plain_line_rest(std::string_view t) {
 // (`plain_line_rest`, for stanzas whose skippers end with the line skipper). They go without
 // building an outcome for each line, whose copies of values just written stall.
 template <class Record, std::size_t N, class Attribute>
-SkipResult read_attributes_in_place(std::string_view text, const KeyDispatch<KeyedField<Record>, N>& fields,
+SkipResult read_attributes_in_place(std::string_view text,
+                                    const KeyDispatch<KeyedField<Record>, N>& fields,
                                     Record& record, bool one_or_more, Attribute&& attribute) {
   for (bool first = true;; first = false) {
     const auto t = skip_white_space(text);

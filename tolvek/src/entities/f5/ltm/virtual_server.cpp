@@ -219,6 +219,21 @@ SkipResult read_profiles_block(std::string_view text, VirtualEntity& entity, Wal
   return close;
 }
 
+// parse_snat_block's fold, without gathering the pairs.
+SkipResult read_snat_block(std::string_view text, VirtualEntity& entity, WalkMemo* memo) {
+  SnatEntity snat;
+  auto rest = read_key_value_block(text, "source-address-translation", memo,
+                                   [&snat](const KeyValuePair& pair) {
+                                     if (pair.first == "type") {
+                                       snat.type = pair.second;
+                                     } else if (pair.first == "pool") {
+                                       snat.pool = pair.second;
+                                     }
+                                   });
+  if (rest) entity.snat = snat;
+  return rest;
+}
+
 // The stanza's own reading, which stores every attribute straight into the virtual server
 // being built (KeyedField, stanza_support.hpp, says why that is the record that folding the
 // attributes of parse_virtual_attributes gives). The alternatives are those of
@@ -237,21 +252,7 @@ constexpr KeyedFields<V, 22> kFields{std::array<Field, 22>{{
                   // As in the fold: "none" keeps an earlier value.
                   if (value != "none") v.fallback_persistence = value;
                 }),
-    Field::block("source-address-translation",
-                 [](std::string_view t, V& v, WalkMemo* memo) {
-                   // parse_snat_block's fold, without gathering the pairs.
-                   SnatEntity snat;
-                   auto rest = read_key_value_block(
-                       t, "source-address-translation", memo, [&snat](const KeyValuePair& p) {
-                         if (p.first == "type") {
-                           snat.type = p.second;
-                         } else if (p.first == "pool") {
-                           snat.pool = p.second;
-                         }
-                       });
-                   if (rest) v.snat = snat;
-                   return rest;
-                 }),
+    Field::block("source-address-translation", read_snat_block),
     Field::block("security-log-profiles",
                  [](std::string_view t, V& v, WalkMemo* memo) {
                    return store(parse_name_list_block(t, "security-log-profiles", memo),
