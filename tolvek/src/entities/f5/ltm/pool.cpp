@@ -166,6 +166,10 @@ SkipResult read_member_attribute(std::string_view text, Member& member, WalkMemo
   return skip_unknown_attribute(text, memo);
 }
 
+// A member with every default. Copying it into place costs less than value-initialising one
+// there, which clears the whole member with a string instruction slow to start.
+constexpr Member kDefaultMember{};
+
 // Each member is read in its place at the end of `members`, and taken out again when it fails.
 SkipResult read_member_into(std::string_view text, std::vector<Member>& members,
                             WalkMemo* memo) {
@@ -173,7 +177,7 @@ SkipResult read_member_into(std::string_view text, std::vector<Member>& members,
   if (!header) return pass_on(header);
   // Pools hold a handful of members: room for them at once instead of growing one by one.
   if (members.capacity() == 0) members.reserve(kFewEntries);
-  Member& member = members.emplace_back();
+  Member& member = members.emplace_back(kDefaultMember);
   member.name = make_path_entity(header->value);
   auto body = read_attributes_in_place(header->rest, kMemberFields, member, false,
                                        [&member, memo](std::string_view t) {
