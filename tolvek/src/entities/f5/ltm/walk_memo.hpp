@@ -8,6 +8,9 @@
 // changes no outcome of a walk; only the error records of failures, which the walker never
 // looks at, may point elsewhere. A walk makes one memo for its text and hands it to every
 // piece it runs; a piece given none (outside a walk) behaves exactly as written.
+//
+// The memo also holds room that the stanza readers of the walk reuse from stanza to stanza
+// while they gather a list; it changes nothing that they read.
 #pragma once
 
 #include <array>
