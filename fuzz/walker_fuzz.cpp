@@ -1,5 +1,6 @@
 // The configuration walker on any bytes: it must accept every text (it skips what it cannot
-// read), leave a suffix of the text as its rest, read the same without its memo, and give
+// read), leave a suffix of the text as its rest, read the same as the plain walk without its
+// memo (and each stanza grammar the same as its plain grammar), and give
 // records that copy out and, for UTF-8 text, write in every format and read back the same.
 #include <cstddef>
 #include <cstdint>
@@ -24,9 +25,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     has_common = has_common || partition.name == tolvek::kDefaultPartitionName;
   fuzz::check(has_common, "no partition named Common");
 
-  // The walk's memo of failed attempts changes no result.
+  // Neither the walk's memo of failed attempts nor the stanza readers, which store what they
+  // read in place, change a result.
   auto reference = tolvek::reference::walk_without_memo(text);
   fuzz::check(reference.rest.data() == rest.data(), "the walk ends elsewhere without its memo");
+  fuzz::check(reference.value == walked->value, "the walk reads other entities than the plain walk");
+  // Each stanza grammar on its own, as the text constructors run it, errors included.
+  const auto same = [](const auto& a, const auto& b) {
+    if (a.has_value() != b.has_value()) return false;
+    if (!a) return a.error() == b.error();
+    return a->rest.data() == b->rest.data() && a->value == b->value;
+  };
+  fuzz::check(same(tolvek::parse_ltm_virtual(text), tolvek::reference::virtual_server(text)),
+              "a virtual server reads otherwise than its plain grammar");
+  fuzz::check(same(tolvek::parse_ltm_pool(text), tolvek::reference::pool(text)),
+              "a pool reads otherwise than its plain grammar");
+  fuzz::check(same(tolvek::parse_ltm_snatpool(text), tolvek::reference::snat_pool(text)),
+              "a snat pool reads otherwise than its plain grammar");
+  fuzz::check(same(tolvek::parse_ltm_data_group(text), tolvek::reference::data_group(text)),
+              "a data group reads otherwise than its plain grammar");
+  fuzz::check(same(tolvek::parse_auth_partition(text), tolvek::reference::partition(text)),
+              "a partition reads otherwise than its plain grammar");
 
   // The conversion copies every viewed byte, so a view that strays outside the text is an
   // AddressSanitizer report here.

@@ -102,6 +102,28 @@ TEST(DataGroup, RecordsKeepTextOrder) {
   }
 }
 
+// Every name given twice, or three times, in groups small and large: each keeps the place of
+// its first record and the data of its last.
+TEST(DataGroup, RepeatedNamesKeepFirstPlaceAndLastData) {
+  for (const int count : {5, 9, 17, 300}) {
+    std::string text = "ltm data-group internal x {\n records {\n";
+    std::string expected = "x|";
+    for (int round = 0; round < 3; ++round) {
+      for (int i = 0; i < count; ++i) {
+        if (round == 2 && i % 2 == 0) continue;
+        text += "  k" + std::to_string(i) + " { data v" + std::to_string(round) + "\n }\n";
+      }
+    }
+    for (int i = 0; i < count; ++i)
+      expected += "(k" + std::to_string(i) + "=v" + (i % 2 == 0 ? "1" : "2") + ")";
+    text += " }\n}";
+    expected += "||";
+    const auto r = parse_ltm_data_group(text);
+    ASSERT_TRUE(r) << describe_rest(r);
+    EXPECT_EQ(show(r->value), expected) << count;
+  }
+}
+
 // What configurations written by the device hold: quoted record names with blanks, quoted data
 // with escapes and line breaks, one-line records, and lines the stanza does not read.
 TEST(DataGroup, ReadsDeviceShapes) {

@@ -62,13 +62,40 @@ Ltm walk(std::string_view text) {
   return ltm_from_entity(std::move(walked->value));
 }
 
+// The same outcome: the same record and rest, or the same error (kind and place).
+template <class T>
+bool same_outcome(const tolvek::ParseResult<T>& a, const tolvek::ParseResult<T>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  if (!a) return a.error() == b.error();
+  return a->rest.data() == b->rest.data() && a->value == b->value;
+}
+
+// Each stanza grammar on its own (as the text constructors run it) against the same stanza
+// built from its plain grammar, at every line start of the text.
+void expect_stanzas_as_plain_grammar(std::string_view text) {
+  for (std::size_t at = 0; at <= text.size(); at = text.find('\n', at) + 1) {
+    const auto t = text.substr(at);
+    EXPECT_TRUE(same_outcome(tolvek::parse_ltm_virtual(t), tolvek::reference::virtual_server(t)))
+        << "virtual server at " << at;
+    EXPECT_TRUE(same_outcome(tolvek::parse_ltm_pool(t), tolvek::reference::pool(t)))
+        << "pool at " << at;
+    EXPECT_TRUE(same_outcome(tolvek::parse_ltm_snatpool(t), tolvek::reference::snat_pool(t)))
+        << "snat pool at " << at;
+    EXPECT_TRUE(same_outcome(tolvek::parse_ltm_data_group(t), tolvek::reference::data_group(t)))
+        << "data group at " << at;
+    EXPECT_TRUE(same_outcome(tolvek::parse_auth_partition(t), tolvek::reference::partition(t)))
+        << "partition at " << at;
+    if (text.find('\n', at) == std::string_view::npos) break;
+  }
+}
+
 void expect_same_as_without_memo(std::string_view text) {
   auto walked = tolvek::parse_ltm_config(text);
   ASSERT_TRUE(walked.has_value());
   auto reference = tolvek::reference::walk_without_memo(text);
   EXPECT_EQ(walked->rest.size(), reference.rest.size());
+  EXPECT_TRUE(walked->value == reference.value);
   const Ltm expected = ltm_from_entity(std::move(reference.value));
-  EXPECT_TRUE(ltm_from_entity(std::move(walked->value)) == expected);
   // LTM(text) converts each record as the walk reads it.
   auto direct = ltm_from_text(text);
   ASSERT_TRUE(direct.has_value());
@@ -106,6 +133,7 @@ TEST(WalkMemo, SameRecordsAsWithoutMemo) {
     const std::string full = content.str();
     ASSERT_FALSE(full.empty());
     expect_same_as_without_memo(full);
+    expect_stanzas_as_plain_grammar(full);
     for (const char taken : {'}', '"'}) {
       for (std::size_t at = full.find(taken); at != std::string::npos; at = full.find(taken, at + 1)) {
         std::string broken = full;
@@ -138,6 +166,110 @@ TEST(WalkMemo, GeneratedTextsReadAsWithoutFastPaths) {
     const auto pieces = 1 + next() % 40;
     for (std::uint64_t i = 0; i < pieces; ++i) text += kPieces[next() % std::size(kPieces)];
     SCOPED_TRACE(text);
+    expect_same_as_without_memo(text);
+    expect_stanzas_as_plain_grammar(text);
+  }
+}
+
+// Stanzas of each kind made of the attributes its grammar reads (good, broken, repeated, out of
+// range), blocks known and unknown, and now and then a stray brace, quote or line end, in the
+// orders a small generator finds: each stanza grammar, which stores what it reads in place,
+// must give the outcome of its plain grammar, and the walk that of the plain walk.
+TEST(WalkMemo, GeneratedStanzasReadAsPlainGrammar) {
+  constexpr std::string_view kNoise[] = {"{", "}", "}\n", "\n", " ", "\t", "\"", "\r\n",
+                                         "x {\n y z\n}\n", "x { y }\n", "unknown line\n",
+                                         "metadata {\n a {\n value \"{\"\n }\n}\n", "{ a b }\n"};
+  constexpr std::string_view kMember[] = {
+      "address 10.0.0.1\n", "address\n", "address \n", "addressx y\n", "priority-group 3\n",
+      "priority-group +07\n", "priority-group 70000\n", "priority-group x\n", "ratio 9\n",
+      "ratio\n", "session s\n", "state up\n", "state  down \n", "monitor /Common/http\n",
+      "fqdn {\n name n\n autopopulate enabled\n}\n", "fqdn { name x}\n", "fqdn { name }\n",
+      "fqdn {\n"};
+  constexpr std::string_view kPool[] = {
+      "load-balancing-mode least\n", "min-active-members 2\n", "min-active-members -1\n",
+      "partition Common\n", "description \"d e\"\n", "monitor /Common/http\n", "monitor\n",
+      "members { }\n", "members {\n"};
+  constexpr std::string_view kVirtual[] = {
+      "destination /Common/1.1.1.1:80\n", "pool /Common/p\n", "pool\n", "mask 255.0.0.0\n",
+      "source 0.0.0.0/0\n", "fallback-persistence none\n", "fallback-persistence /Common/f\n",
+      "creation-time 1\n", "last-modified-time 2\n", "ip-protocol tcp\n", "description d\n",
+      "fw-enforced-policy f\n", "parition Common\n", "translate-address enabled\n",
+      "translate-port disabled\n", "profiles {\n /Common/tcp { }\n}\n",
+      "profiles {\n /Common/ssl {\n context clientside\n x y\n }\n}\n", "profiles {\n a {\n",
+      "persist {\n /Common/c {\n default yes\n }\n}\n", "persist {\n /Common/c { }\n}\n",
+      "persist /Common/p\n", "persist none\n", "vlans {\n /Common/a\n}\n", "vlans { a b }\n",
+      "vlans-enabled\n", "vlans-enabledx\n", "rules {\n /Common/r\n}\n", "rules { a}\n",
+      "disabled\n", "policies {\n /Common/p { }\n}\n", "policies {\n p {\n a\n }\n}\n",
+      "source-address-translation {\n type automap\n pool p\n}\n",
+      "source-address-translation { type }\n", "security-log-profiles { a }\n",
+      "security-log-profiles {\n \"a b\"\n}\n"};
+  constexpr std::string_view kDataGroup[] = {
+      "records {\n k {\n data \"v\"\n }\n \"a b\" { data x }\n k { }\n}\n",
+      "records {\n k {\n }\n j {\n data v }\n}\n", "records {\n", "k { data \"\" }\n",
+      "type string\n", "type\n", "description \"x\"\n", "app-service none\n"};
+  constexpr std::string_view kPartition[] = {"default-route-domain 5\n", "default-route-domain x\n",
+                                             "description d\n", "description\n", "traffic-group t\n"};
+  constexpr std::string_view kSnatPool[] = {"members { a b }\n", "members { a}\n",
+                                            "members {\n a\n}\n", "partition P\n"};
+  std::uint64_t state = 0x2545f4914f6cdd1du;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  const auto chance = [&](int percent) { return static_cast<int>(next() % 100) < percent; };
+  // A few pieces from `pieces`, now and then noise instead; closed by "}" mostly.
+  const auto body = [&](std::string& text, const auto& pieces, int most) {
+    for (auto n = next() % static_cast<std::uint64_t>(most + 1); n > 0; --n) {
+      if (chance(8)) {
+        text += kNoise[next() % std::size(kNoise)];
+      } else {
+        text += pieces[next() % std::size(pieces)];
+      }
+    }
+    if (chance(90)) text += "}\n";
+  };
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    for (auto stanzas = 1 + next() % 3; stanzas > 0; --stanzas) {
+      switch (next() % 5) {
+        case 0:
+          text += "ltm virtual /Common/v {\n";
+          body(text, kVirtual, 8);
+          break;
+        case 1:
+          text += "ltm pool /Common/p {\n";
+          for (auto n = next() % 4; n > 0; --n) {
+            if (chance(50)) {
+              text += kPool[next() % std::size(kPool)];
+              continue;
+            }
+            text += "members {\n";
+            for (auto m = next() % 3; m > 0; --m) {
+              text += chance(80) ? "/Common/m:80 {\n" : "m {";
+              body(text, kMember, 6);
+            }
+            if (chance(90)) text += "}\n";
+          }
+          if (chance(90)) text += "}\n";
+          break;
+        case 2:
+          text += "ltm data-group internal /Common/d {\n";
+          body(text, kDataGroup, 4);
+          break;
+        case 3:
+          text += "auth partition P {\n";
+          body(text, kPartition, 3);
+          break;
+        default:
+          text += "ltm snatpool /Common/s {\n";
+          body(text, kSnatPool, 3);
+          break;
+      }
+    }
+    SCOPED_TRACE(text);
+    expect_stanzas_as_plain_grammar(text);
     expect_same_as_without_memo(text);
   }
 }

@@ -1,10 +1,11 @@
 #include "entities/f5/ltm/data_group.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
-#include <unordered_map>
 
 #include "entities/f5/ltm/nested_block.hpp"
+#include "entities/f5/ltm/walk_memo.hpp"
 #include "hashing/keyed_hash.hpp"
 
 namespace tolvek {
@@ -162,26 +163,19 @@ ParseResult<std::pair<std::string_view, std::string_view>> parse_record_entry(st
   return Parsed<std::pair<std::string_view, std::string_view>>{data->rest, {name->value, data->value}};
 }
 
-ParseResult<DataGroupRecords> parse_records_block(std::string_view text, WalkMemo* memo) {
-  auto after_opener = parse_records_opener(text);
-  if (!after_opener) return pass_on(after_opener);
-  auto entries = parse_spaced_list<std::pair<std::string_view, std::string_view>>(
-      *after_opener, [memo](std::string_view t) { return parse_record_entry(t, memo); });
-  if (!entries) return entries;
-  auto after_close = parse_char(skip_white_space(entries->rest), '}');
-  if (!after_close) return pass_on(after_close);
+namespace {
 
-  // Keep the text order: a name seen before takes the later data in its first place. The
-  // records are gathered in place: the first `kept` entries are the records so far, and an
-  // entry is either folded into one of them or moved down to the next place.
-  DataGroupRecords& records = entries->value;
+// Folds repeated record names in place and gives the number of records: the first `kept`
+// entries are the records so far, and each entry is either folded into one of them (a name seen
+// before takes the later data in its first place) or moved down to the next place.
+std::size_t fold_repeated_names(DataGroupRecords& records, std::vector<std::size_t>& slots) {
   std::size_t kept = 0;
   const auto keep = [&](std::size_t i) {
     if (kept != i) records[kept] = records[i];
     ++kept;
   };
   // Most groups hold a handful of records, which are looked up faster one by one than through
-  // a hash map that allocates a node for each.
+  // an index.
   constexpr std::size_t kFewRecords = 16;
   if (records.size() <= kFewRecords) {
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -194,19 +188,47 @@ ParseResult<DataGroupRecords> parse_records_block(std::string_view text, WalkMem
         seen->second = records[i].second;
       }
     }
-  } else {
-    std::unordered_map<std::string_view, std::size_t, KeyedHash> index;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      const auto [at, inserted] = index.try_emplace(records[i].first, kept);
-      if (inserted) {
-        keep(i);
-      } else {
-        records[at->second].second = records[i].second;
-      }
+    return kept;
+  }
+  // An open-addressed index of the places kept so far, at most half full, probed from the
+  // name's keyed hash (no input can aim its names at one run of slots).
+  constexpr std::size_t kFree = static_cast<std::size_t>(-1);
+  const std::size_t mask = std::bit_ceil(records.size() * 2) - 1;
+  slots.assign(mask + 1, kFree);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    std::size_t slot = keyed_hash(records[i].first) & mask;
+    while (slots[slot] != kFree && records[slots[slot]].first != records[i].first)
+      slot = (slot + 1) & mask;
+    if (slots[slot] == kFree) {
+      slots[slot] = kept;
+      keep(i);
+    } else {
+      records[slots[slot]].second = records[i].second;
     }
   }
-  records.resize(kept);
-  return Parsed<DataGroupRecords>{skip_white_space(*after_close), std::move(records)};
+  return kept;
+}
+
+}  // namespace
+
+ParseResult<DataGroupRecords> parse_records_block(std::string_view text, WalkMemo* memo) {
+  auto after_opener = parse_records_opener(text);
+  if (!after_opener) return pass_on(after_opener);
+  DataGroupRecords own_records;
+  std::vector<std::size_t> own_slots;
+  DataGroupRecords& records = memo != nullptr ? memo->records : own_records;
+  std::vector<std::size_t>& slots = memo != nullptr ? memo->record_slots : own_slots;
+  records.clear();
+  auto rest = spaced_list(
+      *after_opener, [memo](std::string_view t) { return parse_record_entry(t, memo); },
+      [&](std::pair<std::string_view, std::string_view>&& record) { records.push_back(record); });
+  if (!rest) return pass_on(rest);
+  auto after_close = parse_char(skip_white_space(*rest), '}');
+  if (!after_close) return pass_on(after_close);
+  const auto kept = fold_repeated_names(records, slots);
+  return Parsed<DataGroupRecords>{
+      skip_white_space(*after_close),
+      DataGroupRecords(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(kept))};
 }
 
 ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text, WalkMemo* memo) {
@@ -244,20 +266,26 @@ ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text
   return Parsed<DataGroupAttribute>{skip_white_space(*skipped), DataGroupAttribute{}};
 }
 
+void fold_data_group_attribute(DataGroupEntity& entity, DataGroupAttribute&& attribute) {
+  switch (attribute.kind) {
+    case DataGroupAttributeKind::Description:
+      entity.description = std::get<std::string_view>(attribute.value);
+      break;
+    case DataGroupAttributeKind::Records:
+      entity.records = std::move(std::get<DataGroupRecords>(attribute.value));
+      break;
+    case DataGroupAttributeKind::Type: entity.type = std::get<std::string_view>(attribute.value); break;
+    case DataGroupAttributeKind::Ignored: break;
+  }
+}
+
 ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text, WalkMemo* memo) {
   auto header = parse_data_group_header(text);
   if (!header) return pass_on(header);
   DataGroupEntity entity{header->value, {}, {}, {}};
   auto attribute = [memo](std::string_view t) { return parse_data_group_attribute(t, memo); };
   auto after_attributes = repeat1(header->rest, attribute, [&](DataGroupAttribute&& a) {
-    switch (a.kind) {
-      case DataGroupAttributeKind::Description: entity.description = std::get<std::string_view>(a.value); break;
-      case DataGroupAttributeKind::Records:
-        entity.records = std::move(std::get<DataGroupRecords>(a.value));
-        break;
-      case DataGroupAttributeKind::Type: entity.type = std::get<std::string_view>(a.value); break;
-      case DataGroupAttributeKind::Ignored: break;
-    }
+    fold_data_group_attribute(entity, std::move(a));
   });
   if (!after_attributes) return pass_on(after_attributes);
   auto rest = parse_closing_brace(*after_attributes, "}");

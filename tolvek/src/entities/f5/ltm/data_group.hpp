@@ -43,6 +43,8 @@ ParseResult<LtmPathEntity> parse_data_group_header(std::string_view text);
 // other line (or block) is passed over as an ignored attribute.
 ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text,
                                                            WalkMemo* memo = nullptr);
+// An attribute into the group: the last description, records block or type wins.
+void fold_data_group_attribute(DataGroupEntity& entity, DataGroupAttribute&& attribute);
 // White space, the key, one or more blanks, `parse_optionally_quoted_text`, white space.
 ParseResult<std::string_view> parse_quoted_value_line(std::string_view text, std::string_view key);
 // An optional run of double quotes, one or more characters other than the double quote, CR and

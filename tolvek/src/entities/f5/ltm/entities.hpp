@@ -24,6 +24,8 @@ struct SnatPoolEntity {
   std::vector<std::string_view> members;  // the items of the last members block
   LtmPathEntity name;                     // trimmed of Unicode white space
   std::string_view partition;             // the last "partition" line, raw; empty when none
+
+  friend bool operator==(const SnatPoolEntity&, const SnatPoolEntity&) = default;
 };
 
 // One "ltm data-group internal" stanza.
@@ -34,6 +36,8 @@ struct DataGroupEntity {
   std::vector<std::pair<std::string_view, std::string_view>> records;
   std::string_view description;
   std::string_view type;
+
+  friend bool operator==(const DataGroupEntity&, const DataGroupEntity&) = default;
 };
 
 // One "auth partition" stanza, or the default partition that the walker adds.
@@ -41,6 +45,8 @@ struct PartitionEntity {
   std::string_view name;  // exactly as written
   std::string_view description;
   std::uint16_t route_domain = 0;
+
+  friend bool operator==(const PartitionEntity&, const PartitionEntity&) = default;
 };
 
 // The parts of a pool member's destination.
@@ -49,6 +55,8 @@ struct DestinationEntity {
   std::optional<std::string_view> partition;  // without its slashes
   std::optional<std::uint16_t> route_domain;  // 65535 when the digits exceed it
   std::optional<std::string_view> port;       // absent for a bare address
+
+  friend bool operator==(const DestinationEntity&, const DestinationEntity&) = default;
 };
 
 }  // namespace tolvek

@@ -243,6 +243,17 @@ ParseResult<std::vector<KeyValuePair>> parse_key_value_block(std::string_view te
   });
 }
 
+SkipResult read_key_value_block(std::string_view text, std::string_view key, WalkMemo* memo,
+                                void* context, void (*take)(void*, const KeyValuePair&)) {
+  auto after_key = parse_literal(text, key);
+  if (!after_key) return after_key;
+  return after_open_brace(skip_white_space(*after_key), [&](std::string_view pairs) {
+    return closed_list(pairs, kSpaced, parse_key_value_pair, close_brace, memo,
+                       &WalkMemo::key_value_pairs,
+                       [&](const KeyValuePair& pair) { take(context, pair); });
+  });
+}
+
 ParseResult<KeyValuePair> parse_key_value_pair(std::string_view text) {
   auto key = take_till1(text, kItemStop);
   if (!key) return pass_on(key);

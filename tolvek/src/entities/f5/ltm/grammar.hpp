@@ -24,6 +24,7 @@
 #include <expected>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -293,6 +294,21 @@ SkipResult repeat1(std::string_view text, Step&& step, Take&& take) {
   }
 }
 
+// As `repeat0`, for a step that keeps what it reads itself (into the record being built):
+// the outcome of a step is only its rest.
+template <class Step>
+SkipResult skip_many0(std::string_view text, Step&& step) {
+  for (;;) {
+    auto r = step(text);
+    if (!r) {
+      if (r.error().is_error()) return text;
+      return r;
+    }
+    if (r->size() == text.size()) return parse_error(text, ParseErrorKind::Many0);
+    text = *r;
+  }
+}
+
 // Items separated by white space, where every item, the last one included, must be followed
 // by at least one white-space character:
 // - the first item failing with an error gives the empty list and the unchanged text;
@@ -402,6 +418,18 @@ SkipResult parse_list_close(std::string_view text);
 ParseResult<std::vector<KeyValuePair>> parse_key_value_block(std::string_view text,
                                                              std::string_view key,
                                                              WalkMemo* memo = nullptr);
+// `parse_key_value_block` for a caller that keeps only what it needs of the pairs: each pair
+// goes to `take` (with `context`) as it is read, and nothing is gathered. A block that fails
+// may have handed some pairs over; the outcome is then its error.
+SkipResult read_key_value_block(std::string_view text, std::string_view key, WalkMemo* memo,
+                                void* context, void (*take)(void*, const KeyValuePair&));
+template <class Take>
+SkipResult read_key_value_block(std::string_view text, std::string_view key, WalkMemo* memo,
+                                Take&& take) {
+  return read_key_value_block(text, key, memo, &take, [](void* context, const KeyValuePair& pair) {
+    (*static_cast<std::remove_reference_t<Take>*>(context))(pair);
+  });
+}
 // A key of characters other than space, TAB, CR, LF and "}"; blanks; a value of the same.
 ParseResult<KeyValuePair> parse_key_value_pair(std::string_view text);
 // White space, then `parse_word_block_body`.

@@ -34,6 +34,8 @@ std::optional<std::uint16_t> parse_u16_ascii(std::string_view digits);
 // The core's path value: a view of configuration text, trimmed of Unicode white space.
 struct LtmPathEntity {
   std::string_view text;
+
+  friend bool operator==(const LtmPathEntity&, const LtmPathEntity&) = default;
 };
 
 LtmPathEntity make_path_entity(std::string_view raw);

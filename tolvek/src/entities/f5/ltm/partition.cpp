@@ -37,17 +37,25 @@ ParseResult<PartitionAttribute> parse_partition_attribute(std::string_view text,
                                           PartitionAttributeKind::Description);
 }
 
+void fold_partition_attribute(PartitionEntity& entity, PartitionAttribute&& attribute) {
+  switch (attribute.kind) {
+    case PartitionAttributeKind::RouteDomain:
+      entity.route_domain = std::get<std::uint16_t>(attribute.value);
+      break;
+    case PartitionAttributeKind::Description:
+      entity.description = std::get<std::string_view>(attribute.value);
+      break;
+    case PartitionAttributeKind::Ignored: break;
+  }
+}
+
 ParseResult<PartitionEntity> parse_auth_partition(std::string_view text, WalkMemo* memo) {
   auto header = parse_partition_header(text);
   if (!header) return pass_on(header);
   PartitionEntity entity{header->value, {}, 0};
   auto attribute = [memo](std::string_view t) { return parse_partition_attribute(t, memo); };
   auto after_attributes = repeat0(header->rest, attribute, [&](PartitionAttribute&& a) {
-    switch (a.kind) {
-      case PartitionAttributeKind::RouteDomain: entity.route_domain = std::get<std::uint16_t>(a.value); break;
-      case PartitionAttributeKind::Description: entity.description = std::get<std::string_view>(a.value); break;
-      case PartitionAttributeKind::Ignored: break;
-    }
+    fold_partition_attribute(entity, std::move(a));
   });
   if (!after_attributes) return pass_on(after_attributes);
   auto rest = parse_closing_brace(*after_attributes, "}");

@@ -33,5 +33,7 @@ ParseResult<std::string_view> parse_partition_header(std::string_view text);
 // an error at its key, so the stanza fails at its closing brace there.
 ParseResult<PartitionAttribute> parse_partition_attribute(std::string_view text,
                                                          WalkMemo* memo = nullptr);
+// An attribute into the partition: the last route domain or description wins.
+void fold_partition_attribute(PartitionEntity& entity, PartitionAttribute&& attribute);
 
 }  // namespace tolvek

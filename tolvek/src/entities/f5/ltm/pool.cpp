@@ -4,12 +4,15 @@
 #include <utility>
 
 #include "entities/f5/ltm/nested_block.hpp"
+#include "entities/f5/ltm/walk_memo.hpp"
 
 namespace tolvek {
 namespace {
 
 using PoolKind = PoolAttributeKind;
 using MemberKind = PoolMemberAttributeKind;
+
+}  // namespace
 
 void fold_pool_attribute(PoolEntity& pool, PoolAttribute&& attribute) {
   auto text = [&] { return std::get<std::string_view>(attribute.value); };
@@ -28,7 +31,7 @@ void fold_pool_attribute(PoolEntity& pool, PoolAttribute&& attribute) {
   }
 }
 
-void fold_member_attribute(PoolMemberEntity& member, PoolMemberAttribute&& attribute) {
+void fold_pool_member_attribute(PoolMemberEntity& member, PoolMemberAttribute&& attribute) {
   auto text = [&] { return std::get<std::string_view>(attribute.value); };
   auto number = [&] { return std::get<std::uint16_t>(attribute.value); };
   switch (attribute.kind) {
@@ -43,9 +46,16 @@ void fold_member_attribute(PoolMemberEntity& member, PoolMemberAttribute&& attri
   }
 }
 
-template <class Sink>
-SkipResult read_pool_attributes(std::string_view text, WalkMemo* memo, Sink&& sink) {
-  return repeat0(text, [memo](std::string_view t) { return parse_pool_attribute(t, memo); }, sink);
+namespace {
+
+// The attributes that no rule of a pool or a member reads: a block that holds further blocks,
+// a flat word block, else a line.
+SkipResult skip_unknown_attribute(std::string_view text, WalkMemo* memo) {
+  if (may_open_word_block(text)) {
+    if (auto r = skip_nested_block(text, memo); settled(r)) return r;
+    if (auto r = skip_word_block(text, memo); settled(r)) return r;
+  }
+  return skip_unknown_line(text, memo);
 }
 
 template <class Sink>
@@ -117,6 +127,100 @@ constexpr KeyedAlternatives<PoolMemberAttribute, 7> kKeyedMemberAttributes{
      }},
 }}};
 
+// The stanza's own reading, which stores every attribute straight into the pool or member
+// being built (KeyedField, stanza_support.hpp, says why that is the record that folding the
+// attributes of parse_pool_attribute and parse_pool_member_attribute gives). The alternatives
+// are those of the tables above, in the same order.
+
+using Pool = PoolEntity;
+using Member = PoolMemberEntity;
+
+// parse_member_fqdn_block's fold, without gathering the pairs.
+SkipResult read_fqdn_block(std::string_view text, Member& member, WalkMemo* memo) {
+  MemberFqdnEntity fqdn;
+  auto rest = read_key_value_block(text, "fqdn", memo, [&fqdn](const KeyValuePair& pair) {
+    if (pair.first == "autopopulate") {
+      fqdn.autopopulate = pair.second;
+    } else if (pair.first == "name") {
+      fqdn.name = pair.second;
+    }
+  });
+  if (rest) member.fqdn = fqdn;
+  return rest;
+}
+
+using MemberField = KeyedField<Member>;
+constexpr KeyedFields<Member, 7> kMemberFields{std::array<MemberField, 7>{{
+    MemberField::block("fqdn", read_fqdn_block),
+    MemberField::line("address", set<&Member::address>),
+    MemberField::number("priority-group", set<&Member::priority_group>),
+    MemberField::line("session", set<&Member::session>),
+    MemberField::line("state", set<&Member::state>),
+    MemberField::line("monitor", set<&Member::monitor>),
+    MemberField::number("ratio", set<&Member::ratio>),
+}}};
+
+SkipResult read_member_attribute(std::string_view text, Member& member, WalkMemo* memo) {
+  text = skip_white_space(text);
+  if (auto r = kMemberFields.run(text, member, memo); settled(r)) return r;
+  return skip_unknown_attribute(text, memo);
+}
+
+// A member with every default. Copying it into place costs less than value-initialising one
+// there, which clears the whole member with a string instruction slow to start.
+constexpr Member kDefaultMember{};
+
+// Each member is read in its place at the end of `members`, and taken out again when it fails.
+SkipResult read_member_into(std::string_view text, std::vector<Member>& members,
+                            WalkMemo* memo) {
+  auto header = parse_pool_member_header(text);
+  if (!header) return pass_on(header);
+  // Pools hold a handful of members: room for them at once instead of growing one by one.
+  if (members.capacity() == 0) members.reserve(kFewEntries);
+  Member& member = members.emplace_back(kDefaultMember);
+  member.name = make_path_entity(header->value);
+  auto body = read_attributes_in_place(header->rest, kMemberFields, member, false,
+                                       [&member, memo](std::string_view t) {
+                                         return read_member_attribute(t, member, memo);
+                                       });
+  auto close = body ? parse_block_close(*body) : body;
+  if (!close) members.pop_back();
+  return close;
+}
+
+// In a walk the members are gathered in the walk's room for them, and the pool keeps a copy of
+// its exact size.
+SkipResult read_members_block(std::string_view text, Pool& pool, WalkMemo* memo) {
+  auto opener = parse_block_opener(text, "members");
+  if (!opener) return opener;
+  std::vector<Member> own;
+  std::vector<Member>& members = memo != nullptr ? memo->members : own;
+  members.clear();
+  auto rest = skip_many0(*opener, [&members, memo](std::string_view t) {
+    return read_member_into(t, members, memo);
+  });
+  if (!rest) return rest;
+  auto close = parse_closing_brace(*rest, "}");
+  if (close) pool.members.assign(members.begin(), members.end());
+  return close;
+}
+
+using PoolField = KeyedField<Pool>;
+constexpr KeyedFields<Pool, 6> kPoolFields{std::array<PoolField, 6>{{
+    PoolField::block("members", read_members_block),
+    PoolField::line("load-balancing-mode", set<&Pool::load_balancing_mode>),
+    PoolField::line("description", set<&Pool::description>),
+    PoolField::number("min-active-members", set<&Pool::min_active_members>),
+    PoolField::line("partition", set<&Pool::partition>),
+    PoolField::line("monitor", set<&Pool::monitor>),
+}}};
+
+SkipResult read_pool_attribute(std::string_view text, Pool& pool, WalkMemo* memo) {
+  text = skip_white_space(text);
+  if (auto r = kPoolFields.run(text, pool, memo); settled(r)) return r;
+  return skip_unknown_attribute(text, memo);
+}
+
 }  // namespace
 
 ParseResult<PoolEntity> parse_ltm_pool(std::string_view text, WalkMemo* memo) {
@@ -124,9 +228,10 @@ ParseResult<PoolEntity> parse_ltm_pool(std::string_view text, WalkMemo* memo) {
   if (!header) return pass_on(header);
   PoolEntity pool;
   pool.name = make_path_entity(header->value);
-  auto body = read_pool_attributes(header->rest, memo, [&](PoolAttribute&& attribute) {
-    fold_pool_attribute(pool, std::move(attribute));
-  });
+  auto body = read_attributes_in_place(header->rest, kPoolFields, pool, false,
+                                       [&pool, memo](std::string_view t) {
+                                         return read_pool_attribute(t, pool, memo);
+                                       });
   if (!body) return pass_on(body);
   auto close = parse_closing_brace(*body, "}");
   if (!close) return pass_on(close);
@@ -148,11 +253,7 @@ ParseResult<std::string_view> parse_pool_header(std::string_view text) {
 ParseResult<PoolAttribute> parse_pool_attribute(std::string_view text, WalkMemo* memo) {
   text = skip_white_space(text);
   if (auto r = kKeyedPoolAttributes.run(text, memo); settled(r)) return r;
-  if (may_open_word_block(text)) {
-    if (auto r = as_ignored<PoolAttribute>(skip_nested_block(text, memo)); settled(r)) return r;
-    if (auto r = as_ignored<PoolAttribute>(skip_word_block(text, memo)); settled(r)) return r;
-  }
-  return as_ignored<PoolAttribute>(skip_unknown_line(text, memo));
+  return as_ignored<PoolAttribute>(skip_unknown_attribute(text, memo));
 }
 
 ParseResult<std::vector<PoolMemberEntity>> parse_pool_members_block(std::string_view text,
@@ -187,7 +288,7 @@ ParseResult<PoolMemberEntity> parse_pool_member(std::string_view text, WalkMemo*
   // An empty body reads as a member with every default: refusing it would fail the whole
   // members block and so drop every member of the pool.
   auto body = read_member_attributes(header->rest, memo, [&](PoolMemberAttribute&& attribute) {
-    fold_member_attribute(member, std::move(attribute));
+    fold_pool_member_attribute(member, std::move(attribute));
   });
   if (!body) return pass_on(body);
   auto close = parse_block_close(*body);
@@ -205,14 +306,9 @@ ParseResult<std::string_view> parse_pool_member_header(std::string_view text) {
 
 ParseResult<PoolMemberAttribute> parse_pool_member_attribute(std::string_view text,
                                                          WalkMemo* memo) {
-  using A = PoolMemberAttribute;
   text = skip_white_space(text);
   if (auto r = kKeyedMemberAttributes.run(text, memo); settled(r)) return r;
-  if (may_open_word_block(text)) {
-    if (auto r = as_ignored<A>(skip_nested_block(text, memo)); settled(r)) return r;
-    if (auto r = as_ignored<A>(skip_word_block(text, memo)); settled(r)) return r;
-  }
-  return as_ignored<A>(skip_unknown_line(text, memo));
+  return as_ignored<PoolMemberAttribute>(skip_unknown_attribute(text, memo));
 }
 
 ParseResult<MemberFqdnEntity> parse_member_fqdn_block(std::string_view text, WalkMemo* memo) {

@@ -35,6 +35,8 @@ namespace tolvek {
 struct MemberFqdnEntity {
   std::string_view autopopulate = "disabled";
   std::string_view name = "none";
+
+  friend bool operator==(const MemberFqdnEntity&, const MemberFqdnEntity&) = default;
 };
 
 struct PoolMemberEntity {
@@ -46,6 +48,8 @@ struct PoolMemberEntity {
   MemberFqdnEntity fqdn;
   std::string_view monitor = "default";
   std::uint16_t ratio = 1;
+
+  friend bool operator==(const PoolMemberEntity&, const PoolMemberEntity&) = default;
 };
 
 struct PoolEntity {
@@ -56,6 +60,8 @@ struct PoolEntity {
   std::uint16_t min_active_members = 0;
   std::string_view load_balancing_mode = "round-robin";
   std::string_view partition = "Common";
+
+  friend bool operator==(const PoolEntity&, const PoolEntity&) = default;
 };
 
 enum class PoolAttributeKind : std::uint8_t {
@@ -88,6 +94,8 @@ using PoolMemberAttribute =
     AttributeAsRead<PoolMemberAttributeKind, MemberFqdnEntity, std::string_view, std::uint16_t>;
 
 // The whole stanza; the rest is the text after its closing brace and the white space behind.
+// It gives the pool that the header, the attributes of `parse_pool_attribute` folded in text
+// order by `fold_pool_attribute`, and the closing brace give.
 ParseResult<PoolEntity> parse_ltm_pool(std::string_view text, WalkMemo* memo = nullptr);
 
 // White space, "ltm pool", white space (none required), the name (characters other than space,
@@ -96,6 +104,11 @@ ParseResult<std::string_view> parse_pool_header(std::string_view text);
 // members block, load-balancing-mode, description, min-active-members, partition, monitor,
 // then the skippers: a nested block, a word block, a line.
 ParseResult<PoolAttribute> parse_pool_attribute(std::string_view text, WalkMemo* memo = nullptr);
+
+// An attribute into the pool or member: the last of a kind wins, a members or fqdn block
+// replaces the earlier one whole, an ignored attribute changes nothing.
+void fold_pool_attribute(PoolEntity& pool, PoolAttribute&& attribute);
+void fold_pool_member_attribute(PoolMemberEntity& member, PoolMemberAttribute&& attribute);
 
 // "members {", zero or more members, "}".
 ParseResult<std::vector<PoolMemberEntity>> parse_pool_members_block(std::string_view text,

@@ -36,19 +36,25 @@ SkipResult parse_snatpool_close(std::string_view text) {
   return skip_white_space(*after);
 }
 
+void fold_snatpool_attribute(SnatPoolEntity& entity, SnatPoolAttribute&& attribute) {
+  switch (attribute.kind) {
+    case SnatPoolAttributeKind::Members:
+      entity.members = std::move(std::get<std::vector<std::string_view>>(attribute.value));
+      break;
+    case SnatPoolAttributeKind::Partition:
+      entity.partition = std::get<std::string_view>(attribute.value);
+      break;
+    case SnatPoolAttributeKind::Ignored: break;
+  }
+}
+
 ParseResult<SnatPoolEntity> parse_ltm_snatpool(std::string_view text, WalkMemo* memo) {
   auto header = parse_snatpool_header(text);
   if (!header) return pass_on(header);
   SnatPoolEntity entity{{}, make_path_entity(header->value), {}};
   auto attribute = [memo](std::string_view t) { return parse_snatpool_attribute(t, memo); };
   auto after_attributes = repeat0(header->rest, attribute, [&](SnatPoolAttribute&& a) {
-    switch (a.kind) {
-      case SnatPoolAttributeKind::Members:
-        entity.members = std::move(std::get<std::vector<std::string_view>>(a.value));
-        break;
-      case SnatPoolAttributeKind::Partition: entity.partition = std::get<std::string_view>(a.value); break;
-      case SnatPoolAttributeKind::Ignored: break;
-    }
+    fold_snatpool_attribute(entity, std::move(a));
   });
   if (!after_attributes) return pass_on(after_attributes);
   auto rest = parse_snatpool_close(*after_attributes);

@@ -33,6 +33,8 @@ ParseResult<SnatPoolEntity> parse_ltm_snatpool(std::string_view text, WalkMemo* 
 ParseResult<std::string_view> parse_snatpool_header(std::string_view text);
 ParseResult<SnatPoolAttribute> parse_snatpool_attribute(std::string_view text,
                                                        WalkMemo* memo = nullptr);
+// An attribute into the snat pool: the last members block or partition wins.
+void fold_snatpool_attribute(SnatPoolEntity& entity, SnatPoolAttribute&& attribute);
 // White space, "members", a list block, white space.
 ParseResult<std::vector<std::string_view>> parse_snatpool_members_block(
     std::string_view text, WalkMemo* memo = nullptr);

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <variant>
@@ -27,6 +28,8 @@ template <class T>
 bool settled(const ParseResult<T>& r) {
   return r || !r.error().is_error();
 }
+
+inline bool settled(const SkipResult& r) { return r || !r.error().is_error(); }
 
 // A piece's outcome as an attribute of `kind` carrying the piece's value.
 template <class Attribute, class T>
@@ -50,41 +53,205 @@ struct Keyed {
   ParseResult<Attribute> (*parse)(std::string_view, WalkMemo*);
 };
 
-// A stanza's keyed alternatives, tried in table order.
+// The same alternative as the stanza's own body reads it: what it reads goes straight into the
+// record being built, and the outcome is only the rest of the text.
+//
+// Reading an attribute as a value and folding it afterwards writes the value into a result,
+// copies it out through every layer and reads it back at once, and each of those copies of a
+// value just written stalls. Storing in place gives the same record: an alternative stores only
+// when it succeeds, a success is the outcome of its line (no later alternative runs), and the
+// fold of that line's value would make the same assignment at the same point of the text. A
+// stanza that fails drops its record whole, whatever was stored before the failure.
+//
+// Most attributes are one line, a key and a raw value or a number; those are read here, inline,
+// with the outcomes of `parse_entry_value_line` and `parse_number_line`. Blocks have a reader of
+// their own.
+template <class Record>
+struct KeyedField {
+  enum class Form : std::uint8_t { Line, Number, Block };
+
+  std::string_view key;
+  Form form = Form::Block;
+  void (*store_text)(Record&, std::string_view) = nullptr;
+  void (*store_number)(Record&, std::uint16_t) = nullptr;
+  SkipResult (*read)(std::string_view, Record&, WalkMemo*) = nullptr;
+
+  // The key, blanks and the raw rest of the line.
+  static constexpr KeyedField line(std::string_view key, void (*store)(Record&, std::string_view)) {
+    return {key, Form::Line, store, nullptr, nullptr};
+  }
+  // The same, whose value reads as a 16-bit number; any other value leaves the line unread.
+  static constexpr KeyedField number(std::string_view key, void (*store)(Record&, std::uint16_t)) {
+    return {key, Form::Number, nullptr, store, nullptr};
+  }
+  static constexpr KeyedField block(std::string_view key,
+                                    SkipResult (*read)(std::string_view, Record&, WalkMemo*)) {
+    return {key, Form::Block, nullptr, nullptr, read};
+  }
+
+  // For the one-line forms: when the line at `t` (which begins with the key) reads, stores the
+  // value and gives the rest after the line; otherwise stores nothing and gives nullopt.
+  std::optional<std::string_view> read_line(std::string_view t, Record& record) const {
+    const auto after_key = t.substr(key.size());
+    const auto value_start = skip_blanks(after_key);
+    if (value_start.size() == after_key.size()) return std::nullopt;
+    const auto line = take_line(value_start);
+    if (line.value.empty()) return std::nullopt;
+    if (form == Form::Line) {
+      store_text(record, line.value);
+      return line.rest;
+    }
+    const auto number = parse_u16_value(line.value);
+    if (!number) return std::nullopt;
+    store_number(record, *number);
+    return line.rest;
+  }
+
+  // The outcome at `t`, which begins with the key (white space before it already skipped). A
+  // one-line form that does not read fails with an Error, which only hands the line on to the
+  // next alternative (`KeyDispatch::run` looks no further into it).
+  SkipResult parse(std::string_view t, Record& record, WalkMemo* memo) const {
+    if (form == Form::Block) return read(t, record, memo);
+    if (auto rest = read_line(t, record)) return *rest;
+    return parse_error(t, ParseErrorKind::Tag);
+  }
+};
+
+// Stores a value into the record's `Field`, for the one-line forms of `KeyedField`.
+template <auto Field>
+constexpr auto set = [](auto& record, auto value) { record.*Field = value; };
+
+// A piece's value stored into `field` when the piece succeeds; the outcome is the rest.
+template <class T, class Field>
+SkipResult store(ParseResult<T>&& r, Field& field) {
+  if (!r) return pass_on(r);
+  field = std::move(r->value);
+  return r->rest;
+}
+
+// A stanza's keyed alternatives (`Keyed` or `KeyedField` entries), tried in table order.
 //
 // An alternative whose key does not begin the line fails with an Error, and an Error only
 // hands the line to the next alternative and then to the stanza's skippers, which never look at
 // it. Running only the alternatives whose key begins the line, still in table order, is
 // therefore the same as trying them all; most lines begin with no key of the table at all, so
 // the first byte of the line chooses the candidates from a table made once at compile time.
-template <class Attribute, std::size_t N>
-class KeyedAlternatives {
+template <class Entry, std::size_t N>
+class KeyDispatch {
   static_assert(N <= 32, "the candidates of a byte are a 32-bit mask");
 
  public:
-  constexpr explicit KeyedAlternatives(const std::array<Keyed<Attribute>, N>& table)
-      : table_(table) {
+  constexpr explicit KeyDispatch(const std::array<Entry, N>& table) : table_(table) {
     for (std::size_t i = 0; i < N; ++i)
       by_first_byte_[static_cast<unsigned char>(table[i].key[0])] |= std::uint32_t{1} << i;
   }
 
-  // The outcome of the first alternative that begins `t` (white space already skipped) and
-  // settles; an Error at `t` when none does. The outcome is returned as it is, not wrapped:
-  // results are copied on their way out, and each copy of a value just written stalls.
-  ParseResult<Attribute> run(std::string_view t, WalkMemo* memo) const {
+  // For `KeyedField` entries: when the first alternative that begins `t` is a one-line one and
+  // its line reads, stores the value and gives the rest after the line; otherwise stores
+  // nothing and gives nullopt, and `run` decides. A one-line alternative that reads settles, so
+  // no later alternative would run.
+  template <class Record>
+  std::optional<std::string_view> run_line(std::string_view t, Record& record) const {
     const auto candidates = t.empty() ? 0 : by_first_byte_[static_cast<unsigned char>(t[0])];
     for (auto left = candidates; left != 0; left &= left - 1) {
       const auto& alternative = table_[static_cast<std::size_t>(std::countr_zero(left))];
       if (!has_prefix(t, alternative.key)) continue;
-      auto r = alternative.parse(t, memo);
-      if (settled(r)) return r;
+      if (alternative.form == Entry::Form::Block) return std::nullopt;
+      return alternative.read_line(t, record);
+    }
+    return std::nullopt;
+  }
+
+  // Whether any alternative's key begins `t`.
+  bool any_key_begins(std::string_view t) const {
+    const auto candidates = t.empty() ? 0 : by_first_byte_[static_cast<unsigned char>(t[0])];
+    for (auto left = candidates; left != 0; left &= left - 1) {
+      if (has_prefix(t, table_[static_cast<std::size_t>(std::countr_zero(left))].key)) return true;
+    }
+    return false;
+  }
+
+  // The outcome of the first alternative that begins `t` (white space already skipped) and
+  // settles; an Error at `t` when none does. `args` follow the text in each call. The outcome
+  // is returned as it is, not wrapped: results are copied on their way out, and each copy of a
+  // value just written stalls.
+  template <class... Args>
+  auto run(std::string_view t, Args&&... args) const
+      -> decltype(std::declval<const Entry&>().parse(t, args...)) {
+    const auto candidates = t.empty() ? 0 : by_first_byte_[static_cast<unsigned char>(t[0])];
+    for (auto left = candidates; left != 0; left &= left - 1) {
+      const auto& alternative = table_[static_cast<std::size_t>(std::countr_zero(left))];
+      if (!has_prefix(t, alternative.key)) continue;
+      auto r = alternative.parse(t, args...);
+      if (r || !r.error().is_error()) return r;
     }
     return parse_error(t, ParseErrorKind::Tag);
   }
 
  private:
-  std::array<Keyed<Attribute>, N> table_;
+  std::array<Entry, N> table_;
   std::array<std::uint32_t, 256> by_first_byte_{};
 };
+
+// The rest after a plain line at `t` (white space before it skipped) that no key of the stanza
+// begins: one or more characters other than "{", "}", a double quote, CR and LF, whose first
+// word is followed by blanks and more of the line; nullopt for any other line. Every skipper of
+// an attribute but the line skipper needs a "{" on the line or right after its first word, and
+// the line skipper takes such a line whole (a quoted stretch needs its double quote) with the
+// white space after it, so for such a line the skippers' outcome is this one.
+inline std::optional<std::string_view> plain_line_rest(std::string_view t) {
+  static constexpr CharSet kWordEnd{" \t\r\n{}\""};
+  static constexpr CharSet kLineStop{"\r\n{}\""};
+  std::size_t i = 0;
+  while (i < t.size() && !kWordEnd.contains(t[i])) ++i;
+  if (i == 0 || i == t.size() || !kBlanks.contains(t[i])) return std::nullopt;
+  while (i < t.size() && kBlanks.contains(t[i])) ++i;
+  if (i == t.size() || kLineStop.contains(t[i])) return std::nullopt;
+  while (i < t.size() && !kLineStop.contains(t[i])) ++i;
+  if (i < t.size() && !kLineEnds.contains(t[i])) return std::nullopt;
+  return skip_white_space(t.substr(i));
+}
+
+// The attributes of a stanza body read in place one after another, with the outcome of
+// `skip_many0` of `attribute` (or, when `one_or_more`, of the same repetition that needs a first
+// attribute, as `repeat1`); `attribute` reads one attribute (white space before it skipped): the
+// keyed alternatives of `fields`, then the stanza's skippers.
+//
+// Most lines of a body are one-line attributes and plain lines that nothing reads, and those
+// are taken here without `attribute`, with its outcome: a line whose first key in `fields` is a
+// one-line alternative that reads (`run_line`), and a plain line that no key begins
+// (`plain_line_rest`, for stanzas whose skippers end with the line skipper). They go without
+// building an outcome for each line, whose copies of values just written stall.
+template <class Record, std::size_t N, class Attribute>
+SkipResult read_attributes_in_place(std::string_view text,
+                                    const KeyDispatch<KeyedField<Record>, N>& fields,
+                                    Record& record, bool one_or_more, Attribute&& attribute) {
+  for (bool first = true;; first = false) {
+    const auto t = skip_white_space(text);
+    if (auto rest = fields.run_line(t, record)) {
+      text = *rest;
+      continue;
+    }
+    if (!fields.any_key_begins(t)) {
+      if (auto rest = plain_line_rest(t)) {
+        text = *rest;
+        continue;
+      }
+    }
+    auto r = attribute(t);
+    if (!r) {
+      if (r.error().is_error() && !(first && one_or_more)) return text;
+      return r;
+    }
+    if (r->size() == text.size())
+      return parse_error(text, one_or_more ? ParseErrorKind::Many1 : ParseErrorKind::Many0);
+    text = *r;
+  }
+}
+
+template <class Attribute, std::size_t N>
+using KeyedAlternatives = KeyDispatch<Keyed<Attribute>, N>;
+template <class Record, std::size_t N>
+using KeyedFields = KeyDispatch<KeyedField<Record>, N>;
 
 }  // namespace tolvek

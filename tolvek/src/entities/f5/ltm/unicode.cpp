@@ -28,6 +28,10 @@ bool is_unicode_digit(char32_t cp) {
 }
 
 std::string_view trim_unicode_space(std::string_view text) {
+  // Names nearly always begin and end with a printable ASCII character: a whole code point,
+  // and never white space, so there is nothing to trim.
+  const auto printable = [](char c) { return c > ' ' && c < '\x7f'; };
+  if (!text.empty() && printable(text.front()) && printable(text.back())) return text;
   std::size_t start = 0;
   while (start < text.size()) {
     const auto c = decode_utf8(text, start);

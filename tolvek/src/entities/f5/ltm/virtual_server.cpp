@@ -54,6 +54,8 @@ SkipResult read_virtual_attributes(std::string_view text, WalkMemo* memo, Sink&&
                  sink);
 }
 
+}  // namespace
+
 void fold_virtual_attribute(VirtualEntity& entity, VirtualAttribute&& attribute) {
   auto text = [&] { return std::get<std::string_view>(attribute.value); };
   auto names = [&] { return std::move(std::get<std::vector<std::string_view>>(attribute.value)); };
@@ -91,6 +93,8 @@ void fold_virtual_attribute(VirtualEntity& entity, VirtualAttribute&& attribute)
     case Kind::Ignored: break;
   }
 }
+
+namespace {
 
 // The first group of attributes, in the order in which they are tried.
 constexpr KeyedAlternatives<VirtualAttribute, 20> kKeyedAttributes{
@@ -164,6 +168,137 @@ constexpr KeyedAlternatives<VirtualAttribute, 20> kKeyedAttributes{
     {"source", [](std::string_view t, WalkMemo*) { return one_line(t, "source", Kind::Source); }},
 }}};
 
+// The attributes that no rule reads: a block that holds further blocks, a flat word block, a
+// bare brace list, else a line.
+SkipResult skip_unknown_attribute(std::string_view text, WalkMemo* memo) {
+  if (may_open_word_block(text)) {
+    if (auto r = skip_nested_block(text, memo); settled(r)) return r;
+    if (auto r = skip_word_block(text, memo); settled(r)) return r;
+  }
+  if (auto r = skip_list_block(text, memo); settled(r)) return r;
+  return skip_unknown_line(text, memo);
+}
+
+// The profiles block as the stanza reads it, each entry stored in place: parse_profiles_block's
+// outcome (an entry's lines as parse_profile_context_lines reads them: the last "context" value,
+// any other line passed over by the line skipper).
+using Profile = ProfileEntity;
+using ProfileField = KeyedField<Profile>;
+constexpr KeyedFields<Profile, 1> kProfileFields{std::array<ProfileField, 1>{{
+    ProfileField::line("context", set<&Profile::context>),
+}}};
+
+SkipResult read_profile_into(std::string_view text, std::vector<Profile>& profiles,
+                             WalkMemo* memo) {
+  auto header = parse_entry_header(text, kWhiteSpace);
+  if (!header) return pass_on(header);
+  if (profiles.empty()) profiles.reserve(kFewEntries);
+  Profile& profile = profiles.emplace_back();
+  profile.name = header->value;
+  auto lines = read_attributes_in_place(header->rest, kProfileFields, profile, false,
+                                        [&profile, memo](std::string_view t) -> SkipResult {
+                                          auto r = kProfileFields.run(t, profile, memo);
+                                          if (settled(r)) return r;
+                                          return skip_unknown_line(t, memo);
+                                        });
+  auto close = lines ? parse_closing_brace(*lines, "}") : lines;
+  if (!close) profiles.pop_back();
+  return close;
+}
+
+SkipResult read_profiles_block(std::string_view text, VirtualEntity& entity, WalkMemo* memo) {
+  auto opener = parse_block_opener(text, "profiles");
+  if (!opener) return opener;
+  std::vector<Profile> profiles;
+  auto rest = skip_many0(*opener, [&profiles, memo](std::string_view t) {
+    return read_profile_into(t, profiles, memo);
+  });
+  if (!rest) return rest;
+  auto close = parse_closing_brace(*rest, "}");
+  if (close) entity.profiles = std::move(profiles);
+  return close;
+}
+
+// parse_snat_block's fold, without gathering the pairs.
+SkipResult read_snat_block(std::string_view text, VirtualEntity& entity, WalkMemo* memo) {
+  SnatEntity snat;
+  auto rest = read_key_value_block(text, "source-address-translation", memo,
+                                   [&snat](const KeyValuePair& pair) {
+                                     if (pair.first == "type") {
+                                       snat.type = pair.second;
+                                     } else if (pair.first == "pool") {
+                                       snat.pool = pair.second;
+                                     }
+                                   });
+  if (rest) entity.snat = snat;
+  return rest;
+}
+
+// The stanza's own reading, which stores every attribute straight into the virtual server
+// being built (KeyedField, stanza_support.hpp, says why that is the record that folding the
+// attributes of parse_virtual_attributes gives). The alternatives are those of
+// read_virtual_attribute in the same order: the keyed group above, then rules and disabled.
+using V = VirtualEntity;
+using Field = KeyedField<V>;
+
+constexpr KeyedFields<V, 22> kFields{std::array<Field, 22>{{
+    Field::block("profiles", read_profiles_block),
+    Field::block("persist",
+                 [](std::string_view t, V& v, WalkMemo* memo) {
+                   return store(parse_persist_attribute(t, memo), v.persist);
+                 }),
+    Field::line("fallback-persistence",
+                [](V& v, std::string_view value) {
+                  // As in the fold: "none" keeps an earlier value.
+                  if (value != "none") v.fallback_persistence = value;
+                }),
+    Field::block("source-address-translation", read_snat_block),
+    Field::block("security-log-profiles",
+                 [](std::string_view t, V& v, WalkMemo* memo) {
+                   return store(parse_name_list_block(t, "security-log-profiles", memo),
+                                v.security_log_profiles);
+                 }),
+    Field::line("fw-enforced-policy", set<&V::fw_enforced_policy>),
+    Field::block("policies",
+                 [](std::string_view t, V& v, WalkMemo* memo) {
+                   return store(parse_policies_block(t, memo), v.policies);
+                 }),
+    Field::line("parition", set<&V::partition>),
+    Field::block("vlans",
+                 [](std::string_view t, V& v, WalkMemo* memo) {
+                   return store(parse_name_list_block(t, "vlans", memo), v.vlans);
+                 }),
+    Field::block("vlans-enabled",
+                 [](std::string_view t, V& v, WalkMemo*) {
+                   return store(parse_vlans_enabled_flag(t), v.vlans_enabled);
+                 }),
+    Field::line("translate-address", set<&V::translate_address>),
+    Field::line("translate-port", set<&V::translate_port>),
+    Field::line("destination",
+                [](V& v, std::string_view value) { v.destination = make_path_entity(value); }),
+    Field::line("mask", set<&V::mask>),
+    Field::line("description", set<&V::description>),
+    Field::line("creation-time", set<&V::creation_time>),
+    Field::line("last-modified-time", set<&V::last_modified_time>),
+    Field::line("ip-protocol", set<&V::ip_protocol>),
+    Field::line("pool", [](V& v, std::string_view value) { v.pool = make_path_entity(value); }),
+    Field::line("source", set<&V::source>),
+    Field::block("rules",
+                 [](std::string_view t, V& v, WalkMemo* memo) {
+                   return store(parse_name_list_block(t, "rules", memo), v.rules);
+                 }),
+    Field::block("disabled",
+                 [](std::string_view t, V& v, WalkMemo*) {
+                   return store(parse_disabled_flag(t), v.disabled);
+                 }),
+}}};
+
+SkipResult read_attribute_into(std::string_view text, V& entity, WalkMemo* memo) {
+  text = skip_white_space(text);
+  if (auto r = kFields.run(text, entity, memo); settled(r)) return r;
+  return skip_unknown_attribute(text, memo);
+}
+
 }  // namespace
 
 ParseResult<VirtualEntity> parse_ltm_virtual(std::string_view text, WalkMemo* memo) {
@@ -171,9 +306,10 @@ ParseResult<VirtualEntity> parse_ltm_virtual(std::string_view text, WalkMemo* me
   if (!header) return pass_on(header);
   VirtualEntity entity;
   entity.name = make_path_entity(header->value);
-  auto body = read_virtual_attributes(header->rest, memo, [&](VirtualAttribute&& attribute) {
-    fold_virtual_attribute(entity, std::move(attribute));
-  });
+  auto body = read_attributes_in_place(header->rest, kFields, entity, true,
+                                       [&entity, memo](std::string_view t) {
+                                         return read_attribute_into(t, entity, memo);
+                                       });
   if (!body) return pass_on(body);
   auto close = parse_block_close(*body);
   if (!close) return pass_on(close);
@@ -219,12 +355,7 @@ ParseResult<VirtualAttribute> read_virtual_attribute(std::string_view text, Walk
     auto r = as_attribute<A>(parse_disabled_flag(text), Kind::Disabled);
     if (settled(r)) return r;
   }
-  if (may_open_word_block(text)) {
-    if (auto r = as_ignored<A>(skip_nested_block(text, memo)); settled(r)) return r;
-    if (auto r = as_ignored<A>(skip_word_block(text, memo)); settled(r)) return r;
-  }
-  if (auto r = as_ignored<A>(skip_list_block(text, memo)); settled(r)) return r;
-  return as_ignored<A>(skip_unknown_line(text, memo));
+  return as_ignored<A>(skip_unknown_attribute(text, memo));
 }
 
 }  // namespace

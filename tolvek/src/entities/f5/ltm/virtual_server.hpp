@@ -39,18 +39,24 @@ namespace tolvek {
 struct ProfileEntity {
   std::string_view name;                    // the entry header's name, untrimmed
   std::optional<std::string_view> context;  // the last "context" line of the entry, raw
+
+  friend bool operator==(const ProfileEntity&, const ProfileEntity&) = default;
 };
 
 // The persistence of a virtual server: a "persist" block entry, or a one-line "persist".
 struct PersistenceEntity {
   std::string_view name;
   std::optional<std::string_view> default_;  // the entry's "default" line, raw
+
+  friend bool operator==(const PersistenceEntity&, const PersistenceEntity&) = default;
 };
 
 // The "source-address-translation" block.
 struct SnatEntity {
   std::string_view type;  // the last "type" pair; empty when there is none
   std::string_view pool;  // the last "pool" pair; empty when there is none
+
+  friend bool operator==(const SnatEntity&, const SnatEntity&) = default;
 };
 
 // One entry of a "policies" block: its word and the items of its brace list.
@@ -80,6 +86,8 @@ struct VirtualEntity {
   std::vector<PolicyEntry> policies;
   std::optional<std::string_view> fw_enforced_policy;
   std::vector<std::string_view> security_log_profiles;
+
+  friend bool operator==(const VirtualEntity&, const VirtualEntity&) = default;
 };
 
 enum class VirtualAttributeKind : std::uint8_t {
@@ -117,6 +125,8 @@ using VirtualAttribute =
                     std::vector<PolicyEntry>, bool>;
 
 // The whole stanza; the rest is the text after its closing brace and the white space behind.
+// It gives the virtual server that the header, `parse_virtual_attributes` folded in text order
+// by `fold_virtual_attribute`, and the closing brace give.
 ParseResult<VirtualEntity> parse_ltm_virtual(std::string_view text, WalkMemo* memo = nullptr);
 
 // White space, "ltm virtual", at least one white-space character, the name (characters other
@@ -129,6 +139,11 @@ ParseResult<std::string_view> parse_virtual_header(std::string_view text);
 // rules, disabled and the skippers: a nested block, a word block, a bare brace list, a line.
 ParseResult<std::vector<VirtualAttribute>> parse_virtual_attributes(std::string_view text,
                                                                     WalkMemo* memo = nullptr);
+
+// An attribute into the virtual server: the last of a kind wins (a later list block replaces
+// the earlier one whole), except that a fallback-persistence of exactly "none" keeps an earlier
+// value; an ignored attribute changes nothing.
+void fold_virtual_attribute(VirtualEntity& entity, VirtualAttribute&& attribute);
 
 // "profiles {", zero or more entries, "}".
 ParseResult<std::vector<ProfileEntity>> parse_profiles_block(std::string_view text,

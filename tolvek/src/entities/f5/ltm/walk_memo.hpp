@@ -8,6 +8,9 @@
 // changes no outcome of a walk; only the error records of failures, which the walker never
 // looks at, may point elsewhere. A walk makes one memo for its text and hands it to every
 // piece it runs; a piece given none (outside a walk) behaves exactly as written.
+//
+// The memo also holds room that the stanza readers of the walk reuse from stanza to stanza
+// while they gather a list; it changes nothing that they read.
 #pragma once
 
 #include <array>
@@ -15,7 +18,10 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "entities/f5/ltm/pool.hpp"
 
 namespace tolvek {
 
@@ -74,6 +80,15 @@ struct WalkMemo {
   // Double quotes that open no quoted stretch (no closing quote before the end of the text or
   // the next stanza header).
   DeadStarts unclosed_quotes;
+
+  // Not knowledge but room, which the walk's stanzas reuse: a data group gathers its records
+  // and their index here, a pool its members, while reading them, and keeps a copy of its exact
+  // size. A group or pool then costs one allocation instead of one for each growth of its list
+  // (and one per record of its index), and a small one, which the allocator serves from its
+  // cache of freed blocks.
+  std::vector<std::pair<std::string_view, std::string_view>> records;
+  std::vector<std::size_t> record_slots;
+  std::vector<PoolMemberEntity> members;
 };
 
 }  // namespace tolvek

@@ -13,7 +13,9 @@
 // parse_ltm_snatpool, whose Incomplete at the end of the text ends the walk. The walk gives
 // the outcome of that order while running only the alternatives whose first bytes can match
 // (walker.cpp says why that is exact); fuzz/reference_walk.hpp tries every one everywhere,
-// and the tests hold the two together.
+// each stanza built from its plain grammar (header, attributes as values, their fold, closing
+// brace) instead of the stanza readers that store in place, and the tests hold the two
+// together.
 //
 // The virtual-server and pool grammars live in their own units (virtual_server.hpp, pool.hpp),
 // beside their entity records.
@@ -38,6 +40,8 @@ struct LtmEntity {
   std::vector<PoolEntity> pools;
   std::vector<SnatPoolEntity> snat_pools;
   std::vector<DataGroupEntity> data_groups;
+
+  friend bool operator==(const LtmEntity&, const LtmEntity&) = default;
 };
 
 // The value of one step of the walk; std::monostate is a stretch of text that was skipped.
