@@ -63,30 +63,41 @@ std::string get_pool_member_dest_ip(const PoolMember& member) {
   return destination ? std::string(destination->value.address) : std::string();
 }
 
-PoolMember pool_member_from_entity(const tolvek::PoolMemberEntity& entity) {
-  PoolMember member;
-  member.name = new_ltm_path(entity.name.text);
+void fill_pool_member_from_entity(PoolMember& member, const tolvek::PoolMemberEntity& entity) {
+  // Texts are built at their exact length and moved in (see fill_virtual_from_entity); the
+  // name comes trimmed from the grammar.
+  member.name.text = std::string(entity.name.text);
   member.destination = std::string(entity.address.empty() ? entity.fqdn.name : entity.address);
   member.priority_group = entity.priority_group;
   member.session = std::string(entity.session);
   member.state = std::string(entity.state);
-  member.fqdn = MemberFqdn{std::string(entity.fqdn.autopopulate), std::string(entity.fqdn.name)};
+  member.fqdn.autopopulate = std::string(entity.fqdn.autopopulate);
+  member.fqdn.name = std::string(entity.fqdn.name);
   member.monitor = std::string(entity.monitor);
   member.ratio = entity.ratio;
+}
+
+PoolMember pool_member_from_entity(const tolvek::PoolMemberEntity& entity) {
+  PoolMember member;
+  fill_pool_member_from_entity(member, entity);
   return member;
 }
 
-Pool pool_from_entity(const tolvek::PoolEntity& entity) {
-  Pool pool;
-  pool.name = new_ltm_path(entity.name.text);
+void fill_pool_from_entity(Pool& pool, const tolvek::PoolEntity& entity) {
+  pool.name.text = std::string(entity.name.text);
   pool.members.reserve(entity.members.size());
-  for (const auto& member : entity.members) pool.members.push_back(pool_member_from_entity(member));
+  for (const auto& member : entity.members) fill_pool_member_from_entity(pool.members.emplace_back(), member);
   pool.monitor = std::string(entity.monitor);
   pool.description = std::string(entity.description);
   pool.min_active_members = entity.min_active_members;
   pool.lb_mode = std::string(entity.load_balancing_mode);
   pool.partition =
       std::string(tolvek::get_pool_entity_partition(entity, std::nullopt).value_or(kCommonPartition));
+}
+
+Pool pool_from_entity(const tolvek::PoolEntity& entity) {
+  Pool pool;
+  fill_pool_from_entity(pool, entity);
   return pool;
 }
 

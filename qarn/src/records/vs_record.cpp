@@ -82,24 +82,27 @@ Profile profile_from_entity(const tolvek::ProfileEntity& entity) {
   return Profile{std::string(entity.name), copy_optional(entity.context)};
 }
 
-Virtual virtual_from_entity(const tolvek::VirtualEntity& entity) {
-  Virtual vs;
-  vs.name = new_ltm_path(entity.name.text);
-  vs.destination = LtmPath{std::string(entity.destination.text)};
+void fill_virtual_from_entity(Virtual& vs, const tolvek::VirtualEntity& entity) {
+  // Each text is built at its exact length and moved into its field; assigning a view to a
+  // field would round a long text's buffer up instead. The paths come trimmed from the
+  // grammar, so they are copied as they are.
+  vs.name.text = std::string(entity.name.text);
+  vs.destination.text = std::string(entity.destination.text);
   vs.description = std::string(entity.description);
   vs.partition = std::string(entity.partition);
   vs.ip_protocol = std::string(entity.ip_protocol);
   vs.creation_time = copy_optional(entity.creation_time);
   vs.last_modified_time = copy_optional(entity.last_modified_time);
   vs.profiles.reserve(entity.profiles.size());
-  for (const auto& profile : entity.profiles) vs.profiles.push_back(profile_from_entity(profile));
+  for (const auto& profile : entity.profiles)
+    vs.profiles.emplace_back(std::string(profile.name), copy_optional(profile.context));
   if (entity.persist)
-    vs.persist =
-        Persistence{std::string(entity.persist->name), copy_optional(entity.persist->default_)};
+    vs.persist.emplace(std::string(entity.persist->name), copy_optional(entity.persist->default_));
   vs.fallback_persistance = copy_optional(entity.fallback_persistence);
   vs.mask = std::string(entity.mask);
-  vs.pool = LtmPath{std::string(entity.pool.text)};
-  vs.snat = Snat{std::string(entity.snat.type), std::string(entity.snat.pool)};
+  vs.pool.text = std::string(entity.pool.text);
+  vs.snat.type = std::string(entity.snat.type);
+  vs.snat.pool = std::string(entity.snat.pool);
   vs.translate_address = std::string(entity.translate_address);
   vs.translate_port = std::string(entity.translate_port);
   vs.vlans = copy_texts(entity.vlans);
@@ -112,6 +115,11 @@ Virtual virtual_from_entity(const tolvek::VirtualEntity& entity) {
     vs.policies.emplace_back(std::string(name), copy_texts(texts));
   vs.fw_enforced_policy = copy_optional(entity.fw_enforced_policy);
   vs.security_log_profiles = copy_texts(entity.security_log_profiles);
+}
+
+Virtual virtual_from_entity(const tolvek::VirtualEntity& entity) {
+  Virtual vs;
+  fill_virtual_from_entity(vs, entity);
   return vs;
 }
 

@@ -217,6 +217,32 @@ TEST(Conversions, PoolAndMemberNamesKeepTheWholePath) {
   EXPECT_EQ(get_pool_partition(tenant, std::nullopt), "Tenant");
 }
 
+// The names reach the records trimmed of Unicode white space (here NO-BREAK SPACE, which the
+// grammar takes as part of a word) and nothing more.
+TEST(Conversions, NamesArriveTrimmed) {
+  const std::string nbsp = "\u00a0";
+  const auto spaced = [&](std::string_view head, std::string_view body) {
+    return std::string(head) + " " + nbsp + "/Common/n" + nbsp + " {\n" + std::string(body) + "}\n";
+  };
+  EXPECT_EQ(virtual_from_entity(parsed(tolvek::parse_ltm_virtual, spaced("ltm virtual", "mask any\n"))).name.text,
+            "/Common/n");
+  const Pool pool = pool_from_entity(parsed(
+      tolvek::parse_ltm_pool,
+      spaced("ltm pool", "members {\n" + nbsp + "/Common/10.0.0.1:80" + nbsp + " { }\n}\n")));
+  EXPECT_EQ(pool.name.text, "/Common/n");
+  ASSERT_EQ(pool.members.size(), 1u);
+  EXPECT_EQ(pool.members[0].name.text, "/Common/10.0.0.1:80");
+  EXPECT_EQ(
+      snat_pool_from_entity(parsed(tolvek::parse_ltm_snatpool, spaced("ltm snatpool", "members {\na\n}\n")))
+          .name.text,
+      "/Common/n");
+  // LTM(text) builds its records in place, by the same rules.
+  const auto direct = ltm_from_text(spaced("ltm virtual", "mask any\n") + spaced("ltm pool", ""));
+  ASSERT_TRUE(direct.has_value());
+  EXPECT_EQ(direct->virtual_servers.at(0).name.text, "/Common/n");
+  EXPECT_EQ(direct->pools.at(0).name.text, "/Common/n");
+}
+
 TEST(Conversions, WholeConfiguration) {
   auto walked = tolvek::parse_ltm_config(
       "auth partition Tenant1 {\n    default-route-domain 10\n}\n"
