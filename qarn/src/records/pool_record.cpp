@@ -64,16 +64,15 @@ std::string get_pool_member_dest_ip(const PoolMember& member) {
 }
 
 void fill_pool_member_from_entity(PoolMember& member, const tolvek::PoolMemberEntity& entity) {
-  // Texts are built at their exact length and moved in (see fill_virtual_from_entity); the
-  // name comes trimmed from the grammar.
-  member.name.text = std::string(entity.name.text);
-  member.destination = std::string(entity.address.empty() ? entity.fqdn.name : entity.address);
+  // The name comes trimmed from the grammar.
+  set_text(member.name.text, entity.name.text);
+  set_text(member.destination, entity.address.empty() ? entity.fqdn.name : entity.address);
   member.priority_group = entity.priority_group;
-  member.session = std::string(entity.session);
-  member.state = std::string(entity.state);
-  member.fqdn.autopopulate = std::string(entity.fqdn.autopopulate);
-  member.fqdn.name = std::string(entity.fqdn.name);
-  member.monitor = std::string(entity.monitor);
+  set_text(member.session, entity.session);
+  set_text(member.state, entity.state);
+  set_text(member.fqdn.autopopulate, entity.fqdn.autopopulate);
+  set_text(member.fqdn.name, entity.fqdn.name);
+  set_text(member.monitor, entity.monitor);
   member.ratio = entity.ratio;
 }
 
@@ -84,15 +83,16 @@ PoolMember pool_member_from_entity(const tolvek::PoolMemberEntity& entity) {
 }
 
 void fill_pool_from_entity(Pool& pool, const tolvek::PoolEntity& entity) {
-  pool.name.text = std::string(entity.name.text);
+  set_text(pool.name.text, entity.name.text);
   pool.members.reserve(entity.members.size());
-  for (const auto& member : entity.members) fill_pool_member_from_entity(pool.members.emplace_back(), member);
-  pool.monitor = std::string(entity.monitor);
-  pool.description = std::string(entity.description);
+  for (const auto& member : entity.members)
+    fill_pool_member_from_entity(pool.members.emplace_back(), member);
+  set_text(pool.monitor, entity.monitor);
+  set_text(pool.description, entity.description);
   pool.min_active_members = entity.min_active_members;
-  pool.lb_mode = std::string(entity.load_balancing_mode);
-  pool.partition =
-      std::string(tolvek::get_pool_entity_partition(entity, std::nullopt).value_or(kCommonPartition));
+  set_text(pool.lb_mode, entity.load_balancing_mode);
+  set_text(pool.partition,
+           tolvek::get_pool_entity_partition(entity, std::nullopt).value_or(kCommonPartition));
 }
 
 Pool pool_from_entity(const tolvek::PoolEntity& entity) {
