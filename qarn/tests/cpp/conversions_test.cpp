@@ -224,20 +224,19 @@ TEST(Conversions, NamesArriveTrimmed) {
   const auto spaced = [&](std::string_view head, std::string_view body) {
     return std::string(head) + " " + nbsp + "/Common/n" + nbsp + " {\n" + std::string(body) + "}\n";
   };
-  EXPECT_EQ(virtual_from_entity(parsed(tolvek::parse_ltm_virtual, spaced("ltm virtual", "mask any\n"))).name.text,
-            "/Common/n");
+  const std::string vs_text = spaced("ltm virtual", "mask any\n");
+  EXPECT_EQ(virtual_from_entity(parsed(tolvek::parse_ltm_virtual, vs_text)).name.text, "/Common/n");
   const Pool pool = pool_from_entity(parsed(
       tolvek::parse_ltm_pool,
       spaced("ltm pool", "members {\n" + nbsp + "/Common/10.0.0.1:80" + nbsp + " { }\n}\n")));
   EXPECT_EQ(pool.name.text, "/Common/n");
   ASSERT_EQ(pool.members.size(), 1u);
   EXPECT_EQ(pool.members[0].name.text, "/Common/10.0.0.1:80");
-  EXPECT_EQ(
-      snat_pool_from_entity(parsed(tolvek::parse_ltm_snatpool, spaced("ltm snatpool", "members {\na\n}\n")))
-          .name.text,
-      "/Common/n");
+  const std::string snat_text = spaced("ltm snatpool", "members {\na\n}\n");
+  EXPECT_EQ(snat_pool_from_entity(parsed(tolvek::parse_ltm_snatpool, snat_text)).name.text,
+            "/Common/n");
   // LTM(text) builds its records in place, by the same rules.
-  const auto direct = ltm_from_text(spaced("ltm virtual", "mask any\n") + spaced("ltm pool", ""));
+  const auto direct = ltm_from_text(vs_text + spaced("ltm pool", ""));
   ASSERT_TRUE(direct.has_value());
   EXPECT_EQ(direct->virtual_servers.at(0).name.text, "/Common/n");
   EXPECT_EQ(direct->pools.at(0).name.text, "/Common/n");
