@@ -63,6 +63,23 @@ std::string get_pool_member_dest_ip(const PoolMember& member) {
   return destination ? std::string(destination->value.address) : std::string();
 }
 
+namespace {
+
+// The partition part of a pool's name, else "Common". The path pattern's partition group,
+// when a name has one, is the run before the name's first "/" after at most one leading "/",
+// and it needs that "/" behind it. So a name without "/" has none, and a name whose run is
+// "Common" gives "Common" whether it matches or not; the matcher, which checks every
+// character of the name, is asked only about the others.
+std::string_view pool_partition_of(const tolvek::PoolEntity& entity) {
+  const std::string_view name = entity.name.text;
+  const std::string_view run = name.starts_with('/') ? name.substr(1) : name;
+  if (run.starts_with("Common/") || name.find('/') == std::string_view::npos)
+    return kCommonPartition;
+  return tolvek::get_pool_entity_partition(entity, std::nullopt).value_or(kCommonPartition);
+}
+
+}  // namespace
+
 void fill_pool_member_from_entity(PoolMember& member, const tolvek::PoolMemberEntity& entity) {
   // The name comes trimmed from the grammar.
   set_text(member.name.text, entity.name.text);
@@ -91,8 +108,7 @@ void fill_pool_from_entity(Pool& pool, const tolvek::PoolEntity& entity) {
   set_text(pool.description, entity.description);
   pool.min_active_members = entity.min_active_members;
   set_text(pool.lb_mode, entity.load_balancing_mode);
-  set_text(pool.partition,
-           tolvek::get_pool_entity_partition(entity, std::nullopt).value_or(kCommonPartition));
+  set_text(pool.partition, pool_partition_of(entity));
 }
 
 Pool pool_from_entity(const tolvek::PoolEntity& entity) {

@@ -217,6 +217,25 @@ TEST(Conversions, PoolAndMemberNamesKeepTheWholePath) {
   EXPECT_EQ(get_pool_partition(tenant, std::nullopt), "Tenant");
 }
 
+// A pool's partition is the path matcher's partition part of its name, else "Common"; the
+// conversion skips the matcher for names where the answer cannot be anything else.
+TEST(Conversions, PoolPartitionAsTheMatcherGivesIt) {
+  const std::string_view names[] = {
+      "/Common/p",      "Common/p",     "/Common/a\u00a0b", "/Common/p%1:80", "/Common/",
+      "/Common//p",     "//Common/p",   "/Commonx/p",       "/Commo/p",       "/Common",
+      "Common",         "p",            "p:80",             "/p",             "/Tenant/p",
+      "Tenant/p",       "/Tenant/a/b",  "/Ten ant/p",       "/T\u00a0/p",     "/Common:80/p",
+      "/Common%2/p",    "%/Common/p",   "/Tenant/p%2:http", "",               "/",
+  };
+  for (const std::string_view name : names) {
+    tolvek::PoolEntity entity;
+    entity.name = {name};
+    EXPECT_EQ(pool_from_entity(entity).partition,
+              tolvek::get_pool_entity_partition(entity, std::nullopt).value_or("Common"))
+        << name;
+  }
+}
+
 // The names reach the records trimmed of Unicode white space (here NO-BREAK SPACE, which the
 // grammar takes as part of a word) and nothing more.
 TEST(Conversions, NamesArriveTrimmed) {
