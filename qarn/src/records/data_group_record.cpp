@@ -60,10 +60,28 @@ void TextMap::rebuild_index(std::size_t slot_count) {
 }
 
 void TextMap::insert_or_assign(std::string key, std::string value) {
-  const std::size_t at = find_index(key);
-  if (at < entries_.size()) {
-    entries_[at].second = std::move(value);
-    return;
+  // An absent key's probe ends at the free slot where it belongs, so the key is hashed once.
+  std::size_t free_slot = 0;
+  if (slots_.empty()) {
+    for (Entry& entry : entries_) {
+      if (entry.first == key) {
+        entry.second = std::move(value);
+        return;
+      }
+    }
+  } else {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = hash_key(key) & mask;; slot = (slot + 1) & mask) {
+      const std::uint32_t at = slots_[slot];
+      if (at == 0) {
+        free_slot = slot;
+        break;
+      }
+      if (entries_[at - 1].first == key) {
+        entries_[at - 1].second = std::move(value);
+        return;
+      }
+    }
   }
   if (entries_.size() >= std::numeric_limits<std::uint32_t>::max() - 1)
     throw std::length_error("data group map too large");
@@ -73,7 +91,7 @@ void TextMap::insert_or_assign(std::string key, std::string value) {
   } else if (entries_.size() * 2 > slots_.size()) {
     rebuild_index(slots_.size() * 2);
   } else {
-    index_entry(entries_.size() - 1);
+    slots_[free_slot] = static_cast<std::uint32_t>(entries_.size());
   }
 }
 

@@ -78,16 +78,17 @@ Ltm ltm_from_entity(tolvek::LtmEntity&& entity) {
 namespace {
 
 // Converts each record as the walk hands it over; the conversions are pure, so converting in
-// text order gives the lists that converting list by list gives.
+// text order gives the lists that converting list by list gives. Virtual servers and pools, the
+// large records, are built in their list's slot rather than built and then moved there.
 class EntityConverter final : public tolvek::LtmSink {
  public:
   void take(tolvek::PartitionEntity&& e) override {
     ltm.partitions.push_back(partition_from_entity(e));
   }
   void take(tolvek::VirtualEntity&& e) override {
-    ltm.virtual_servers.push_back(virtual_from_entity(e));
+    fill_virtual_from_entity(ltm.virtual_servers.emplace_back(), e);
   }
-  void take(tolvek::PoolEntity&& e) override { ltm.pools.push_back(pool_from_entity(e)); }
+  void take(tolvek::PoolEntity&& e) override { fill_pool_from_entity(ltm.pools.emplace_back(), e); }
   void take(tolvek::SnatPoolEntity&& e) override {
     ltm.snat_pools.push_back(snat_pool_from_entity(e));
   }

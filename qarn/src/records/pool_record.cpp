@@ -63,30 +63,57 @@ std::string get_pool_member_dest_ip(const PoolMember& member) {
   return destination ? std::string(destination->value.address) : std::string();
 }
 
+namespace {
+
+// The partition part of a pool's name, else "Common". The path pattern's partition group,
+// when a name has one, is the run before the name's first "/" after at most one leading "/",
+// and it needs that "/" behind it. So a name without "/" has none, and a name whose run is
+// "Common" gives "Common" whether it matches or not; the matcher, which checks every
+// character of the name, is asked only about the others.
+std::string_view pool_partition_of(const tolvek::PoolEntity& entity) {
+  const std::string_view name = entity.name.text;
+  const std::string_view run = name.starts_with('/') ? name.substr(1) : name;
+  if (run.starts_with("Common/") || name.find('/') == std::string_view::npos)
+    return kCommonPartition;
+  return tolvek::get_pool_entity_partition(entity, std::nullopt).value_or(kCommonPartition);
+}
+
+}  // namespace
+
+void fill_pool_member_from_entity(PoolMember& member, const tolvek::PoolMemberEntity& entity) {
+  // The name comes trimmed from the grammar.
+  set_text(member.name.text, entity.name.text);
+  set_text(member.destination, entity.address.empty() ? entity.fqdn.name : entity.address);
+  member.priority_group = entity.priority_group;
+  set_text(member.session, entity.session);
+  set_text(member.state, entity.state);
+  set_text(member.fqdn.autopopulate, entity.fqdn.autopopulate);
+  set_text(member.fqdn.name, entity.fqdn.name);
+  set_text(member.monitor, entity.monitor);
+  member.ratio = entity.ratio;
+}
+
 PoolMember pool_member_from_entity(const tolvek::PoolMemberEntity& entity) {
   PoolMember member;
-  member.name = new_ltm_path(entity.name.text);
-  member.destination = std::string(entity.address.empty() ? entity.fqdn.name : entity.address);
-  member.priority_group = entity.priority_group;
-  member.session = std::string(entity.session);
-  member.state = std::string(entity.state);
-  member.fqdn = MemberFqdn{std::string(entity.fqdn.autopopulate), std::string(entity.fqdn.name)};
-  member.monitor = std::string(entity.monitor);
-  member.ratio = entity.ratio;
+  fill_pool_member_from_entity(member, entity);
   return member;
+}
+
+void fill_pool_from_entity(Pool& pool, const tolvek::PoolEntity& entity) {
+  set_text(pool.name.text, entity.name.text);
+  pool.members.reserve(entity.members.size());
+  for (const auto& member : entity.members)
+    fill_pool_member_from_entity(pool.members.emplace_back(), member);
+  set_text(pool.monitor, entity.monitor);
+  set_text(pool.description, entity.description);
+  pool.min_active_members = entity.min_active_members;
+  set_text(pool.lb_mode, entity.load_balancing_mode);
+  set_text(pool.partition, pool_partition_of(entity));
 }
 
 Pool pool_from_entity(const tolvek::PoolEntity& entity) {
   Pool pool;
-  pool.name = new_ltm_path(entity.name.text);
-  pool.members.reserve(entity.members.size());
-  for (const auto& member : entity.members) pool.members.push_back(pool_member_from_entity(member));
-  pool.monitor = std::string(entity.monitor);
-  pool.description = std::string(entity.description);
-  pool.min_active_members = entity.min_active_members;
-  pool.lb_mode = std::string(entity.load_balancing_mode);
-  pool.partition =
-      std::string(tolvek::get_pool_entity_partition(entity, std::nullopt).value_or(kCommonPartition));
+  fill_pool_from_entity(pool, entity);
   return pool;
 }
 

@@ -159,5 +159,9 @@ PoolMember pool_member_from_entity(const tolvek::PoolMemberEntity& entity);
 // the texts and the number copied, and as partition the partition part of the name, else
 // "Common" (the stanza's own "partition" line is not read).
 Pool pool_from_entity(const tolvek::PoolEntity& entity);
+// The same conversions into a default record in place, for a list that builds its records
+// where they stay.
+void fill_pool_member_from_entity(PoolMember& member, const tolvek::PoolMemberEntity& entity);
+void fill_pool_from_entity(Pool& pool, const tolvek::PoolEntity& entity);
 
 }  // namespace qarn

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,27 @@ inline void append_utf8(std::string& out, char32_t code) {
     out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// Sets a text field of a record under construction to `text`, at its exact length: a text that
+// fits the buffer the field already has is written into it, a longer one is built at its own
+// size and moved in (assigning it may round the new buffer up to twice the old one).
+inline void set_text(std::string& field, std::string_view text) {
+  if (text.size() <= field.capacity()) {
+    field.assign(text);
+  } else {
+    field = std::string(text);
+  }
+}
+
+// An optional text field of a record under construction: built in place when present.
+inline void set_optional_text(std::optional<std::string>& field,
+                              std::optional<std::string_view> text) {
+  if (text) {
+    field.emplace(*text);
+  } else {
+    field.reset();
   }
 }
 

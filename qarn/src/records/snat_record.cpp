@@ -13,7 +13,7 @@ std::string snat_pool_repr(const SnatPool& pool, std::uintptr_t address) {
 
 SnatPool snat_pool_from_entity(const tolvek::SnatPoolEntity& entity) {
   SnatPool pool;
-  pool.name = new_ltm_path(entity.name.text);
+  pool.name.text = std::string(entity.name.text);  // trimmed by the grammar
   pool.members.reserve(entity.members.size());
   for (std::string_view member : entity.members) pool.members.emplace_back(member);
   pool.partition = std::string(

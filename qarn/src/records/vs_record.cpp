@@ -82,36 +82,48 @@ Profile profile_from_entity(const tolvek::ProfileEntity& entity) {
   return Profile{std::string(entity.name), copy_optional(entity.context)};
 }
 
-Virtual virtual_from_entity(const tolvek::VirtualEntity& entity) {
-  Virtual vs;
-  vs.name = new_ltm_path(entity.name.text);
-  vs.destination = LtmPath{std::string(entity.destination.text)};
-  vs.description = std::string(entity.description);
-  vs.partition = std::string(entity.partition);
-  vs.ip_protocol = std::string(entity.ip_protocol);
-  vs.creation_time = copy_optional(entity.creation_time);
-  vs.last_modified_time = copy_optional(entity.last_modified_time);
+void fill_virtual_from_entity(Virtual& vs, const tolvek::VirtualEntity& entity) {
+  // The paths come trimmed from the grammar, so they are copied as they are.
+  set_text(vs.name.text, entity.name.text);
+  set_text(vs.destination.text, entity.destination.text);
+  set_text(vs.description, entity.description);
+  set_text(vs.partition, entity.partition);
+  set_text(vs.ip_protocol, entity.ip_protocol);
+  set_optional_text(vs.creation_time, entity.creation_time);
+  set_optional_text(vs.last_modified_time, entity.last_modified_time);
   vs.profiles.reserve(entity.profiles.size());
-  for (const auto& profile : entity.profiles) vs.profiles.push_back(profile_from_entity(profile));
-  if (entity.persist)
-    vs.persist =
-        Persistence{std::string(entity.persist->name), copy_optional(entity.persist->default_)};
-  vs.fallback_persistance = copy_optional(entity.fallback_persistence);
-  vs.mask = std::string(entity.mask);
-  vs.pool = LtmPath{std::string(entity.pool.text)};
-  vs.snat = Snat{std::string(entity.snat.type), std::string(entity.snat.pool)};
-  vs.translate_address = std::string(entity.translate_address);
-  vs.translate_port = std::string(entity.translate_port);
+  for (const auto& profile : entity.profiles) {
+    Profile& out = vs.profiles.emplace_back();
+    set_text(out.name, profile.name);
+    set_optional_text(out.context, profile.context);
+  }
+  if (entity.persist) {
+    Persistence& persist = vs.persist.emplace();
+    set_text(persist.name, entity.persist->name);
+    set_optional_text(persist.default_, entity.persist->default_);
+  }
+  set_optional_text(vs.fallback_persistance, entity.fallback_persistence);
+  set_text(vs.mask, entity.mask);
+  set_text(vs.pool.text, entity.pool.text);
+  set_text(vs.snat.type, entity.snat.type);
+  set_text(vs.snat.pool, entity.snat.pool);
+  set_text(vs.translate_address, entity.translate_address);
+  set_text(vs.translate_port, entity.translate_port);
   vs.vlans = copy_texts(entity.vlans);
   vs.vlans_enabled = entity.vlans_enabled;
-  vs.source = std::string(entity.source);
+  set_text(vs.source, entity.source);
   vs.disabled = entity.disabled;
   vs.rules = copy_texts(entity.rules);
   vs.policies.reserve(entity.policies.size());
   for (const auto& [name, texts] : entity.policies)
     vs.policies.emplace_back(std::string(name), copy_texts(texts));
-  vs.fw_enforced_policy = copy_optional(entity.fw_enforced_policy);
+  set_optional_text(vs.fw_enforced_policy, entity.fw_enforced_policy);
   vs.security_log_profiles = copy_texts(entity.security_log_profiles);
+}
+
+Virtual virtual_from_entity(const tolvek::VirtualEntity& entity) {
+  Virtual vs;
+  fill_virtual_from_entity(vs, entity);
   return vs;
 }
 

@@ -154,8 +154,11 @@ void set_virtual_name(Virtual& vs, std::string_view text);
 
 // The name copied and the context copied when present; nothing trimmed.
 Profile profile_from_entity(const tolvek::ProfileEntity& entity);
-// Every field copied from the entity's field of the same name, lists in order; the name made a
-// path (trimmed), destination and pool their texts as the grammar kept them.
+// Every field copied from the entity's field of the same name, lists in order; the name,
+// destination and pool their texts as the grammar kept them (trimmed).
 Virtual virtual_from_entity(const tolvek::VirtualEntity& entity);
+// The same conversion into a default record in place, for a list that builds its records
+// where they stay.
+void fill_virtual_from_entity(Virtual& vs, const tolvek::VirtualEntity& entity);
 
 }  // namespace qarn

@@ -217,6 +217,50 @@ TEST(Conversions, PoolAndMemberNamesKeepTheWholePath) {
   EXPECT_EQ(get_pool_partition(tenant, std::nullopt), "Tenant");
 }
 
+// A pool's partition is the path matcher's partition part of its name, else "Common"; the
+// conversion skips the matcher for names where the answer cannot be anything else.
+TEST(Conversions, PoolPartitionAsTheMatcherGivesIt) {
+  const std::string_view names[] = {
+      "/Common/p",      "Common/p",     "/Common/a\u00a0b", "/Common/p%1:80", "/Common/",
+      "/Common//p",     "//Common/p",   "/Commonx/p",       "/Commo/p",       "/Common",
+      "Common",         "p",            "p:80",             "/p",             "/Tenant/p",
+      "Tenant/p",       "/Tenant/a/b",  "/Ten ant/p",       "/T\u00a0/p",     "/Common:80/p",
+      "/Common%2/p",    "%/Common/p",   "/Tenant/p%2:http", "",               "/",
+  };
+  for (const std::string_view name : names) {
+    tolvek::PoolEntity entity;
+    entity.name = {name};
+    EXPECT_EQ(pool_from_entity(entity).partition,
+              tolvek::get_pool_entity_partition(entity, std::nullopt).value_or("Common"))
+        << name;
+  }
+}
+
+// The names reach the records trimmed of Unicode white space (here NO-BREAK SPACE, which the
+// grammar takes as part of a word) and nothing more.
+TEST(Conversions, NamesArriveTrimmed) {
+  const std::string nbsp = "\u00a0";
+  const auto spaced = [&](std::string_view head, std::string_view body) {
+    return std::string(head) + " " + nbsp + "/Common/n" + nbsp + " {\n" + std::string(body) + "}\n";
+  };
+  const std::string vs_text = spaced("ltm virtual", "mask any\n");
+  EXPECT_EQ(virtual_from_entity(parsed(tolvek::parse_ltm_virtual, vs_text)).name.text, "/Common/n");
+  const Pool pool = pool_from_entity(parsed(
+      tolvek::parse_ltm_pool,
+      spaced("ltm pool", "members {\n" + nbsp + "/Common/10.0.0.1:80" + nbsp + " { }\n}\n")));
+  EXPECT_EQ(pool.name.text, "/Common/n");
+  ASSERT_EQ(pool.members.size(), 1u);
+  EXPECT_EQ(pool.members[0].name.text, "/Common/10.0.0.1:80");
+  const std::string snat_text = spaced("ltm snatpool", "members {\na\n}\n");
+  EXPECT_EQ(snat_pool_from_entity(parsed(tolvek::parse_ltm_snatpool, snat_text)).name.text,
+            "/Common/n");
+  // LTM(text) builds its records in place, by the same rules.
+  const auto direct = ltm_from_text(vs_text + spaced("ltm pool", ""));
+  ASSERT_TRUE(direct.has_value());
+  EXPECT_EQ(direct->virtual_servers.at(0).name.text, "/Common/n");
+  EXPECT_EQ(direct->pools.at(0).name.text, "/Common/n");
+}
+
 TEST(Conversions, WholeConfiguration) {
   auto walked = tolvek::parse_ltm_config(
       "auth partition Tenant1 {\n    default-route-domain 10\n}\n"

@@ -50,6 +50,20 @@ TEST(TextMap, LargeMapKeepsOrderAndFindsEveryKey) {
   EXPECT_NE(copy, map);
 }
 
+// A map sized up front indexes its first key already, so every insertion takes the probe's
+// free slot; a repeated key must still land on its first entry.
+TEST(TextMap, ReservedMapFindsEveryKey) {
+  TextMap map;
+  map.reserve(40);
+  for (int i = 0; i < 40; ++i) map.insert_or_assign(numbered_key(i % 30), std::to_string(i));
+  ASSERT_EQ(map.size(), 30u);
+  for (int i = 0; i < 30; ++i) {
+    ASSERT_NE(map.find(numbered_key(i)), nullptr) << i;
+    EXPECT_EQ(*map.find(numbered_key(i)), std::to_string(i < 10 ? i + 30 : i)) << i;
+  }
+  EXPECT_EQ(map.find("k30"), nullptr);
+}
+
 TEST(Defaults, MatchTheClasses) {
   const PoolMember member;
   EXPECT_EQ(member.monitor, "default");
