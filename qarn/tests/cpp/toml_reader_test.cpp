@@ -568,21 +568,11 @@ TEST(TomlWays, TheStreamingWayReadsWhatTheLoadingWayReads) {
   int loaded = 0;
   constexpr int kDocuments = 6000;
   for (int i = 0; i < kDocuments; ++i) {
-    const std::string text = maker.ltm();
-    const auto fast = toml_ways::read_streaming<Ltm>(text);
-    const auto plain = toml_ways::read_loaded<Ltm>(text);
-    const auto entry = read_record_toml<Ltm>(text);
-    loaded += plain.has_value();
-    if (fast) {
-      ++streamed;
-      ASSERT_TRUE(plain) << text << "\n" << plain.error().message;
-      EXPECT_EQ(*fast, *plain) << text;
-    }
-    ASSERT_EQ(entry.has_value(), plain.has_value()) << text;
-    if (entry)
-      EXPECT_EQ(*entry, *plain) << text;
-    else
-      EXPECT_EQ(entry.error().message, plain.error().message) << text;
+    const auto outcome = testing::expect_ways_agree<Ltm>(&toml_ways::read_streaming<Ltm>,
+                                                        &toml_ways::read_loaded<Ltm>,
+                                                        &read_record_toml<Ltm>, maker.ltm());
+    streamed += outcome.streamed;
+    loaded += outcome.loaded;
   }
   // Each outcome is common enough for the comparison to mean something.
   EXPECT_GT(streamed, kDocuments / 10);

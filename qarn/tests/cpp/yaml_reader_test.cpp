@@ -794,21 +794,11 @@ TEST(YamlWays, TheStreamingWayReadsWhatTheLoadingWayReads) {
   int loaded = 0;
   constexpr int kDocuments = 4000;
   for (int i = 0; i < kDocuments; ++i) {
-    const std::string text = maker.ltm();
-    const auto fast = yaml_ways::read_streaming<Ltm>(text);
-    const auto plain = yaml_ways::read_loaded<Ltm>(text);
-    const auto entry = read_record_yaml<Ltm>(text);
-    loaded += plain.has_value();
-    if (fast) {
-      ++streamed;
-      ASSERT_TRUE(plain) << text << "\n" << plain.error().message;
-      EXPECT_EQ(*fast, *plain) << text;
-    }
-    ASSERT_EQ(entry.has_value(), plain.has_value()) << text;
-    if (entry)
-      EXPECT_EQ(*entry, *plain) << text;
-    else
-      EXPECT_EQ(entry.error().message, plain.error().message) << text;
+    const auto outcome = testing::expect_ways_agree<Ltm>(&yaml_ways::read_streaming<Ltm>,
+                                                        &yaml_ways::read_loaded<Ltm>,
+                                                        &read_record_yaml<Ltm>, maker.ltm());
+    streamed += outcome.streamed;
+    loaded += outcome.loaded;
   }
   // Both outcomes are common enough for the comparison to mean something.
   EXPECT_GT(streamed, kDocuments / 20);
