@@ -193,14 +193,6 @@ SkipResult parse_block_opener(std::string_view text, std::string_view key) {
   return skip_white_space(*after_brace);
 }
 
-SkipResult parse_closing_brace(std::string_view text, std::string_view literal) {
-  auto after = parse_literal(skip_white_space(text), literal);
-  if (!after) return after;
-  return skip_white_space(*after);
-}
-
-SkipResult parse_block_close(std::string_view text) { return parse_closing_brace(text, "}"); }
-
 ParseResult<std::vector<std::string_view>> parse_list_block(std::string_view text,
                                                             WalkMemo* memo) {
   return after_open_brace(skip_white_space(text), [memo](std::string_view items) {
