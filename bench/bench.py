@@ -223,6 +223,30 @@ YAML_FLOOR_TARGET = 1.35
 YAML_FLOOR_ROUNDS = 5
 
 
+# One read outside the timing, as every other figure is a best of warm runs, then one timed.
+FROM_YAML_CHILD = """
+import gc, sys, time
+import qarn
+with open(sys.argv[1], encoding="utf-8") as f:
+    text = f.read()
+qarn.LTM.from_yaml(text)
+gc.collect()
+gc.disable()
+start = time.perf_counter()
+ltm = qarn.LTM.from_yaml(text)
+print(time.perf_counter() - start)
+"""
+
+
+def from_yaml_in_fresh_process(path):
+    """Seconds of one warm LTM.from_yaml of the file, in a new interpreter."""
+    env = {**os.environ, "PYTHONPATH": os.pathsep.join(
+        [os.path.dirname(os.path.abspath(qarn.__file__)), os.environ.get("PYTHONPATH", "")])}
+    out = subprocess.run([sys.executable, "-c", FROM_YAML_CHILD, path], env=env, check=True,
+                         capture_output=True, text=True).stdout
+    return float(out.strip())
+
+
 def time_yaml_floor(case, smoke):
     """(from_yaml seconds, event loop seconds, runs of each) over the case's YAML text, or None
     when the module has no from_yaml or the benchmark binary was not built beside it.
@@ -232,7 +256,11 @@ def time_yaml_floor(case, smoke):
     sides are timed in turns, one run each per round (the order swapped every round), and each
     figure is the best of the same number of runs: the machine's speed drifts by tens of
     percent within a minute, so figures taken apart, or one side's best of many against the
-    other's best of a few, would measure the drift as much as the reader."""
+    other's best of a few, would measure the drift as much as the reader. Each side runs in a
+    fresh process, as the event loop's binary does: in this long-lived process, once PyYAML's
+    baseline has built and freed its objects for the whole text, every malloc-heavy call is
+    slowed by the heap that it leaves behind (from_yaml by up to 1.75x), which says nothing of
+    either reader."""
     build = os.path.dirname(os.path.dirname(os.path.abspath(qarn.__file__)))
     binary = os.path.join(build, "bench", "qarn_readers_bench")
     if not os.access(binary, os.X_OK) or not has(qarn.LTM, "from_yaml"):
@@ -264,11 +292,9 @@ def time_yaml_floor(case, smoke):
         with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".yaml") as f:
             f.write(ym)
             f.flush()
-            # A first read outside the timing, as every other figure is a best of warm runs.
-            qarn.LTM.from_yaml(ym)
             rounds = 1 if smoke else YAML_FLOOR_ROUNDS
             for round_ in range(rounds):
-                sides = [lambda: ours.append(best_time(lambda: qarn.LTM.from_yaml(ym), 1, 0)),
+                sides = [lambda: ours.append(from_yaml_in_fresh_process(f.name)),
                          lambda: floor.append(event_loop(f.name))]
                 for side in (sides if round_ % 2 == 0 else sides[::-1]):
                     side()
@@ -288,8 +314,9 @@ def print_yaml_floor(size, pair):
     table(["operation", "ms", "libyaml event loop ms", "time ratio", "target", ""],
           [["LTM.from_yaml", f"{ours * 1e3:,.1f}", f"{floor * 1e3:,.1f}", f"{ratio:.2f}x",
             f"<= {YAML_FLOOR_TARGET:g}x", "met" if ratio <= YAML_FLOOR_TARGET else "short"]])
-    print(f"(both sides timed in turns, best of {rounds} runs each; the from_yaml figure of the "
-          "throughput table is timed apart)\n")
+    print(f"(both sides timed in turns, each run in a fresh process on the same processor, best "
+          f"of {rounds} runs each; the from_yaml figure of the throughput table is timed apart, in "
+          "the long-lived benchmark process)\n")
 
 
 # --- peak memory, in a fresh interpreter ----------------------------------------------------
