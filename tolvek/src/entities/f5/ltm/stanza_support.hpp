@@ -146,29 +146,13 @@ class KeyDispatch {
       by_first_byte_[static_cast<unsigned char>(table[i].key[0])] |= std::uint32_t{1} << i;
   }
 
-  // For `KeyedField` entries: when the first alternative that begins `t` is a one-line one and
-  // its line reads, stores the value and gives the rest after the line; otherwise stores
-  // nothing and gives nullopt, and `run` decides. A one-line alternative that reads settles, so
-  // no later alternative would run.
-  template <class Record>
-  std::optional<std::string_view> run_line(std::string_view t, Record& record) const {
-    const auto candidates = t.empty() ? 0 : by_first_byte_[static_cast<unsigned char>(t[0])];
-    for (auto left = candidates; left != 0; left &= left - 1) {
+  // The first alternative in table order whose key begins `t`, or nullptr when none does.
+  const Entry* first_beginning(std::string_view t) const {
+    for (auto left = candidates(t); left != 0; left &= left - 1) {
       const auto& alternative = table_[static_cast<std::size_t>(std::countr_zero(left))];
-      if (!has_prefix(t, alternative.key)) continue;
-      if (alternative.form == Entry::Form::Block) return std::nullopt;
-      return alternative.read_line(t, record);
+      if (has_prefix(t, alternative.key)) return &alternative;
     }
-    return std::nullopt;
-  }
-
-  // Whether any alternative's key begins `t`.
-  bool any_key_begins(std::string_view t) const {
-    const auto candidates = t.empty() ? 0 : by_first_byte_[static_cast<unsigned char>(t[0])];
-    for (auto left = candidates; left != 0; left &= left - 1) {
-      if (has_prefix(t, table_[static_cast<std::size_t>(std::countr_zero(left))].key)) return true;
-    }
-    return false;
+    return nullptr;
   }
 
   // The outcome of the first alternative that begins `t` (white space already skipped) and
@@ -178,8 +162,7 @@ class KeyDispatch {
   template <class... Args>
   auto run(std::string_view t, Args&&... args) const
       -> decltype(std::declval<const Entry&>().parse(t, args...)) {
-    const auto candidates = t.empty() ? 0 : by_first_byte_[static_cast<unsigned char>(t[0])];
-    for (auto left = candidates; left != 0; left &= left - 1) {
+    for (auto left = candidates(t); left != 0; left &= left - 1) {
       const auto& alternative = table_[static_cast<std::size_t>(std::countr_zero(left))];
       if (!has_prefix(t, alternative.key)) continue;
       auto r = alternative.parse(t, args...);
@@ -189,6 +172,11 @@ class KeyDispatch {
   }
 
  private:
+  // The alternatives whose key begins with the first byte of `t`, as bits in table order.
+  std::uint32_t candidates(std::string_view t) const {
+    return t.empty() ? 0 : by_first_byte_[static_cast<unsigned char>(t[0])];
+  }
+
   std::array<Entry, N> table_;
   std::array<std::uint32_t, 256> by_first_byte_{};
 };
@@ -219,24 +207,23 @@ inline std::optional<std::string_view> plain_line_rest(std::string_view t) {
 //
 // Most lines of a body are one-line attributes and plain lines that nothing reads, and those
 // are taken here without `attribute`, with its outcome: a line whose first key in `fields` is a
-// one-line alternative that reads (`run_line`), and a plain line that no key begins
-// (`plain_line_rest`, for stanzas whose skippers end with the line skipper). They go without
-// building an outcome for each line, whose copies of values just written stall.
+// one-line alternative that reads (a one-line alternative that reads settles, so no later
+// alternative would run), and a plain line that no key begins (`plain_line_rest`, for stanzas
+// whose skippers end with the line skipper). They go without building an outcome for each
+// line, whose copies of values just written stall.
 template <class Record, std::size_t N, class Attribute>
 SkipResult read_attributes_in_place(std::string_view text,
                                     const KeyDispatch<KeyedField<Record>, N>& fields,
                                     Record& record, bool one_or_more, Attribute&& attribute) {
   for (bool first = true;; first = false) {
     const auto t = skip_white_space(text);
-    if (auto rest = fields.run_line(t, record)) {
+    const KeyedField<Record>* keyed = fields.first_beginning(t);
+    const auto rest = keyed == nullptr ? plain_line_rest(t)
+                      : keyed->form != KeyedField<Record>::Form::Block ? keyed->read_line(t, record)
+                                                                        : std::nullopt;
+    if (rest) {
       text = *rest;
       continue;
-    }
-    if (!fields.any_key_begins(t)) {
-      if (auto rest = plain_line_rest(t)) {
-        text = *rest;
-        continue;
-      }
     }
     auto r = attribute(t);
     if (!r) {
