@@ -258,11 +258,9 @@ ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text
     if (!type) return refused(type.error());
     return Parsed<DataGroupAttribute>{type->rest, {DataGroupAttributeKind::Type, type->value}};
   }
-  SkipResult skipped = parse_error(line, ParseErrorKind::Tag);
-  if (may_open_word_block(line)) skipped = skip_brace_block(line, memo);
-  if (!skipped) skipped = skip_unknown_line(line, memo);
   // Where nothing can be skipped (the stanza's "}"), the outcome is that of a missing key.
-  if (!skipped) return parse_error(line, ParseErrorKind::Tag);
+  auto skipped = skip_unread_line(line, memo);
+  if (!skipped) return pass_on(skipped);
   return Parsed<DataGroupAttribute>{skip_white_space(*skipped), DataGroupAttribute{}};
 }
 

@@ -167,6 +167,14 @@ SkipResult skip_unknown_line(std::string_view text, WalkMemo* memo) {
   return skip_white_space(text.substr(i));
 }
 
+SkipResult skip_unread_line(std::string_view text, WalkMemo* memo) {
+  SkipResult skipped = parse_error(text, ParseErrorKind::Tag);
+  if (may_open_word_block(text)) skipped = skip_brace_block(text, memo);
+  if (!skipped) skipped = skip_unknown_line(text, memo);
+  if (!skipped) return parse_error(text, ParseErrorKind::Tag);
+  return skipped;
+}
+
 bool begins_with_key(std::string_view text, std::string_view key) {
   if (!text.starts_with(key)) return false;
   if (text.size() == key.size()) return true;

@@ -46,6 +46,11 @@ bool may_open_word_block(std::string_view text);
 // run over line ends); white space.
 SkipResult skip_unknown_line(std::string_view text, WalkMemo* memo = nullptr);
 
+// A line of a data group or a partition that none of its keys begins, passed over: the block
+// opened on its first word (flat or not), else the line; an Error at `text` where neither can
+// be taken (the stanza's closing "}").
+SkipResult skip_unread_line(std::string_view text, WalkMemo* memo = nullptr);
+
 // Whether `text` begins with `key` followed by a blank, "{", a line end or the end of the text:
 // a line that a stanza's rule for that key must read.
 bool begins_with_key(std::string_view text, std::string_view key);

@@ -22,10 +22,8 @@ ParseResult<PartitionAttribute> parse_partition_attribute(std::string_view text,
   // Lines of the keys read here must follow their rule; every other line (traffic-group lines,
   // which every partition of a device group carries) is passed over.
   if (!begins_with_key(at_key, "default-route-domain") && !begins_with_key(at_key, "description")) {
-    SkipResult skipped = parse_error(at_key, ParseErrorKind::Tag);
-    if (may_open_word_block(at_key)) skipped = skip_brace_block(at_key, memo);
-    if (!skipped) skipped = skip_unknown_line(at_key, memo);
-    if (!skipped) return parse_error(at_key, ParseErrorKind::Tag);
+    auto skipped = skip_unread_line(at_key, memo);
+    if (!skipped) return pass_on(skipped);
     return Parsed<PartitionAttribute>{*skipped, PartitionAttribute{}};
   }
   // A route domain that is not a number from 0 to 65535 is an ordinary error, so that a stanza
