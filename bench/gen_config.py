@@ -295,7 +295,7 @@ def generate(size, seed, out):
     g = Gen(seed)
     r = g.r
     written = 0
-    header = ["#TMSH-VERSION: 15.1.0", ""]
+    header = ["# configuration generated for the benchmarks", ""]
     for name in PARTITIONS:
         header += g.partition(name)
     chunk = "\n".join(header) + "\n"

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "entities/f5/ltm/walker.hpp"
+#include "ltm/walker.hpp"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "entities/f5/ltm/walker.hpp"
+#include "ltm/walker.hpp"
 #include "formats/json_writer.hpp"
 #include "formats/toml_writer.hpp"
 #include "formats/yaml_writer.hpp"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "entities/f5/ltm/destination.hpp"
+#include "ltm/destination.hpp"
 #include "fuzz_support.hpp"
 
 namespace {

@@ -9,13 +9,13 @@
 #include <string_view>
 #include <utility>
 
-#include "entities/f5/ltm/data_group.hpp"
-#include "entities/f5/ltm/partition.hpp"
-#include "entities/f5/ltm/pool.hpp"
-#include "entities/f5/ltm/snat_pool.hpp"
-#include "entities/f5/ltm/unicode.hpp"
-#include "entities/f5/ltm/virtual_server.hpp"
-#include "entities/f5/ltm/walker.hpp"
+#include "ltm/data_group.hpp"
+#include "ltm/partition.hpp"
+#include "ltm/pool.hpp"
+#include "ltm/snat_pool.hpp"
+#include "ltm/unicode.hpp"
+#include "ltm/virtual_server.hpp"
+#include "ltm/walker.hpp"
 
 namespace tolvek::reference {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "entities/f5/ltm/walker.hpp"
+#include "ltm/walker.hpp"
 #include "format_fuzz.hpp"
 #include "records/ltm_record.hpp"
 #include "reference_walk.hpp"

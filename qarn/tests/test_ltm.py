@@ -10,7 +10,7 @@ import qarn
 # is out of range, an external data group, a pool whose name is no object path, and an
 # unfinished stanza at the very end.
 CONFIG = """\
-#TMSH-VERSION: 17.1.0
+# configuration of a test site
 
 auth partition Tenant_C {
     default-route-domain 4

@@ -16,7 +16,7 @@ import unicodedata
 import pytest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-HEADER = os.path.join(ROOT, "tolvek/src/entities/f5/ltm/ltm_path.hpp")
+HEADER = os.path.join(ROOT, "tolvek/src/ltm/ltm_path.hpp")
 GROUPS = ("partition", "name", "rd", "port", "svc")
 
 WHITE_SPACE = ("\t\n\x0b\x0c\r \x85\xa0\u1680" + "".join(map(chr, range(0x2000, 0x200B)))

@@ -30,6 +30,9 @@ def test_includes_point_down_the_layers():
         for f in files:
             for n, line in enumerate(f.read_text().splitlines(), 1):
                 m = include.match(line)
-                if m and m.group(1).startswith(banned):
+                # The core's headers are included as "ltm/..." too; only a header of this
+                # module's own folders counts.
+                if m and m.group(1).startswith(banned) and (
+                        m.group(1) == "Python.h" or (SRC / m.group(1)).exists()):
                     offenders.append(f"{f.relative_to(SRC)}:{n}: {m.group(1)}")
     assert offenders == []

@@ -1,4 +1,4 @@
-#include "entities/f5/ltm/data_group.hpp"
+#include "ltm/data_group.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "entities/f5/ltm/error_text.hpp"
+#include "ltm/error_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "entities/f5/ltm/grammar.hpp"
+#include "ltm/grammar.hpp"
 
 #include <gtest/gtest.h>
 

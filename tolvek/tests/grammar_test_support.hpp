@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "entities/f5/ltm/grammar.hpp"
+#include "ltm/grammar.hpp"
 
 namespace tolvek::testing {
 

@@ -1,4 +1,4 @@
-#include "entities/f5/ltm/ltm_path.hpp"
+#include "ltm/ltm_path.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "entities/f5/ltm/nested_block.hpp"
+#include "ltm/nested_block.hpp"
 
 #include <gtest/gtest.h>
 

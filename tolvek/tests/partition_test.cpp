@@ -1,8 +1,8 @@
-#include "entities/f5/ltm/partition.hpp"
+#include "ltm/partition.hpp"
 
 #include <gtest/gtest.h>
 
-#include "entities/f5/ltm/error_text.hpp"
+#include "ltm/error_text.hpp"
 #include "grammar_test_support.hpp"
 
 namespace tolvek {

@@ -1,4 +1,4 @@
-#include "entities/f5/ltm/pool.hpp"
+#include "ltm/pool.hpp"
 
 #include <gtest/gtest.h>
 

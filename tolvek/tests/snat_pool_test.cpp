@@ -1,9 +1,9 @@
-#include "entities/f5/ltm/snat_pool.hpp"
+#include "ltm/snat_pool.hpp"
 
 #include <gtest/gtest.h>
 
-#include "entities/f5/ltm/error_text.hpp"
-#include "entities/f5/ltm/record_accessors.hpp"
+#include "ltm/error_text.hpp"
+#include "ltm/record_accessors.hpp"
 #include "grammar_test_support.hpp"
 
 namespace tolvek {

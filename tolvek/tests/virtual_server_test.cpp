@@ -1,4 +1,4 @@
-#include "entities/f5/ltm/virtual_server.hpp"
+#include "ltm/virtual_server.hpp"
 
 #include <gtest/gtest.h>
 

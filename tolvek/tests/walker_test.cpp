@@ -1,4 +1,4 @@
-#include "entities/f5/ltm/walker.hpp"
+#include "ltm/walker.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ std::string walk(std::string_view text) {
 }
 
 constexpr std::string_view kMixed =
-    "#TMSH-VERSION: 15.1.0\n"
+    "# configuration of a test site\n"
     "\n"
     "auth partition Tenant1 {\n"
     "    default-route-domain 10\n"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "entities/f5/ltm/walker.hpp"
+#include "ltm/walker.hpp"
 #include "grammar_test_support.hpp"
 
 namespace tolvek {

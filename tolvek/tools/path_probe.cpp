@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "entities/f5/ltm/ltm_path.hpp"
-#include "entities/f5/ltm/unicode.hpp"
+#include "ltm/ltm_path.hpp"
+#include "ltm/unicode.hpp"
 
 namespace {
 

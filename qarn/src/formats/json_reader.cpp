@@ -18,7 +18,7 @@
 #include <string>
 #include <type_traits>
 
-#include "entities/f5/ltm/error_text.hpp"
+#include "ltm/error_text.hpp"
 #include "formats/record_reader.hpp"
 #include "records/ltm_record.hpp"
 #include "records/record_text.hpp"

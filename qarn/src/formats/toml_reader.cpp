@@ -19,7 +19,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "entities/f5/ltm/error_text.hpp"
+#include "ltm/error_text.hpp"
 #include "formats/record_reader.hpp"
 #include "formats/toml_parser.hpp"
 #include "formats/utf8.hpp"

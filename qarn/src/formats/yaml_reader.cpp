@@ -35,7 +35,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "entities/f5/ltm/error_text.hpp"
+#include "ltm/error_text.hpp"
 #include "formats/record_reader.hpp"
 #include "hashing/keyed_hash.hpp"
 #include "records/ltm_record.hpp"

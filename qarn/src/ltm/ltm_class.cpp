@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "entities/f5/ltm/error_text.hpp"
-#include "entities/f5/ltm/walker.hpp"
+#include "ltm/error_text.hpp"
+#include "ltm/walker.hpp"
 #include "ltm/class_helpers.hpp"
 #include "ltm/data_group_class.hpp"
 #include "ltm/output_methods.hpp"

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "entities/f5/ltm/error_text.hpp"
-#include "entities/f5/ltm/partition.hpp"
-#include "entities/f5/ltm/unicode.hpp"
+#include "ltm/error_text.hpp"
+#include "ltm/partition.hpp"
+#include "ltm/unicode.hpp"
 #include "ltm/class_helpers.hpp"
 #include "ltm/output_methods.hpp"
 #include "ltm/reading_methods.hpp"

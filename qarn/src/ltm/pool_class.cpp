@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "entities/f5/ltm/error_text.hpp"
-#include "entities/f5/ltm/pool.hpp"
-#include "entities/f5/ltm/unicode.hpp"
+#include "ltm/error_text.hpp"
+#include "ltm/pool.hpp"
+#include "ltm/unicode.hpp"
 #include "ltm/class_helpers.hpp"
 #include "ltm/ltm_path_class.hpp"
 #include "ltm/output_methods.hpp"

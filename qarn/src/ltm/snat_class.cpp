@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "entities/f5/ltm/error_text.hpp"
-#include "entities/f5/ltm/snat_pool.hpp"
-#include "entities/f5/ltm/unicode.hpp"
+#include "ltm/error_text.hpp"
+#include "ltm/snat_pool.hpp"
+#include "ltm/unicode.hpp"
 #include "ltm/ltm_path_class.hpp"
 #include "ltm/class_helpers.hpp"
 #include "ltm/output_methods.hpp"

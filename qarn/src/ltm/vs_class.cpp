@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "entities/f5/ltm/error_text.hpp"
-#include "entities/f5/ltm/virtual_server.hpp"
-#include "entities/f5/ltm/unicode.hpp"
+#include "ltm/error_text.hpp"
+#include "ltm/virtual_server.hpp"
+#include "ltm/unicode.hpp"
 #include "ltm/class_helpers.hpp"
 #include "ltm/ltm_path_class.hpp"
 #include "ltm/output_methods.hpp"

@@ -3,7 +3,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "entities/f5/ltm/entities.hpp"
+#include "ltm/entities.hpp"
 #include "hashing/keyed_hash.hpp"
 #include "records/record_text.hpp"
 

@@ -1,8 +1,8 @@
 #include "records/ltm_path_record.hpp"
 
-#include "entities/f5/ltm/ltm_path.hpp"
-#include "entities/f5/ltm/service_port.hpp"
-#include "entities/f5/ltm/unicode.hpp"
+#include "ltm/ltm_path.hpp"
+#include "ltm/service_port.hpp"
+#include "ltm/unicode.hpp"
 
 namespace qarn {
 

@@ -1,6 +1,6 @@
 #include "records/ltm_record.hpp"
 
-#include "entities/f5/ltm/walker.hpp"
+#include "ltm/walker.hpp"
 #include "records/record_text.hpp"
 
 namespace qarn {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "entities/f5/ltm/grammar.hpp"
+#include "ltm/grammar.hpp"
 #include "records/data_group_record.hpp"
 #include "records/partition_record.hpp"
 #include "records/pool_record.hpp"

@@ -1,6 +1,6 @@
 #include "records/partition_record.hpp"
 
-#include "entities/f5/ltm/entities.hpp"
+#include "ltm/entities.hpp"
 #include "records/record_text.hpp"
 
 namespace qarn {

@@ -1,7 +1,7 @@
 #include "records/pool_record.hpp"
 
-#include "entities/f5/ltm/destination.hpp"
-#include "entities/f5/ltm/pool.hpp"
+#include "ltm/destination.hpp"
+#include "ltm/pool.hpp"
 #include "records/record_text.hpp"
 
 namespace qarn {

@@ -1,6 +1,6 @@
 #include "records/record_walk.hpp"
 
-#include "entities/f5/ltm/unicode.hpp"
+#include "ltm/unicode.hpp"
 
 namespace qarn {
 

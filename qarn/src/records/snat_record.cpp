@@ -1,6 +1,6 @@
 #include "records/snat_record.hpp"
 
-#include "entities/f5/ltm/record_accessors.hpp"
+#include "ltm/record_accessors.hpp"
 #include "records/record_text.hpp"
 
 namespace qarn {

@@ -1,7 +1,7 @@
 #include "records/vs_record.hpp"
 
-#include "entities/f5/ltm/error_text.hpp"
-#include "entities/f5/ltm/virtual_server.hpp"
+#include "ltm/error_text.hpp"
+#include "ltm/virtual_server.hpp"
 #include "records/record_text.hpp"
 
 namespace qarn {

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "entities/f5/ltm/data_group.hpp"
-#include "entities/f5/ltm/partition.hpp"
-#include "entities/f5/ltm/snat_pool.hpp"
+#include "ltm/data_group.hpp"
+#include "ltm/partition.hpp"
+#include "ltm/snat_pool.hpp"
 #include "formats/yaml_writer.hpp"
 #include "records/ltm_record.hpp"
 
@@ -80,9 +80,9 @@ TEST(Conversions, DataGroupKeepsTextOrder) {
 }  // namespace
 }  // namespace qarn
 
-#include "entities/f5/ltm/pool.hpp"
-#include "entities/f5/ltm/virtual_server.hpp"
-#include "entities/f5/ltm/walker.hpp"
+#include "ltm/pool.hpp"
+#include "ltm/virtual_server.hpp"
+#include "ltm/walker.hpp"
 
 namespace qarn {
 namespace {

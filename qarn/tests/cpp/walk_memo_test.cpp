@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "../../../fuzz/reference_walk.hpp"
-#include "entities/f5/ltm/walker.hpp"
+#include "ltm/walker.hpp"
 #include "records/ltm_record.hpp"
 
 namespace qarn {

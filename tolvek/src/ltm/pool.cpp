@@ -1,10 +1,10 @@
-#include "entities/f5/ltm/pool.hpp"
+#include "ltm/pool.hpp"
 
 #include <array>
 #include <utility>
 
-#include "entities/f5/ltm/nested_block.hpp"
-#include "entities/f5/ltm/walk_memo.hpp"
+#include "ltm/nested_block.hpp"
+#include "ltm/walk_memo.hpp"
 
 namespace tolvek {
 namespace {

@@ -1,4 +1,4 @@
-#include "entities/f5/ltm/snat_pool.hpp"
+#include "ltm/snat_pool.hpp"
 
 namespace tolvek {
 

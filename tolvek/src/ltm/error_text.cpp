@@ -1,10 +1,10 @@
-#include "entities/f5/ltm/error_text.hpp"
+#include "ltm/error_text.hpp"
 
 #include <unicode/uchar.h>
 
 #include <charconv>
 
-#include "entities/f5/ltm/unicode.hpp"
+#include "ltm/unicode.hpp"
 
 namespace tolvek {
 namespace {

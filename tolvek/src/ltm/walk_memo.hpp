@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "entities/f5/ltm/pool.hpp"
+#include "ltm/pool.hpp"
 
 namespace tolvek {
 

@@ -1,4 +1,4 @@
-#include "entities/f5/ltm/destination.hpp"
+#include "ltm/destination.hpp"
 
 namespace tolvek {
 namespace {

@@ -1,4 +1,4 @@
-#include "entities/f5/ltm/record_accessors.hpp"
+#include "ltm/record_accessors.hpp"
 
 namespace tolvek {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "entities/f5/ltm/entities.hpp"
+#include "ltm/entities.hpp"
 
 namespace tolvek {
 

@@ -1,6 +1,6 @@
-#include "entities/f5/ltm/partition.hpp"
+#include "ltm/partition.hpp"
 
-#include "entities/f5/ltm/nested_block.hpp"
+#include "ltm/nested_block.hpp"
 
 namespace tolvek {
 

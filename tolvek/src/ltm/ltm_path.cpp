@@ -1,6 +1,6 @@
-#include "entities/f5/ltm/ltm_path.hpp"
+#include "ltm/ltm_path.hpp"
 
-#include "entities/f5/ltm/unicode.hpp"
+#include "ltm/unicode.hpp"
 
 namespace tolvek {
 namespace {

@@ -25,10 +25,10 @@
 #include <variant>
 #include <vector>
 
-#include "entities/f5/ltm/entities.hpp"
-#include "entities/f5/ltm/grammar.hpp"
-#include "entities/f5/ltm/pool.hpp"
-#include "entities/f5/ltm/virtual_server.hpp"
+#include "ltm/entities.hpp"
+#include "ltm/grammar.hpp"
+#include "ltm/pool.hpp"
+#include "ltm/virtual_server.hpp"
 
 namespace tolvek {
 

@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "entities/f5/ltm/grammar.hpp"
+#include "ltm/grammar.hpp"
 
 namespace tolvek {
 

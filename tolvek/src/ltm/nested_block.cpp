@@ -1,8 +1,8 @@
-#include "entities/f5/ltm/nested_block.hpp"
+#include "ltm/nested_block.hpp"
 
 #include <vector>
 
-#include "entities/f5/ltm/walk_memo.hpp"
+#include "ltm/walk_memo.hpp"
 
 namespace tolvek {
 namespace {

@@ -1,13 +1,13 @@
-#include "entities/f5/ltm/walker.hpp"
+#include "ltm/walker.hpp"
 
 #include <array>
 
-#include "entities/f5/ltm/data_group.hpp"
-#include "entities/f5/ltm/nested_block.hpp"
-#include "entities/f5/ltm/partition.hpp"
-#include "entities/f5/ltm/snat_pool.hpp"
-#include "entities/f5/ltm/unicode.hpp"
-#include "entities/f5/ltm/walk_memo.hpp"
+#include "ltm/data_group.hpp"
+#include "ltm/nested_block.hpp"
+#include "ltm/partition.hpp"
+#include "ltm/snat_pool.hpp"
+#include "ltm/unicode.hpp"
+#include "ltm/walk_memo.hpp"
 
 namespace tolvek {
 namespace {

@@ -1,4 +1,4 @@
-#include "entities/f5/ltm/service_port.hpp"
+#include "ltm/service_port.hpp"
 
 namespace tolvek {
 

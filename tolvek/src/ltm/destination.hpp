@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "entities/f5/ltm/entities.hpp"
-#include "entities/f5/ltm/grammar.hpp"
+#include "ltm/entities.hpp"
+#include "ltm/grammar.hpp"
 
 namespace tolvek {
 

@@ -1,9 +1,9 @@
-#include "entities/f5/ltm/virtual_server.hpp"
+#include "ltm/virtual_server.hpp"
 
 #include <array>
 #include <utility>
 
-#include "entities/f5/ltm/nested_block.hpp"
+#include "ltm/nested_block.hpp"
 
 namespace tolvek {
 namespace {

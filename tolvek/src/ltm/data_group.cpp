@@ -1,11 +1,11 @@
-#include "entities/f5/ltm/data_group.hpp"
+#include "ltm/data_group.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <optional>
 
-#include "entities/f5/ltm/nested_block.hpp"
-#include "entities/f5/ltm/walk_memo.hpp"
+#include "ltm/nested_block.hpp"
+#include "ltm/walk_memo.hpp"
 #include "hashing/keyed_hash.hpp"
 
 namespace tolvek {

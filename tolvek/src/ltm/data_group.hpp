@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "entities/f5/ltm/entities.hpp"
-#include "entities/f5/ltm/grammar.hpp"
-#include "entities/f5/ltm/stanza_support.hpp"
+#include "ltm/entities.hpp"
+#include "ltm/grammar.hpp"
+#include "ltm/stanza_support.hpp"
 
 namespace tolvek {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "entities/f5/ltm/grammar.hpp"
+#include "ltm/grammar.hpp"
 
 namespace tolvek {
 

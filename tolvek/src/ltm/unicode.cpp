@@ -1,4 +1,4 @@
-#include "entities/f5/ltm/unicode.hpp"
+#include "ltm/unicode.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "entities/f5/ltm/ltm_path.hpp"
+#include "ltm/ltm_path.hpp"
 
 namespace tolvek {
 

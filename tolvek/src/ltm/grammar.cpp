@@ -1,9 +1,9 @@
-#include "entities/f5/ltm/grammar.hpp"
+#include "ltm/grammar.hpp"
 
 #include <algorithm>
 
-#include "entities/f5/ltm/ltm_path.hpp"
-#include "entities/f5/ltm/walk_memo.hpp"
+#include "ltm/ltm_path.hpp"
+#include "ltm/walk_memo.hpp"
 
 namespace tolvek {
 namespace {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <variant>
 
-#include "entities/f5/ltm/grammar.hpp"
+#include "ltm/grammar.hpp"
 
 namespace tolvek {
 

@@ -29,9 +29,9 @@
 #include <variant>
 #include <vector>
 
-#include "entities/f5/ltm/grammar.hpp"
-#include "entities/f5/ltm/ltm_path.hpp"
-#include "entities/f5/ltm/stanza_support.hpp"
+#include "ltm/grammar.hpp"
+#include "ltm/ltm_path.hpp"
+#include "ltm/stanza_support.hpp"
 
 namespace tolvek {
 
