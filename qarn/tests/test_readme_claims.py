@@ -375,3 +375,17 @@ def test_reader_messages_place_the_failure():
     assert failure(qarn.Pool.from_toml, 'name = "p"\n[[members]]\nratio = 2\n') == (
         "TOML parse error at line 2, column 1\n  |\n2 | [[members]]\n  | ^^^^^^^^^^^\n"
         "missing field `name`\n")
+
+
+# Lines of an unknown block between `metadata {` and its `}`: the virtual server's pool, read
+# after the block, shows whether the block ended where it should.
+@pytest.mark.parametrize("lines", [
+    ['        k {', '            value "a { b"', '        }'],
+    ['        note {"a}b"}'],
+    ['        k {', '            value a"x', '        }', '        other y"z'],
+    ['        k {', '            value "a', '        }'],
+])
+def test_quotes_in_skipped_text(lines):
+    text = ("ltm virtual /Common/v {\n    destination /Common/10.0.0.1:80\n    metadata {\n"
+            + "".join(line + "\n" for line in lines) + "    }\n    pool /Common/p\n}\n")
+    assert [vs.pool.val() for vs in qarn.LTM(text).virtual_servers] == ["/Common/p"]
