@@ -60,8 +60,11 @@ class CMakeBuild(build_ext):
 
 setup(
     # The module is one compiled extension; the directories at the top are C++ sources, not
-    # Python packages, so package discovery must stay off.
-    packages=[],
+    # Python packages, so package discovery must stay off. Its types travel beside it as a
+    # stub-only package, the form that type checkers look for next to a single-file module.
+    packages=["qarn-stubs"],
+    package_dir={"qarn-stubs": "qarn/stubs/qarn-stubs"},
+    package_data={"qarn-stubs": ["__init__.pyi"]},
     py_modules=[],
     ext_modules=[CMakeExtension("qarn")],
     cmdclass={"build_ext": CMakeBuild},
