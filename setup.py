@@ -17,6 +17,8 @@ ROOT = Path(__file__).resolve().parent
 # Everything setuptools writes goes under build-pip/, apart from the CMake trees of the
 # Makefile (build/, build-asan/) and ignored by git like them.
 BUILD_BASE = "build-pip"
+# The stub package's data is listed by egg_info before anything else has made the directory.
+(ROOT / BUILD_BASE).mkdir(exist_ok=True)
 
 
 class CMakeExtension(Extension):
