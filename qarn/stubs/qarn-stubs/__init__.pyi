@@ -46,7 +46,8 @@ class LtmPath:
     def __ne__(self, value: object, /) -> bool: ...
     __hash__: ClassVar[None]  # type: ignore[assignment]
 
-# The whole configuration. LTM(text) never fails: what it cannot read it leaves out.
+# The whole configuration. LTM(text) does not fail on what the text holds: a stanza that does
+# not parse is left out.
 @final
 class LTM:
     partitions: list[partition]
