@@ -20,12 +20,12 @@
 #include <string_view>
 
 #include "binding/binding.hpp"
-#include "dict_writer.hpp"
 #include "formats/csv_writer.hpp"
 #include "formats/json_writer.hpp"
 #include "formats/toml_writer.hpp"
 #include "formats/utf8.hpp"
 #include "formats/yaml_writer.hpp"
+#include "ltm/dict_writer.hpp"
 
 namespace qarn::output {
 
