@@ -93,12 +93,6 @@ void fill_pool_member_from_entity(PoolMember& member, const tolvek::PoolMemberEn
   member.ratio = entity.ratio;
 }
 
-PoolMember pool_member_from_entity(const tolvek::PoolMemberEntity& entity) {
-  PoolMember member;
-  fill_pool_member_from_entity(member, entity);
-  return member;
-}
-
 void fill_pool_from_entity(Pool& pool, const tolvek::PoolEntity& entity) {
   set_text(pool.name.text, entity.name.text);
   pool.members.reserve(entity.members.size());

@@ -67,20 +67,11 @@ void set_virtual_name(Virtual& vs, std::string_view text) {
 
 namespace {
 
-std::optional<std::string> copy_optional(std::optional<std::string_view> text) {
-  if (!text) return std::nullopt;
-  return std::string(*text);
-}
-
 std::vector<std::string> copy_texts(const std::vector<std::string_view>& texts) {
   return std::vector<std::string>(texts.begin(), texts.end());
 }
 
 }  // namespace
-
-Profile profile_from_entity(const tolvek::ProfileEntity& entity) {
-  return Profile{std::string(entity.name), copy_optional(entity.context)};
-}
 
 void fill_virtual_from_entity(Virtual& vs, const tolvek::VirtualEntity& entity) {
   // The paths come trimmed from the grammar, so they are copied as they are.

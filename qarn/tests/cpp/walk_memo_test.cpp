@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "../../../fuzz/reference_records.hpp"
 #include "../../../fuzz/reference_walk.hpp"
 #include "ltm/walker.hpp"
 #include "records/ltm_record.hpp"
@@ -57,9 +58,9 @@ std::string repeated(std::string_view unit, int times, std::string_view tail = {
 }
 
 Ltm walk(std::string_view text) {
-  auto walked = tolvek::parse_ltm_config(text);
+  auto walked = ltm_from_text(text);
   EXPECT_TRUE(walked.has_value());
-  return ltm_from_entity(std::move(walked->value));
+  return walked ? std::move(*walked) : Ltm{};
 }
 
 // The same outcome: the same record and rest, or the same error (kind and place).
@@ -95,7 +96,7 @@ void expect_same_as_without_memo(std::string_view text) {
   auto reference = tolvek::reference::walk_without_memo(text);
   EXPECT_EQ(walked->rest.size(), reference.rest.size());
   EXPECT_TRUE(walked->value == reference.value);
-  const Ltm expected = ltm_from_entity(std::move(reference.value));
+  const Ltm expected = reference::ltm_from_entity(reference.value);
   // LTM(text) converts each record as the walk reads it.
   auto direct = ltm_from_text(text);
   ASSERT_TRUE(direct.has_value());
