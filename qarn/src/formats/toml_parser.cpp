@@ -124,7 +124,8 @@ class Parser : Scanner {
   enum class KeyContext { line, header, inline_first, inline_next };
 
   bool fail(std::size_t where, std::string message);
-  bool fail(const ScanError& error) { return fail(error.where, scan_message(error.fault)); }
+  // A scanning step's fault, at the byte where the step left the cursor.
+  bool fail(Fault fault) { return fail(pos_, scan_message(fault)); }
   bool fail_syntax(std::size_t where, std::string_view label,
                    std::initializer_list<std::string_view> expected, std::string_view reason = {}) {
     return fail(where, syntax_message(label, expected, reason));
@@ -159,7 +160,7 @@ class Parser : Scanner {
   NodeId parse_date_time(bool has_date);
   bool parse_time(DateTime& value);
   bool two_digits(std::uint8_t& out, std::string_view label);
-  NodeId string_value(std::size_t start, const Scanned<Content>& content);
+  NodeId string_value();
   // The content as the document keeps it: a view into the text, or a copy in its storage.
   std::string_view keep(const Content& content) {
     return content.copied ? store(content.text) : content.text;
@@ -404,7 +405,7 @@ bool Parser::line_end(std::string_view label) {
   if (cur() == '#' && !comment()) {
     return false;
   }
-  if (cur() < 0 || take_line_end()) {
+  if (take_line_end() || cur() < 0) {
     return true;
   }
   return fail_syntax(pos_, label, {"newline", "`#`"});
@@ -416,11 +417,11 @@ bool Parser::parse_key(KeyContext context) {
     const int c = cur();
     KeyPart part;
     if (c == '"' || c == '\'') {
-      const Scanned<Content> content = c == '"' ? basic_string() : literal_string();
-      if (!content) {
-        return fail(content.error());
+      Content content;
+      if (const Scanned<> read = c == '"' ? basic_string(content) : literal_string(content); !read) {
+        return fail(read.error());
       }
-      part.text = keep(*content);
+      part.text = keep(content);
     } else if (is_bare_key_char(c)) {
       part.text = bare_key();
     } else {
@@ -613,12 +614,8 @@ NodeId Parser::parse_value() {
   const int c = cur();
   switch (c) {
     case '"':
-      return string_value(start, at(pos_ + 1) == '"' && at(pos_ + 2) == '"' ? ml_basic_string()
-                                                                            : basic_string());
     case '\'':
-      return string_value(start, at(pos_ + 1) == '\'' && at(pos_ + 2) == '\''
-                                     ? ml_literal_string()
-                                     : literal_string());
+      return string_value();
     case '[':
       return parse_array();
     case '{':
@@ -664,12 +661,19 @@ NodeId Parser::parse_value() {
   return kNoNode;
 }
 
-NodeId Parser::string_value(std::size_t start, const Scanned<Content>& content) {
-  if (!content) {
-    fail(content.error());
+// Any of the four kinds of string, by its opening delimiter.
+NodeId Parser::string_value() {
+  const std::size_t start = pos_;
+  const int quote = cur();
+  const bool multiline = at(pos_ + 1) == quote && at(pos_ + 2) == quote;
+  Content content;
+  const Scanned<> read = quote == '"' ? (multiline ? ml_basic_string(content) : basic_string(content))
+                                      : (multiline ? ml_literal_string(content) : literal_string(content));
+  if (!read) {
+    fail(read.error());
     return kNoNode;
   }
-  const std::string_view text = keep(*content);
+  const std::string_view text = keep(content);
   const NodeId node = add_node(Kind::string, start, pos_);
   nodes_[node].value_.string = text;
   return node;

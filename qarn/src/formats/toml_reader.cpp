@@ -336,10 +336,23 @@ using toml::Content;
 using toml::Scanned;
 using toml_ways::Declined;
 
-// A step of the line reader: taken, or the text given up to the document.
-template <class T = void>
+// The outcome of a step of the line reader: what it read, or the text given up to the
+// document. `return kDeclined;` gives a text up from any step.
+template <class T>
 using Streamed = std::expected<T, Declined>;
 inline constexpr std::unexpected<Declined> kDeclined{Declined{}};
+
+// A step that reads into its caller's slots: done, or declined. No wider than a bool, since the
+// line reader takes thousands of them per record list.
+class [[nodiscard]] Step {
+ public:
+  constexpr Step() = default;
+  constexpr Step(std::unexpected<Declined>) : done_(false) {}  // NOLINT: `return kDeclined;`
+  constexpr explicit operator bool() const { return done_; }
+
+ private:
+  bool done_ = true;
+};
 
 class LineReader : toml::Scanner {
  public:
@@ -349,7 +362,7 @@ class LineReader : toml::Scanner {
   // sections of the records it holds. Returns at the end of the text, or on a header that
   // belongs to an enclosing record, which is left pending.
   template <class R>
-  Streamed<> read_section(R& record, std::size_t depth);
+  Step read_section(R& record, std::size_t depth);
 
  private:
   // Sections below the root that are followed; no record nests deeper.
@@ -361,12 +374,6 @@ class LineReader : toml::Scanner {
 
   enum class Line { key, header, end, other };
 
-  // The key of a key/value line, and the field of the section's record that it names.
-  struct FieldKey {
-    Content key;
-    FieldIndex field;
-  };
-
   // Where a number or a boolean may end: anything else makes it another form (a float, a
   // date-time, a comment right after it) or an error.
   bool at_value_end() const {
@@ -375,9 +382,9 @@ class LineReader : toml::Scanner {
   }
 
   // Blanks, then the line end or the end of the text.
-  Streamed<> line_end() {
+  Step line_end() {
     skip_blanks();
-    if (cur() < 0 || take_line_end()) return {};
+    if (take_line_end() || cur() < 0) return {};
     return kDeclined;
   }
 
@@ -391,34 +398,34 @@ class LineReader : toml::Scanner {
     return Line::key;
   }
 
-  Streamed<> header();
-  Streamed<Content> key_and_equals();
+  Step header();
+  Step key_and_equals(Content& key);
   template <class R>
-  Streamed<FieldKey> field_key(std::size_t& next);
-  Streamed<std::string_view> string_value();
+  Step field_key(Content& key, FieldIndex& field, std::size_t& next);
+  Step string_value(Content& out);
   Streamed<std::uint64_t> integer();
   Streamed<bool> boolean();
-  Streamed<> skip_value(std::size_t depth);
+  Step skip_value(std::size_t depth);
   template <class Element>
-  Streamed<> array(Element&& element);
+  Step array(Element&& element);
 
   template <class K>
-  Streamed<> value(typename K::value_type& slot);
+  Step value(typename K::value_type& slot);
   template <class K>
-  Streamed<> section(typename K::value_type& slot, std::size_t depth, bool array_of_tables);
-  Streamed<> read_map_section(TextMap& map);
+  Step section(typename K::value_type& slot, std::size_t depth, bool array_of_tables);
+  Step read_map_section(TextMap& map);
 
   // The field `p` of R read from a key/value line, or opened by a header.
   template <class R, std::size_t... I>
-  Streamed<> field_value(R& record, std::size_t p, std::index_sequence<I...>) {
-    Streamed<> read = kDeclined;
+  Step field_value(R& record, std::size_t p, std::index_sequence<I...>) {
+    Step read = kDeclined;
     static_cast<void>(((p == I && (read = value<typename field_at<R, I>::kind>(field_at<R, I>::slot(record)), true)) || ...));
     return read;
   }
   template <class R, std::size_t... I>
-  Streamed<> field_section(R& record, std::size_t p, std::size_t depth, bool array_of_tables,
+  Step field_section(R& record, std::size_t p, std::size_t depth, bool array_of_tables,
                            std::index_sequence<I...>) {
-    Streamed<> read = kDeclined;
+    Step read = kDeclined;
     static_cast<void>(((p == I && (read = section<typename field_at<R, I>::kind>(
                                        field_at<R, I>::slot(record), depth, array_of_tables),
                                    true)) ||
@@ -436,7 +443,7 @@ class LineReader : toml::Scanner {
 };
 
 // A header of bare keys without blanks: [a.b] or [[a.b]], then the line end.
-Streamed<> LineReader::header() {
+Step LineReader::header() {
   ++pos_;
   header_array_ = cur() == '[';
   if (header_array_) ++pos_;
@@ -460,21 +467,18 @@ Streamed<> LineReader::header() {
 
 // A bare or double-quoted key, blanks, the equals sign and blanks. A key that had to be copied
 // lives in the scanner's scratch room until the next string is read.
-Streamed<Content> LineReader::key_and_equals() {
-  Content key;
+Step LineReader::key_and_equals(Content& key) {
   if (cur() == '"') {
-    const Scanned<Content> quoted = basic_string();
-    if (!quoted) return kDeclined;
-    key = *quoted;
+    if (!basic_string(key)) return kDeclined;
   } else {
-    key.text = bare_key();
+    key = {bare_key()};
     if (key.text.empty()) return kDeclined;
   }
   skip_blanks();
   if (cur() != '=') return kDeclined;
   ++pos_;
   skip_blanks();
-  return key;
+  return {};
 }
 
 // The key of a key/value line in a section of R, and the equals sign, with the field the key
@@ -485,11 +489,12 @@ Streamed<Content> LineReader::key_and_equals() {
 // no bare key byte follows; none stands twice in the list, so where the search starts cannot
 // change the field found: the one that the record's own matcher finds.
 template <class R>
-Streamed<LineReader::FieldKey> LineReader::field_key(std::size_t& next) {
+Step LineReader::field_key(Content& key, FieldIndex& field, std::size_t& next) {
   static_assert(keys_are_bare_and_distinct<R>());
   const auto& keys = record_keys<R>;
+  field.reset();
   if (cur() != '"') {
-    const std::string_view rest = text_.substr(pos_);
+    const std::string_view rest(text_.data() + pos_, text_.size() - pos_);
     for (std::size_t n = 0, i = next; n < keys.size(); ++n, ++i) {
       if (i == keys.size()) i = 0;
       const std::string_view candidate = keys[i];
@@ -498,33 +503,37 @@ Streamed<LineReader::FieldKey> LineReader::field_key(std::size_t& next) {
           (rest.size() == candidate.size() ||
            (toml::kByteClasses[static_cast<unsigned char>(rest[candidate.size()])] & toml::kBareKeyByte) == 0)) {
         next = i + 1;
+        field = i;
+        key = {std::string_view(rest.data(), candidate.size())};
         pos_ += candidate.size();
         skip_blanks();
         if (cur() != '=') return kDeclined;
         ++pos_;
         skip_blanks();
-        return FieldKey{{rest.substr(0, candidate.size())}, i};
+        return {};
       }
     }
     // A bare key that is none of the record's.
-    const auto key = key_and_equals();
-    if (!key) return kDeclined;
-    return FieldKey{*key, std::nullopt};
+    return key_and_equals(key);
   }
-  const auto key = key_and_equals();
-  if (!key) return kDeclined;
-  const FieldIndex field = identify_field<R>(key->text);
+  if (!key_and_equals(key)) return kDeclined;
+  field = identify_field<R>(key.text);
   if (field) next = *field + 1;
-  return FieldKey{*key, field};
+  return {};
 }
 
 // A single-line string; a multi-line one is left to the document.
-Streamed<std::string_view> LineReader::string_value() {
+Step LineReader::string_value(Content& out) {
   const int c = cur();
-  if ((c != '"' && c != '\'') || (at(pos_ + 1) == c && at(pos_ + 2) == c)) return kDeclined;
-  const Scanned<Content> content = c == '"' ? basic_string() : literal_string();
-  if (!content) return kDeclined;
-  return content->text;
+  if (c == '"') {
+    if (at(pos_ + 1) == '"' && at(pos_ + 2) == '"') return kDeclined;
+    return basic_string(out) ? Step() : kDeclined;
+  }
+  if (c == '\'') {
+    if (at(pos_ + 1) == '\'' && at(pos_ + 2) == '\'') return kDeclined;
+    return literal_string(out) ? Step() : kDeclined;
+  }
+  return kDeclined;
 }
 
 // A decimal integer without a sign, read by the parser's own steps, so that it is the same
@@ -553,10 +562,11 @@ Streamed<bool> LineReader::boolean() {
 
 // The value of a key that the record does not have: checked as the parser would check it, and
 // dropped.
-Streamed<> LineReader::skip_value(std::size_t depth) {
+Step LineReader::skip_value(std::size_t depth) {
   const int c = cur();
   if (c == '"' || c == '\'') {
-    if (!string_value()) return kDeclined;
+    Content text;
+    if (!string_value(text)) return kDeclined;
     return {};
   }
   if (c == '[') {
@@ -574,7 +584,7 @@ Streamed<> LineReader::skip_value(std::size_t depth) {
 // On '[': the elements, each read by `element` from its first byte, with the parser's rules
 // for the blanks, line ends and commas between them.
 template <class Element>
-Streamed<> LineReader::array(Element&& element) {
+Step LineReader::array(Element&& element) {
   ++pos_;
   for (;;) {
     skip_array_blanks();
@@ -596,16 +606,16 @@ Streamed<> LineReader::array(Element&& element) {
 // declined where that would fail, and for a record, a non-empty list of records or a map
 // written inline, which are left to the document.
 template <class K>
-Streamed<> LineReader::value(typename K::value_type& slot) {
+Step LineReader::value(typename K::value_type& slot) {
   if constexpr (std::is_same_v<K, kind::Text>) {
-    const auto text = string_value();
-    if (!text) return kDeclined;
-    store_text(slot, *text);
+    Content text;
+    if (!string_value(text)) return kDeclined;
+    store_text(slot, text.text);
     return {};
   } else if constexpr (std::is_same_v<K, kind::OptionalText>) {
-    const auto text = string_value();
-    if (!text) return kDeclined;
-    store_text(slot.emplace(), *text);
+    Content text;
+    if (!string_value(text)) return kDeclined;
+    store_text(slot.emplace(), text.text);
     return {};
   } else if constexpr (std::is_same_v<K, kind::U16>) {
     const auto number = integer();
@@ -624,16 +634,16 @@ Streamed<> LineReader::value(typename K::value_type& slot) {
     // Only the empty list, as the writer writes it; records written inline are left to the
     // document.
     if (cur() != '[') return kDeclined;
-    return array([]() -> Streamed<> { return kDeclined; });
+    return array([]() -> Step { return kDeclined; });
   } else if constexpr (std::is_same_v<K, kind::PairList>) {
     // Element 0 of a pair as text, element 1 as a list of text; the tree reader ignores any
     // further elements, which are only checked.
     if (cur() != '[') return kDeclined;
-    return array([&]() -> Streamed<> {
+    return array([&]() -> Step {
       if (cur() != '[') return kDeclined;
       PolicyPair& pair = slot.emplace_back();
       std::size_t index = 0;
-      const Streamed<> elements = array([&] {
+      const Step elements = array([&] {
         switch (index++) {
           case 0:
             return value<kind::Text>(pair.first);
@@ -654,7 +664,7 @@ Streamed<> LineReader::value(typename K::value_type& slot) {
 // The section that a header opens for a field of kind K: an element of a list of records for
 // [[k]], a record, a present optional record or a map for [k].
 template <class K>
-Streamed<> LineReader::section(typename K::value_type& slot, std::size_t depth, bool array_of_tables) {
+Step LineReader::section(typename K::value_type& slot, std::size_t depth, bool array_of_tables) {
   if constexpr (is_record_list<K>) {
     if (!array_of_tables) return kDeclined;
     return read_section(slot.emplace_back(), depth);
@@ -673,7 +683,7 @@ Streamed<> LineReader::section(typename K::value_type& slot, std::size_t depth, 
 }
 
 template <class R>
-Streamed<> LineReader::read_section(R& record, std::size_t depth) {
+Step LineReader::read_section(R& record, std::size_t depth) {
   constexpr auto kIndices = std::make_index_sequence<RecordTable<R>::Fields::size>{};
   std::uint64_t given = 0;
   std::uint64_t arrays = 0;  // fields given as arrays of tables
@@ -688,20 +698,20 @@ Streamed<> LineReader::read_section(R& record, std::size_t depth) {
       break;
     }
     if (line != Line::key) return kDeclined;
-    const auto key = field_key<R>(next_field);
-    if (!key) return kDeclined;
-    if (key->field) {
-      const std::uint64_t bit = std::uint64_t{1} << *key->field;
-      if ((given & bit) != 0 || !field_value(record, *key->field, kIndices)) return kDeclined;
+    Content key;
+    FieldIndex field;
+    if (!field_key<R>(key, field, next_field)) return kDeclined;
+    if (field) {
+      const std::uint64_t bit = std::uint64_t{1} << *field;
+      if ((given & bit) != 0 || !field_value(record, *field, kIndices)) return kDeclined;
       given |= bit;
     } else {
       // Kept to tell a repeated key, so an escaped one (whose text lives in the scratch room)
       // is left to the document.
-      const std::string_view text = key->key.text;
-      if (key->key.copied || unknown_count == kUnknownKeys ||
-          std::find(unknown.begin(), unknown.begin() + unknown_count, text) != unknown.begin() + unknown_count)
+      if (key.copied || unknown_count == kUnknownKeys ||
+          std::find(unknown.begin(), unknown.begin() + unknown_count, key.text) != unknown.begin() + unknown_count)
         return kDeclined;
-      unknown[unknown_count++] = text;
+      unknown[unknown_count++] = key.text;
       if (!skip_value(0)) return kDeclined;
     }
     if (!line_end()) return kDeclined;
@@ -731,19 +741,19 @@ Streamed<> LineReader::read_section(R& record, std::size_t depth) {
 }
 
 // The entries of a map's section: each key with a string; no sections below it.
-Streamed<> LineReader::read_map_section(TextMap& map) {
+Step LineReader::read_map_section(TextMap& map) {
   for (;;) {
     const Line line = next_line();
     if (line == Line::end) return {};
     if (line == Line::header) return header();
     if (line != Line::key) return kDeclined;
-    const auto key = key_and_equals();
-    if (!key) return kDeclined;
-    std::string owned_key(key->text);  // reading the value may reuse the scratch room
-    const auto text = string_value();
-    if (!text) return kDeclined;
+    Content key;
+    if (!key_and_equals(key)) return kDeclined;
+    std::string owned_key(key.text);  // reading the value may reuse the scratch room
+    Content text;
+    if (!string_value(text)) return kDeclined;
     const std::size_t before = map.size();
-    map.insert_or_assign(std::move(owned_key), std::string(*text));
+    map.insert_or_assign(std::move(owned_key), std::string(text.text));
     if (map.size() == before || !line_end()) return kDeclined;  // a repeated key
   }
 }

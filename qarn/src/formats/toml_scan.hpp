@@ -3,9 +3,10 @@
 // Scanner, and each keeps only its own structure above it. So both step over exactly the same
 // bytes, decode exactly the same escapes and read the same digits as the same number.
 //
-// A step that finds the text is not TOML returns a ScanError: where it stopped and what it was
-// reading. The parser makes its message of it (scan_message); the line reader gives the text up
-// to the parser, which then meets the same error at the same place.
+// A step that finds the text is not TOML returns a Fault, what it was reading, and leaves the
+// cursor on the byte that the message points at: no more than a byte to return on the good
+// path. The parser makes its message of it (scan_message); the line reader gives the text up to
+// the parser, which then meets the same fault at the same place.
 #pragma once
 
 #include <algorithm>
@@ -80,13 +81,8 @@ enum class Fault : std::uint8_t {
   integer_too_small,  // a negative one below the smallest
 };
 
-struct ScanError {
-  Fault fault;
-  std::size_t where;  // the byte the message points at
-};
-
 template <class T = void>
-using Scanned = std::expected<T, ScanError>;
+using Scanned = std::expected<T, Fault>;
 
 // "invalid <label>", "expected <a>, <b>" and the reason, each on its own line when present.
 std::string syntax_message(std::string_view label, std::initializer_list<std::string_view> expected,
@@ -112,6 +108,11 @@ class Scanner {
     return i < text_.size() ? static_cast<unsigned char>(text_[i]) : -1;
   }
   int cur() const { return at(pos_); }
+  // The bytes from `start` to the cursor, which never lies past the end: no bounds to check,
+  // so no call to substr on every string and key.
+  std::string_view taken_since(std::size_t start) const {
+    return {text_.data() + start, pos_ - start};
+  }
   bool looking_at(std::string_view word) const {
     return text_.size() - pos_ >= word.size() &&
            std::memcmp(text_.data() + pos_, word.data(), word.size()) == 0;
@@ -191,11 +192,11 @@ class Scanner {
   std::string_view bare_key() {
     const std::size_t start = pos_;
     skip_class(kBareKeyByte);
-    return text_.substr(start, pos_ - start);
+    return taken_since(start);
   }
 
   // Each string step starts on the opening delimiter and leaves the cursor after the closing one.
-  Scanned<Content> basic_string() {
+  Scanned<> basic_string(Content& out) {
     ++pos_;
     Copy copy{pos_};
     for (;;) {
@@ -206,26 +207,26 @@ class Scanner {
       }
       if (c == '\\') {
         copy_so_far(copy);
-        if (auto escaped = escape(false); !escaped) {
-          return std::unexpected(escaped.error());
+        if (const Scanned<> escaped = escape(false); !escaped) {
+          return escaped;
         }
         copy.segment = pos_;
       } else if (c >= 0x80) {
         const std::size_t length = utf8_sequence(text_, pos_);
         if (length == 0) {
-          return fault(Fault::basic_string, pos_);
+          return std::unexpected(Fault::basic_string);
         }
         pos_ += length;
       } else {
-        return fault(Fault::basic_string, pos_);  // a control character or the end of the text
+        return std::unexpected(Fault::basic_string);  // a control character or the end of the text
       }
     }
-    const Content content = finish(copy);
+    out = finish(copy);
     ++pos_;
-    return content;
+    return {};
   }
 
-  Scanned<Content> literal_string() {
+  Scanned<> literal_string(Content& out) {
     ++pos_;
     const std::size_t start = pos_;
     for (;;) {
@@ -235,20 +236,20 @@ class Scanner {
         break;
       }
       if (c < 0x80) {
-        return fault(Fault::literal_string, pos_);  // a control character or the end of the text
+        return std::unexpected(Fault::literal_string);  // a control character or the end of the text
       }
       const std::size_t length = utf8_sequence(text_, pos_);
       if (length == 0) {
-        return fault(Fault::literal_string, pos_);
+        return std::unexpected(Fault::literal_string);
       }
       pos_ += length;
     }
-    const Content content{text_.substr(start, pos_ - start)};
+    out = {taken_since(start)};
     ++pos_;
-    return content;
+    return {};
   }
 
-  Scanned<Content> ml_basic_string() {
+  Scanned<> ml_basic_string(Content& out) {
     pos_ += 3;
     skip_newline_after_opening();
     Copy copy{pos_};
@@ -262,8 +263,8 @@ class Scanner {
       }
       if (c == '\\') {
         copy_so_far(copy);
-        if (auto escaped = escape(true); !escaped) {
-          return std::unexpected(escaped.error());
+        if (const Scanned<> escaped = escape(true); !escaped) {
+          return escaped;
         }
         copy.segment = pos_;
       } else if (c == '\r' && at(pos_ + 1) == '\n') {
@@ -271,23 +272,23 @@ class Scanner {
       } else if (c >= 0x80) {
         const std::size_t length = utf8_sequence(text_, pos_);
         if (length == 0) {
-          return fault(Fault::ml_basic_string, pos_);
+          return std::unexpected(Fault::ml_basic_string);
         }
         pos_ += length;
       } else if (c == '\n') {
         ++pos_;
       } else if (c < 0 || is_control(c)) {
-        return fault(Fault::ml_basic_string, pos_);
+        return std::unexpected(Fault::ml_basic_string);
       } else {
         ++pos_;
       }
     }
-    const Content content = finish(copy);
+    out = finish(copy);
     pos_ += 3;
-    return content;
+    return {};
   }
 
-  Scanned<Content> ml_literal_string() {
+  Scanned<> ml_literal_string(Content& out) {
     pos_ += 3;
     skip_newline_after_opening();
     Copy copy{pos_};
@@ -304,32 +305,33 @@ class Scanner {
       } else if (c >= 0x80) {
         const std::size_t length = utf8_sequence(text_, pos_);
         if (length == 0) {
-          return fault(Fault::ml_literal_string, pos_);
+          return std::unexpected(Fault::ml_literal_string);
         }
         pos_ += length;
       } else if (c == '\n') {
         ++pos_;
       } else if (c < 0 || is_control(c)) {
-        return fault(Fault::ml_literal_string, pos_);
+        return std::unexpected(Fault::ml_literal_string);
       } else {
         ++pos_;
       }
     }
-    const Content content = finish(copy);
+    out = finish(copy);
     pos_ += 3;
-    return content;
+    return {};
   }
 
   // Digits with single underscores between them, from a digit at the cursor; an underscore
   // that no digit follows is `fault`, at the byte after it.
-  Scanned<> digit_run(Fault fault_kind) {
+  Scanned<> digit_run(Fault fault) {
     for (;;) {
       if (is_digit(cur())) {
         ++pos_;
       } else if (cur() == '_' && is_digit(at(pos_ + 1))) {
         pos_ += 2;
       } else if (cur() == '_') {
-        return fault(fault_kind, pos_ + 1);
+        ++pos_;
+        return std::unexpected(fault);
       } else {
         return {};
       }
@@ -346,8 +348,7 @@ class Scanner {
   }
   // The magnitude of the integer part in text_[start, end), which may begin with a sign; a
   // fault at `start` where a 64-bit signed integer of that sign cannot hold it.
-  Scanned<std::uint64_t> decimal_magnitude(std::size_t start, std::size_t end,
-                                           bool negative) const {
+  Scanned<std::uint64_t> decimal_magnitude(std::size_t start, std::size_t end, bool negative) {
     const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
     std::uint64_t magnitude = 0;
     for (std::size_t i = start; i < end; ++i) {
@@ -357,7 +358,8 @@ class Scanner {
       }
       const auto d = static_cast<std::uint64_t>(c - '0');
       if (magnitude > (limit - d) / 10) {
-        return fault(negative ? Fault::integer_too_small : Fault::integer_too_large, start);
+        pos_ = start;
+        return std::unexpected(negative ? Fault::integer_too_small : Fault::integer_too_large);
       }
       magnitude = magnitude * 10 + d;
     }
@@ -377,10 +379,6 @@ class Scanner {
     bool copying = false;
   };
 
-  static std::unexpected<ScanError> fault(Fault kind, std::size_t where) {
-    return std::unexpected(ScanError{kind, where});
-  }
-
   void copy_so_far(Copy& copy) {
     if (!copy.copying) {
       scratch_.clear();
@@ -396,7 +394,7 @@ class Scanner {
   }
   Content finish(Copy& copy) {
     if (!copy.copying) {
-      return {text_.substr(copy.segment, pos_ - copy.segment)};
+      return {taken_since(copy.segment)};
     }
     copy_so_far(copy);
     return {scratch_, true};
@@ -457,12 +455,14 @@ class Scanner {
         for (int i = 0; i < count; ++i) {
           const int d = digit_value(at(first + static_cast<std::size_t>(i)), 16);
           if (d < 0) {
-            return fault(kind, first);
+            pos_ = first;
+            return std::unexpected(kind);
           }
           code = code * 16 + static_cast<std::uint32_t>(d);
         }
         if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-          return fault(kind, first);
+          pos_ = first;
+          return std::unexpected(kind);
         }
         append_utf8(scratch_, code);
         pos_ = first + static_cast<std::size_t>(count);
@@ -496,7 +496,8 @@ class Scanner {
         return {};
       }
     }
-    return fault(Fault::escape, at_char);
+    pos_ = at_char;
+    return std::unexpected(Fault::escape);
   }
 };
 
