@@ -667,15 +667,15 @@ NodeId Parser::string_value() {
   const int quote = cur();
   const bool multiline = at(pos_ + 1) == quote && at(pos_ + 2) == quote;
   Content content;
-  const Scanned<> read = quote == '"' ? (multiline ? ml_basic_string(content) : basic_string(content))
-                                      : (multiline ? ml_literal_string(content) : literal_string(content));
+  const Scanned<> read = multiline      ? ml_string(quote, content)
+                         : quote == '"' ? basic_string(content)
+                                        : literal_string(content);
   if (!read) {
     fail(read.error());
     return kNoNode;
   }
-  const std::string_view text = keep(content);
   const NodeId node = add_node(Kind::string, start, pos_);
-  nodes_[node].value_.string = text;
+  nodes_[node].value_.string = keep(content);
   return node;
 }
 

@@ -343,11 +343,12 @@ using Streamed = std::expected<T, Declined>;
 inline constexpr std::unexpected<Declined> kDeclined{Declined{}};
 
 // A step that reads into its caller's slots: done, or declined. No wider than a bool, since the
-// line reader takes thousands of them per record list.
+// line reader takes several per line.
 class [[nodiscard]] Step {
  public:
   constexpr Step() = default;
-  constexpr Step(std::unexpected<Declined>) : done_(false) {}  // NOLINT: `return kDeclined;`
+  // Implicit, so that `return kDeclined;` serves here too.
+  constexpr Step(std::unexpected<Declined>) : done_(false) {}
   constexpr explicit operator bool() const { return done_; }
 
  private:
@@ -424,7 +425,7 @@ class LineReader : toml::Scanner {
   }
   template <class R, std::size_t... I>
   Step field_section(R& record, std::size_t p, std::size_t depth, bool array_of_tables,
-                           std::index_sequence<I...>) {
+                     std::index_sequence<I...>) {
     Step read = kDeclined;
     static_cast<void>(((p == I && (read = section<typename field_at<R, I>::kind>(
                                        field_at<R, I>::slot(record), depth, array_of_tables),

@@ -195,7 +195,8 @@ class Scanner {
     return taken_since(start);
   }
 
-  // Each string step starts on the opening delimiter and leaves the cursor after the closing one.
+  // Each string step starts on the opening delimiter, puts the content into `out` and leaves
+  // the cursor after the closing delimiter.
   Scanned<> basic_string(Content& out) {
     ++pos_;
     Copy copy{pos_};
@@ -249,19 +250,22 @@ class Scanner {
     return {};
   }
 
-  Scanned<> ml_basic_string(Content& out) {
+  // A multi-line string: basic with the quote '"', where backslashes begin escapes, or
+  // literal with the apostrophe, where they are plain bytes.
+  Scanned<> ml_string(int quote, Content& out) {
+    const Fault fault = quote == '"' ? Fault::ml_basic_string : Fault::ml_literal_string;
     pos_ += 3;
     skip_newline_after_opening();
     Copy copy{pos_};
     for (;;) {
       const int c = cur();
-      if (c == '"') {
+      if (c == quote) {
         if (at_closing_delimiter(c)) {
           break;
         }
         continue;
       }
-      if (c == '\\') {
+      if (c == '\\' && quote == '"') {
         copy_so_far(copy);
         if (const Scanned<> escaped = escape(true); !escaped) {
           return escaped;
@@ -272,46 +276,13 @@ class Scanner {
       } else if (c >= 0x80) {
         const std::size_t length = utf8_sequence(text_, pos_);
         if (length == 0) {
-          return std::unexpected(Fault::ml_basic_string);
+          return std::unexpected(fault);
         }
         pos_ += length;
       } else if (c == '\n') {
         ++pos_;
       } else if (c < 0 || is_control(c)) {
-        return std::unexpected(Fault::ml_basic_string);
-      } else {
-        ++pos_;
-      }
-    }
-    out = finish(copy);
-    pos_ += 3;
-    return {};
-  }
-
-  Scanned<> ml_literal_string(Content& out) {
-    pos_ += 3;
-    skip_newline_after_opening();
-    Copy copy{pos_};
-    for (;;) {
-      const int c = cur();
-      if (c == '\'') {
-        if (at_closing_delimiter(c)) {
-          break;
-        }
-        continue;
-      }
-      if (c == '\r' && at(pos_ + 1) == '\n') {
-        rewrite_crlf(copy);
-      } else if (c >= 0x80) {
-        const std::size_t length = utf8_sequence(text_, pos_);
-        if (length == 0) {
-          return std::unexpected(Fault::ml_literal_string);
-        }
-        pos_ += length;
-      } else if (c == '\n') {
-        ++pos_;
-      } else if (c < 0 || is_control(c)) {
-        return std::unexpected(Fault::ml_literal_string);
+        return std::unexpected(fault);
       } else {
         ++pos_;
       }
@@ -423,57 +394,28 @@ class Scanner {
   Scanned<> escape(bool multiline) {
     const std::size_t at_char = pos_ + 1;
     const int c = at(at_char);
-    char simple = 0;
-    switch (c) {
-      case 'b':
-        simple = '\b';
-        break;
-      case 't':
-        simple = '\t';
-        break;
-      case 'n':
-        simple = '\n';
-        break;
-      case 'f':
-        simple = '\f';
-        break;
-      case 'r':
-        simple = '\r';
-        break;
-      case '"':
-        simple = '"';
-        break;
-      case '\\':
-        simple = '\\';
-        break;
-      case 'u':
-      case 'U': {
-        const int count = c == 'u' ? 4 : 8;
-        const Fault kind = c == 'u' ? Fault::unicode_4 : Fault::unicode_8;
-        const std::size_t first = at_char + 1;
-        std::uint32_t code = 0;
-        for (int i = 0; i < count; ++i) {
-          const int d = digit_value(at(first + static_cast<std::size_t>(i)), 16);
-          if (d < 0) {
-            pos_ = first;
-            return std::unexpected(kind);
-          }
-          code = code * 16 + static_cast<std::uint32_t>(d);
-        }
-        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-          pos_ = first;
-          return std::unexpected(kind);
-        }
-        append_utf8(scratch_, code);
-        pos_ = first + static_cast<std::size_t>(count);
-        return {};
-      }
-      default:
-        break;
-    }
-    if (simple != 0) {
+    if (const char simple = simple_escape(c); simple != 0) {
       scratch_ += simple;
       pos_ = at_char + 1;
+      return {};
+    }
+    if (c == 'u' || c == 'U') {
+      const int count = c == 'u' ? 4 : 8;
+      const std::size_t first = at_char + 1;
+      pos_ = first;
+      std::uint32_t code = 0;
+      for (int i = 0; i < count; ++i) {
+        const int d = digit_value(at(first + static_cast<std::size_t>(i)), 16);
+        if (d < 0) {
+          return std::unexpected(c == 'u' ? Fault::unicode_4 : Fault::unicode_8);
+        }
+        code = code * 16 + static_cast<std::uint32_t>(d);
+      }
+      if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return std::unexpected(c == 'u' ? Fault::unicode_4 : Fault::unicode_8);
+      }
+      append_utf8(scratch_, code);
+      pos_ = first + static_cast<std::size_t>(count);
       return {};
     }
     if (multiline && (c == ' ' || c == '\t' || c == '\n' || c == '\r')) {
@@ -498,6 +440,19 @@ class Scanner {
     }
     pos_ = at_char;
     return std::unexpected(Fault::escape);
+  }
+  // The byte that a one-letter escape stands for; 0 where the letter begins none.
+  static constexpr char simple_escape(int c) {
+    switch (c) {
+      case 'b': return '\b';
+      case 't': return '\t';
+      case 'n': return '\n';
+      case 'f': return '\f';
+      case 'r': return '\r';
+      case '"': return '"';
+      case '\\': return '\\';
+      default: return 0;
+    }
   }
 };
 
