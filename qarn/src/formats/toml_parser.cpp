@@ -123,11 +123,13 @@ class Parser : Scanner {
   // Where a key is read, which decides how a character that cannot start one is reported.
   enum class KeyContext { line, header, inline_first, inline_next };
 
-  bool fail(std::size_t where, std::string message);
+  // A failure ends the parse, so its message is made off the paths that read good text.
+  [[gnu::cold]] bool fail(std::size_t where, std::string message);
   // A scanning step's fault, at the byte where the step left the cursor.
-  bool fail(Fault fault) { return fail(pos_, scan_message(fault)); }
-  bool fail_syntax(std::size_t where, std::string_view label,
-                   std::initializer_list<std::string_view> expected, std::string_view reason = {}) {
+  [[gnu::cold]] bool fail(Fault fault) { return fail(pos_, scan_message(fault)); }
+  [[gnu::cold]] bool fail_syntax(std::size_t where, std::string_view label,
+                                 std::initializer_list<std::string_view> expected,
+                                 std::string_view reason = {}) {
     return fail(where, syntax_message(label, expected, reason));
   }
 
