@@ -16,12 +16,12 @@ from reliability_objects import data_attributes, sample_objects, snapshot
 # the sanitizer build cannot run with a lowered RLIMIT_AS at all; only these tests skip there.
 UNDER_SANITIZER = "libasan" in os.environ.get("LD_PRELOAD", "")
 
-CHILD = r'''
-import json, resource, sys
+# What every child runs its calls with.
+LIMITED = r'''
+import json, os, resource, sys, threading
 import qarn
 
-MB = 1 << 20
-BIG = "x" * (6 * MB)
+KB, MB = 1 << 10, 1 << 20
 
 def address_space():
     with open("/proc/self/statm") as statm:
@@ -38,6 +38,11 @@ def limited(call, margin):
         return [type(error).__name__, [c.__name__ for c in type(error).__mro__[1:]], str(error)]
     finally:
         resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
+'''
+PANIC = ["PanicException", ["BaseException", "object"], "out of memory"]
+
+CHILD = LIMITED + r'''
+BIG = "x" * (6 * MB)
 
 pool = qarn.Pool.from_json('{"name": "/Common/p"}')
 pool.description = BIG
@@ -94,7 +99,7 @@ def test_exhaustion_is_the_panic_and_leaves_the_object_usable(name, margin):
     assert done.returncode == 0, done.stderr
     report = json.loads(done.stdout)
     assert report["small"] == "no error"
-    assert report["big"] == ["PanicException", ["BaseException", "object"], "out of memory"]
+    assert report["big"] == PANIC
     assert report["usable"] is True
     assert "bad_alloc" not in done.stderr and "MemoryError" not in done.stderr, done.stderr
 
@@ -105,16 +110,7 @@ def test_exhaustion_is_the_panic_and_leaves_the_object_usable(name, margin):
 # first use of it; made under exhaustion, the C library ends the process instead. So each
 # limited run is a fork of one child that holds the configuration, once in the main thread and
 # once in a thread started after the import, whose first exception can come under the limit.
-SWEEP_CHILD = r"""
-import json, os, resource, sys, threading
-import qarn
-
-KB = 1 << 10
-
-def address_space():
-    with open("/proc/self/statm") as statm:
-        return int(statm.read().split()[0]) * resource.getpagesize()
-
+SWEEP_CHILD = LIMITED + r"""
 def configuration(count):
     stanzas = ["# a generated configuration, one pool and one virtual server per service\n"]
     for i in range(count):
@@ -136,25 +132,14 @@ calls = {"to_dict": ltm.to_dict, "to_json": ltm.to_json, "LTM": lambda: qarn.LTM
 summary = str(ltm)
 small = configuration(2)
 
-def limited(headroom):
-    soft, hard = resource.getrlimit(resource.RLIMIT_AS)
-    resource.setrlimit(resource.RLIMIT_AS, (address_space() + headroom, hard))
-    try:
-        calls[name]()
-        return "result"
-    except BaseException as error:
-        return f"{type(error).__name__}: {error}"
-    finally:
-        resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
-
 def run(headroom):
     outcome = []
     if where == "thread":
-        worker = threading.Thread(target=lambda: outcome.append(limited(headroom)))
+        worker = threading.Thread(target=lambda: outcome.append(limited(calls[name], headroom)))
         worker.start()
         worker.join()
     else:
-        outcome.append(limited(headroom))
+        outcome.append(limited(calls[name], headroom))
     # Usable afterwards: the configuration read is unchanged and takes a write (no borrow is
     # left behind), and the readers and writers still work.
     usable = str(ltm) == summary
@@ -198,7 +183,7 @@ def test_every_headroom_gives_a_result_or_the_panic():
         assert "bad_alloc" not in err and "MemoryError" not in err, (case, err)
         # A run that ended the process has its exit status alone.
         wrong.update({(*case, headroom): run for headroom, run in report.items()
-                      if run[0] != 0 or run[1] not in ("result", "PanicException: out of memory") or run[2] is not True})
+                      if run[0] != 0 or run[1] not in ("no error", PANIC) or run[2] is not True})
     assert not wrong
 
 
@@ -272,27 +257,8 @@ def test_a_memory_error_raised_by_python_code_in_a_write_is_the_panic(cls, name)
         assert snapshot(obj) == before
 
 
-NON_ASCII_CHILD = r"""
-import json, resource, sys
-import qarn
-
-MB = 1 << 20
+NON_ASCII_CHILD = LIMITED + r"""
 BODY = "\u00e9" * (6 * MB)  # twice as long in UTF-8, which the call must make from the str
-
-def address_space():
-    with open("/proc/self/statm") as statm:
-        return int(statm.read().split()[0]) * resource.getpagesize()
-
-def limited(call):
-    soft, hard = resource.getrlimit(resource.RLIMIT_AS)
-    resource.setrlimit(resource.RLIMIT_AS, (address_space() + 3 * MB, hard))
-    try:
-        call()
-        return "no error"
-    except BaseException as error:
-        return [type(error).__name__, [c.__name__ for c in type(error).__mro__[1:]], str(error)]
-    finally:
-        resource.setrlimit(resource.RLIMIT_AS, (soft, hard))
 
 # Each text is made before the limit is set, but never yet converted, so that no UTF-8 copy of
 # it is kept in the str.
@@ -307,7 +273,7 @@ calls = {
     "from_json": lambda text: qarn.Pool.from_json(text),
     "description setter": lambda text: setattr(pool, "description", text),
 }
-report = {name: limited(lambda: calls[name](texts[name])) for name in calls}
+report = {name: limited(lambda: calls[name](texts[name]), 3 * MB) for name in calls}
 report["unchanged"] = pool.description == ""
 # The configuration text keeps the quotes of a quoted value.
 report["read afterwards"] = [len(qarn.LTM(texts["LTM"]).pools[0].description),
@@ -321,6 +287,5 @@ def test_the_interpreter_running_out_while_converting_a_text_is_the_panic():
     done = subprocess.run([sys.executable, "-c", NON_ASCII_CHILD], capture_output=True, text=True, timeout=120)
     assert done.returncode == 0, done.stderr
     report = json.loads(done.stdout)
-    panic = ["PanicException", ["BaseException", "object"], "out of memory"]
-    assert report == {"LTM": panic, "from_json": panic, "description setter": panic, "unchanged": True,
+    assert report == {"LTM": PANIC, "from_json": PANIC, "description setter": PANIC, "unchanged": True,
                       "read afterwards": [(6 << 20) + 2, 6 << 20]}
