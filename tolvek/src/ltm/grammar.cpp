@@ -176,8 +176,10 @@ ParseResult<std::string_view> parse_entry_value_line(std::string_view text, std:
   return parse_key_value_line(skip_white_space(text), key);
 }
 
-std::optional<std::uint16_t> parse_number_value(std::string_view value) {
+std::optional<std::uint16_t> parse_u16_value_before_blanks(std::string_view value) {
+  const auto size = value.size();
   while (!value.empty() && kBlanks.contains(value.back())) value.remove_suffix(1);
+  if (value.size() == size) return std::nullopt;
   return parse_u16_value(value);
 }
 

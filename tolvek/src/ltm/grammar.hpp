@@ -252,9 +252,15 @@ ParseResult<std::string_view> parse_digits(std::string_view text);
 // A 16-bit unsigned number written as an optional "+" and one or more ASCII digits (leading
 // zeros allowed) with nothing else; nullopt when the text is not such a number.
 std::optional<std::uint16_t> parse_u16_value(std::string_view text);
+// `parse_u16_value` of the value without the blanks that end it; nullopt when no blank ends it.
+std::optional<std::uint16_t> parse_u16_value_before_blanks(std::string_view value);
 // The value of a number line read as `parse_u16_value`, once the blanks that end it are
-// dropped: the value runs to the line end, and blanks after the number are no part of it.
-std::optional<std::uint16_t> parse_number_value(std::string_view value);
+// dropped: the value runs to the line end, and blanks after the number are no part of it. A
+// number without blanks after it is read as before, with nothing else to pay.
+inline std::optional<std::uint16_t> parse_number_value(std::string_view value) {
+  if (auto number = parse_u16_value(value)) return number;
+  return parse_u16_value_before_blanks(value);
+}
 
 // ---------------------------------------------------------------------------------------
 // Repetition

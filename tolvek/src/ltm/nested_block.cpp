@@ -23,12 +23,16 @@ bool is_stanza_header_line(std::string_view text, std::size_t at) {
   return end > at && text[end - 1] == '{';
 }
 
+// Whether the header word at the start of `start` (`word_size` bytes) is glued to its brace.
+bool glued_to_brace(std::string_view start, std::size_t word_size) {
+  return word_size > 1 && start[word_size - 1] == '{' && start[0] != '{' && start[0] != '}';
+}
+
 // Where the block of the header word at the start of `start` (`word_size` bytes) opens: at the
 // word's last character when it is a "{" glued to the word, else after the white space that
 // follows the word.
 std::string_view block_after_header(std::string_view start, std::size_t word_size) {
-  if (word_size > 1 && start[word_size - 1] == '{' && start[0] != '{' && start[0] != '}')
-    return start.substr(word_size - 1);
+  if (glued_to_brace(start, word_size)) return start.substr(word_size - 1);
   return skip_white_space(start.substr(word_size));
 }
 
@@ -170,7 +174,10 @@ bool may_open_word_block(std::string_view text) {
 bool may_open_skipped_block(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && !kWhiteSpace.contains(text[i])) ++i;
-  return i != 0 && block_after_header(text, i).starts_with('{');
+  if (i == 0) return false;
+  if (glued_to_brace(text, i)) return true;
+  while (i < text.size() && kWhiteSpace.contains(text[i])) ++i;
+  return i < text.size() && text[i] == '{';
 }
 
 SkipResult skip_unknown_line(std::string_view text, WalkMemo* memo) {
