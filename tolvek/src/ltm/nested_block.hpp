@@ -14,7 +14,8 @@
 // ends in "{" (`metadata{`) opens its block at that final brace, as if a blank stood before it:
 // hand-edited and generated files do not always write the blank, and reading only the word
 // before the brace would end the stanza there. Any other word opens its block at the "{" after
-// the white space that follows it. A word that begins with a brace is never such a header.
+// the white space that follows it. A word that begins with a brace does not open a block at its
+// last brace: its first brace closes or opens a block of its own.
 #pragma once
 
 #include <cstddef>
@@ -34,10 +35,9 @@ std::size_t quoted_stretch_end(std::string_view text, std::size_t open,
                                WalkMemo* memo = nullptr);
 
 // White space; a header (above) and its "{"; the text up to the matching "}" (braces counted
-// outside quoted stretches, nothing else understood). Taken
-// only when a "{" or a quoted stretch stands inside the block; a flat block, a missing "{" or a
-// block that is never closed is an error, so the next alternative runs. Nothing after the
-// closing "}" is consumed.
+// outside quoted stretches, nothing else understood). Taken only when a "{" or a quoted
+// stretch stands inside the block; a flat block, a missing "{" or a block that is never closed
+// is an error, so the next alternative runs. Nothing after the closing "}" is consumed.
 SkipResult skip_nested_block(std::string_view text, WalkMemo* memo = nullptr);
 // The same block, flat or not.
 SkipResult skip_brace_block(std::string_view text, WalkMemo* memo = nullptr);
