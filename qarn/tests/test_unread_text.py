@@ -56,8 +56,9 @@ def test_the_three_shapes_of_a_glued_header(end):
     ("ltm data-group internal /Common/d {\n    metadata{\n        k { }\n    }\n    records {\n"
      "        a { data 1 }\n    }\n    type string\n}\n", [("dg", "/Common/d", "string", {"a": "1"})]),
     ("auth partition T {\n    x{\n        y { }\n    }\n    default-route-domain 4\n}\n", [("part", "T", 4)]),
-    # Between stanzas the walker's own rule stays: a glued header is a line like any other.
-    ("foo{\nltm pool /Common/p {\n    monitor m\n}\n", [("pool", "/Common/p", "m", 0, [])]),
+    # Between stanzas the walker's own rule stays: a glued header is a line like any other, even
+    # where a block opened at its brace would close.
+    ("foo{\nltm pool /Common/p {\n    monitor m\n}\n}\n", [("pool", "/Common/p", "m", 0, [])]),
 ])
 def test_glued_headers_lose_nothing(end, text, objects):
     kinds = ["vs", "pool", "dg", "part"]
@@ -67,7 +68,7 @@ def test_glued_headers_lose_nothing(end, text, objects):
 
 # Runs of braces may read either way, but never cost the stanza after the one that holds them.
 @LINE_ENDS
-@pytest.mark.parametrize("run", ["s{{ {}}", "s{{}}", "ltm pool p {e} {{{{}}}}", "x{{", "}{"])
+@pytest.mark.parametrize("run", ["s{{ {}}", "s{{}}", "ltm pool p {e} {{{{}}}}", "x{{", "x{ }}", "}{"])
 @pytest.mark.parametrize("holder", [
     "ltm pool /Common/p {\n    @\n    monitor m\n}\n",
     "ltm pool /Common/p {\n    members {\n        /Common/a:80 {\n            @\n        }\n    }\n}\n",

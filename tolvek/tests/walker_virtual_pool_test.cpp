@@ -143,6 +143,19 @@ TEST(WalkerVirtualAndPool, DeviceShapesLoseNothing) {
   }
 }
 
+// The text with each LF written as `line_end`.
+std::string with_line_ends(std::string_view text, std::string_view line_end) {
+  std::string out;
+  for (const char ch : text) {
+    if (ch == '\n') {
+      out += line_end;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
 // A block header glued to its brace ("metadata{") is passed over as if a blank stood before the
 // brace, in every stanza body that passes over blocks, and what follows the block is still read;
 // the walker's own rule between stanzas stays that of a word followed by white space.
@@ -166,13 +179,13 @@ TEST(WalkerVirtualAndPool, HeadersGluedToTheirBraceLoseNothing) {
       {"ltm data-group internal /Common/d {\n    metadata{\n        k { }\n    }\n    type string\n}\n",
        "dg /Common/d type=string records=;part Common;"},
       {"auth partition T {\n    x{\n        y { }\n    }\n    description d\n}\n", "part T;part Common;"},
-      // Between stanzas a glued header is a line like any other, and the stanza after it is read.
-      {"foo{\nltm pool /Common/p {\n    monitor m\n}\n", "pool /Common/p desc= monitor=m members=;part Common;"},
+      // Between stanzas a glued header is a line like any other, and the stanza after it is read
+      // even where a block opened at the glued brace would close.
+      {"foo{\nltm pool /Common/p {\n    monitor m\n}\n}\n", "pool /Common/p desc= monitor=m members=;part Common;"},
   };
   for (const auto& c : cases) {
     for (const std::string_view line_end : {"\n", "\r\n"}) {
-      std::string text;
-      for (const char ch : c.text) text += ch == '\n' ? std::string(line_end) : std::string(1, ch);
+      const std::string text = with_line_ends(c.text, line_end);
       SCOPED_TRACE(text);
       EXPECT_EQ(summary(text), c.objects);
     }
@@ -193,19 +206,11 @@ TEST(WalkerVirtualAndPool, BraceRunsNeverCostTheNextStanza) {
   };
   for (const auto run : runs) {
     for (const auto holder : holders) {
+      std::string lf(holder);
+      lf.replace(lf.find('@'), 1, run);
+      lf += "ltm pool /Common/q {\n    monitor n\n}\n";
       for (const std::string_view line_end : {"\n", "\r\n"}) {
-        std::string text;
-        for (const char ch : holder) {
-          if (ch == '@') text += run;
-          else if (ch == '\n') text += line_end;
-          else text += ch;
-        }
-        text += "ltm pool /Common/q {";
-        text += line_end;
-        text += "    monitor n";
-        text += line_end;
-        text += "}";
-        text += line_end;
+        const std::string text = with_line_ends(lf, line_end);
         SCOPED_TRACE(text);
         EXPECT_NE(summary(text).find("pool /Common/q desc= monitor=n members=;"), std::string::npos);
       }
