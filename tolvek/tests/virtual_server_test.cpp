@@ -295,6 +295,13 @@ TEST(VirtualDecisions, NestedUnknownBlockIsSkippedWhole) {
   EXPECT_EQ(show_field(r->value, "vlans"), "[/Common/v1]");
   EXPECT_EQ(show_field(r->value, "persist"), "<none>");
 
+  // The same block with its header glued to the brace.
+  const std::string glued = stanza("    metadata{\n        k { }\n    }\n    mask 1\n");
+  const auto g = parse_ltm_virtual(glued);
+  ASSERT_TRUE(g) << testing::describe_error(g.error());
+  EXPECT_EQ(g->rest, "");
+  EXPECT_EQ(show_field(g->value, "mask"), "1");
+
   // A profiles block that does not read (an entry holds a block) is skipped the same way: its
   // profiles are lost, the attributes after it are not.
   const std::string broken = stanza(

@@ -252,6 +252,15 @@ ParseResult<std::string_view> parse_digits(std::string_view text);
 // A 16-bit unsigned number written as an optional "+" and one or more ASCII digits (leading
 // zeros allowed) with nothing else; nullopt when the text is not such a number.
 std::optional<std::uint16_t> parse_u16_value(std::string_view text);
+// `parse_u16_value` of the value without the blanks that end it; nullopt when no blank ends it.
+std::optional<std::uint16_t> parse_u16_value_before_blanks(std::string_view value);
+// The value of a number line read as `parse_u16_value`, once the blanks that end it are
+// dropped: the value runs to the line end, and blanks after the number are no part of it. A
+// number without blanks after it is read as before, with nothing else to pay.
+inline std::optional<std::uint16_t> parse_number_value(std::string_view value) {
+  if (auto number = parse_u16_value(value)) return number;
+  return parse_u16_value_before_blanks(value);
+}
 
 // ---------------------------------------------------------------------------------------
 // Repetition
@@ -394,8 +403,8 @@ ParseResult<std::string_view> parse_key_value_line(std::string_view text, std::s
 // White space, then `parse_key_value_line`.
 ParseResult<std::string_view> parse_entry_value_line(std::string_view text, std::string_view key);
 // White space and a key/value line whose value reads as a 16-bit number: an optional "+" and
-// ASCII digits, nothing else. Any other value fails with "MapRes" at the key, an error, so the
-// line is left to the next alternative.
+// ASCII digits, then nothing but blanks. Any other value fails with "MapRes" at the key, an
+// error, so the line is left to the next alternative.
 ParseResult<std::uint16_t> parse_number_line(std::string_view text, std::string_view key);
 // White space, the key, white space, "{", white space.
 SkipResult parse_block_opener(std::string_view text, std::string_view key);
@@ -446,6 +455,8 @@ ParseResult<WordBlock> parse_word_block_body(std::string_view text, WalkMemo* me
 // White space, "{", white space, the words, white space, "}"; nothing after the "}".
 ParseResult<std::vector<std::string_view>> parse_brace_word_list(std::string_view text,
                                                                  WalkMemo* memo = nullptr);
+// The same, for a caller that drops the items: the rest after the block.
+SkipResult skip_brace_word_list(std::string_view text, WalkMemo* memo = nullptr);
 // White space; one or more characters other than "{", "}", CR and LF; white space.
 SkipResult skip_attribute_line(std::string_view text);
 

@@ -51,9 +51,9 @@ namespace {
 // The attributes that no rule of a pool or a member reads: a block that holds further blocks,
 // a flat word block, else a line.
 SkipResult skip_unknown_attribute(std::string_view text, WalkMemo* memo) {
-  if (may_open_word_block(text)) {
+  if (may_open_skipped_block(text)) {
     if (auto r = skip_nested_block(text, memo); settled(r)) return r;
-    if (auto r = skip_word_block(text, memo); settled(r)) return r;
+    if (auto r = skip_flat_block(text, memo); settled(r)) return r;
   }
   return skip_unknown_line(text, memo);
 }

@@ -80,7 +80,8 @@ struct KeyedField {
   static constexpr KeyedField line(std::string_view key, void (*store)(Record&, std::string_view)) {
     return {key, Form::Line, store, nullptr, nullptr};
   }
-  // The same, whose value reads as a 16-bit number; any other value leaves the line unread.
+  // The same, whose value reads as a 16-bit number (blanks after it dropped); any other value
+  // leaves the line unread.
   static constexpr KeyedField number(std::string_view key, void (*store)(Record&, std::uint16_t)) {
     return {key, Form::Number, nullptr, store, nullptr};
   }
@@ -101,7 +102,7 @@ struct KeyedField {
       store_text(record, line.value);
       return line.rest;
     }
-    const auto number = parse_u16_value(line.value);
+    const auto number = parse_number_value(line.value);
     if (!number) return std::nullopt;
     store_number(record, *number);
     return line.rest;

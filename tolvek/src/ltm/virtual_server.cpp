@@ -171,9 +171,9 @@ constexpr KeyedAlternatives<VirtualAttribute, 20> kKeyedAttributes{
 // The attributes that no rule reads: a block that holds further blocks, a flat word block, a
 // bare brace list, else a line.
 SkipResult skip_unknown_attribute(std::string_view text, WalkMemo* memo) {
-  if (may_open_word_block(text)) {
+  if (may_open_skipped_block(text)) {
     if (auto r = skip_nested_block(text, memo); settled(r)) return r;
-    if (auto r = skip_word_block(text, memo); settled(r)) return r;
+    if (auto r = skip_flat_block(text, memo); settled(r)) return r;
   }
   if (auto r = skip_list_block(text, memo); settled(r)) return r;
   return skip_unknown_line(text, memo);
