@@ -9,9 +9,15 @@
 // Following aliases is bounded twice over. Each alias followed counts 1, and so does each
 // event consumed while any alias is being followed; once the count passes 100 times the
 // number of events of the document, the read fails. And each event consumed while following
-// costs about what reading it may build (32 bytes, plus its text for a scalar); once that
-// passes 16 times the length of the text plus 1 MiB, the read fails too. So a small text can
-// make the reader neither walk nor build much more than it holds, however long its scalars.
+// costs at least what reading it may build, at its peak (256 bytes, plus its text for a
+// scalar); once that passes 16 times the length of the text plus 1 MiB, the read fails too.
+// So a small text can make the reader neither walk nor build much more than it holds, however
+// long its scalars.
+//
+// The 256 bytes were measured: a virtual server of its four required keys read through an
+// alias is 10 events and about 2,300 bytes at the peak of its list's growth (a record of
+// every kind was measured, and a list or map entry; a map entry whose value is an alias, one
+// event, builds about 240 bytes, the most per event after the virtual server's 229).
 //
 // Nesting is bounded while loading: a collection that would open level 129 (the root
 // collection is level 1) ends the loading, so that neither libyaml, whose scanner slows with
@@ -54,7 +60,7 @@ constexpr std::string_view kMoreThanOneDocument =
 constexpr std::string_view kEndOfStream = "EOF while parsing a value";
 constexpr std::string_view kNoProblemText = "libyaml parser failed but there is no error";
 constexpr std::uint64_t kRepetitionsPerEvent = 100;
-constexpr std::uint64_t kExpansionPerEvent = 32;
+constexpr std::uint64_t kExpansionPerEvent = 256;
 constexpr std::uint64_t kExpansionPerTextByte = 16;
 constexpr std::uint64_t kExpansionAllowance = 1 << 20;
 constexpr std::size_t kMaxDepth = 128;

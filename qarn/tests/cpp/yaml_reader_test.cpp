@@ -506,6 +506,19 @@ TEST(YamlAliases, ExpansionIsBoundedByTheSizeOfTheDocument) {
   EXPECT_EQ(message_of(&read_record_yaml<Ltm>, nested), "repetition limit exceeded");
 }
 
+TEST(YamlAliases, RecordsBuiltThroughAnAliasAreChargedWhatTheyTake) {
+  // 400,000 virtual servers of ten events each through one alias, after a comment that makes
+  // the text 9.6 MB: about 2,300 bytes each at the peak, 97 times the text, when an event was
+  // charged 32 bytes. At 256 the budget of 16 times the text runs out after about 51,000.
+  std::string text = "#";
+  text.append(8000000, 'c');
+  text += "\npartitions: []\npools: []\nsnat_pools: []\ndata_groups: []\n"
+          "virtual_servers: [&v {name: a, destination: b, ip-protocol: c, mask: d}";
+  for (int i = 0; i < 400000; ++i) text += ", *v";
+  text += "]\n";
+  EXPECT_EQ(message_of(&read_record_yaml<Ltm>, text), "repetition limit exceeded");
+}
+
 TEST(YamlAliases, ExpansionLimitIsExact) {
   // `aliases` snat pools alias one list of `items` texts, and `padding` texts under an unknown
   // key are never read through an alias. The document has items + 6 * aliases + 20 + padding + 3
@@ -513,7 +526,7 @@ TEST(YamlAliases, ExpansionLimitIsExact) {
   // events. A long scalar under a second unknown key (two events) makes the text long enough
   // that the expansion budget, which grows with the text, is not what stops the read.
   auto document = [](int items, int aliases, int padding) {
-    std::string text = repeated_members(items, aliases) + "z: " + std::string(700000, 'z') + "\ny: [";
+    std::string text = repeated_members(items, aliases) + "z: " + std::string(5000000, 'z') + "\ny: [";
     for (int i = 0; i < padding; ++i) text += "a,";
     return text + "]\n";
   };
