@@ -8,9 +8,10 @@
 // the text. Parse errors carry libyaml's own problem and context texts. A text that holds
 // anything after its first document is refused.
 //
-// The usual document (one document, no anchors or aliases) is read as libyaml makes its
-// events, without the event list; every other text, and every text that fails, is read
-// through the list, which alone makes every message.
+// A document is read as libyaml makes its events, without the event list; of an anchored
+// node that an alias may read, only its own events are kept. A text that fails, holds no
+// document or nests deeper than any record is read through the list, which alone makes
+// every message.
 #pragma once
 
 #include <optional>
