@@ -25,8 +25,9 @@ std::string ltm_repr(const Ltm& ltm, std::uintptr_t address) {
 
 namespace {
 
-template <class Record, class Entity, class Convert>
-std::vector<Record> convert_all(const std::vector<Entity>& entities, Convert convert) {
+template <class Record, class Entity>
+std::vector<Record> convert_all(const std::vector<Entity>& entities,
+                                Record (*convert)(const Entity&)) {
   std::vector<Record> records;
   records.reserve(entities.size());
   for (const Entity& entity : entities) records.push_back(convert(entity));
@@ -79,21 +80,24 @@ namespace {
 
 // Converts each record as the walk hands it over; the conversions are pure, so converting in
 // text order gives the lists that converting list by list gives. Virtual servers and pools, the
-// large records, are built in their list's slot rather than built and then moved there.
+// large records, are built in their list's slot rather than built and then moved there. Each
+// entity is consumed as it is converted (list_memory.hpp).
 class EntityConverter final : public tolvek::LtmSink {
  public:
   void take(tolvek::PartitionEntity&& e) override {
     ltm.partitions.push_back(partition_from_entity(e));
   }
   void take(tolvek::VirtualEntity&& e) override {
-    fill_virtual_from_entity(ltm.virtual_servers.emplace_back(), e);
+    fill_virtual_from_entity(ltm.virtual_servers.emplace_back(), std::move(e));
   }
-  void take(tolvek::PoolEntity&& e) override { fill_pool_from_entity(ltm.pools.emplace_back(), e); }
+  void take(tolvek::PoolEntity&& e) override {
+    fill_pool_from_entity(ltm.pools.emplace_back(), std::move(e));
+  }
   void take(tolvek::SnatPoolEntity&& e) override {
-    ltm.snat_pools.push_back(snat_pool_from_entity(e));
+    ltm.snat_pools.push_back(snat_pool_from_entity(std::move(e)));
   }
   void take(tolvek::DataGroupEntity&& e) override {
-    ltm.data_groups.push_back(data_group_from_entity(e));
+    ltm.data_groups.push_back(data_group_from_entity(std::move(e)));
   }
 
   Ltm ltm;

@@ -163,5 +163,7 @@ Pool pool_from_entity(const tolvek::PoolEntity& entity);
 // where they stay.
 void fill_pool_member_from_entity(PoolMember& member, const tolvek::PoolMemberEntity& entity);
 void fill_pool_from_entity(Pool& pool, const tolvek::PoolEntity& entity);
+// The same, consuming the entity's members as they are converted (list_memory.hpp).
+void fill_pool_from_entity(Pool& pool, tolvek::PoolEntity&& entity);
 
 }  // namespace qarn
