@@ -247,20 +247,20 @@ TEST(Walker, ListRoomFromTheCount) {
   const std::string ordinary = "auth partition P { }\nltm pool p {\n}\nltm pool q {\n}\n";
   const ListRoom room(ordinary);
   std::vector<PoolEntity> pools;
-  room.make(pools, &StanzaCounts::pools);
+  room.ready(pools, &StanzaCounts::pools);
   EXPECT_EQ(pools.capacity(), 2u);
   std::vector<PartitionEntity> partitions;
-  room.make(partitions, &StanzaCounts::partitions);
+  room.ready(partitions, &StanzaCounts::partitions);
   EXPECT_EQ(partitions.capacity(), 2u) << "the default partition has its room too";
   // A list that already has room keeps it.
   std::vector<PoolEntity> grown(5);
-  room.make(grown, &StanzaCounts::pools);
+  room.ready(grown, &StanzaCounts::pools);
   EXPECT_EQ(grown.capacity(), 5u);
   // Keyword lines that open nothing get room bounded by the text's length.
   std::string hostile;
   for (int i = 0; i < 10000; ++i) hostile += "ltm virtual x\n";
   std::vector<VirtualEntity> virtual_servers;
-  ListRoom(hostile).make(virtual_servers, &StanzaCounts::virtual_servers);
+  ListRoom(hostile).ready(virtual_servers, &StanzaCounts::virtual_servers);
   EXPECT_LT(virtual_servers.capacity(), 10000u);
   EXPECT_LE(virtual_servers.capacity() * sizeof(VirtualEntity), 16 * hostile.size());
 }

@@ -88,29 +88,29 @@ class EntityConverter final : public tolvek::LtmSink {
   explicit EntityConverter(std::string_view text) : room_(text) {}
 
   void take(tolvek::PartitionEntity&& e) override {
-    room_.make(ltm.partitions, &tolvek::StanzaCounts::partitions);
-    ltm.partitions.push_back(partition_from_entity(e));
+    room_.ready(ltm.partitions, &Counts::partitions).push_back(partition_from_entity(e));
   }
   void take(tolvek::VirtualEntity&& e) override {
-    room_.make(ltm.virtual_servers, &tolvek::StanzaCounts::virtual_servers);
-    fill_virtual_from_entity(ltm.virtual_servers.emplace_back(), std::move(e));
+    auto& list = room_.ready(ltm.virtual_servers, &Counts::virtual_servers);
+    fill_virtual_from_entity(list.emplace_back(), std::move(e));
   }
   void take(tolvek::PoolEntity&& e) override {
-    room_.make(ltm.pools, &tolvek::StanzaCounts::pools);
-    fill_pool_from_entity(ltm.pools.emplace_back(), std::move(e));
+    fill_pool_from_entity(room_.ready(ltm.pools, &Counts::pools).emplace_back(), std::move(e));
   }
   void take(tolvek::SnatPoolEntity&& e) override {
-    room_.make(ltm.snat_pools, &tolvek::StanzaCounts::snat_pools);
-    ltm.snat_pools.push_back(snat_pool_from_entity(std::move(e)));
+    auto& list = room_.ready(ltm.snat_pools, &Counts::snat_pools);
+    list.push_back(snat_pool_from_entity(std::move(e)));
   }
   void take(tolvek::DataGroupEntity&& e) override {
-    room_.make(ltm.data_groups, &tolvek::StanzaCounts::data_groups);
-    ltm.data_groups.push_back(data_group_from_entity(std::move(e)));
+    auto& list = room_.ready(ltm.data_groups, &Counts::data_groups);
+    list.push_back(data_group_from_entity(std::move(e)));
   }
 
   Ltm ltm;
 
  private:
+  using Counts = tolvek::StanzaCounts;
+
   tolvek::ListRoom room_;
 };
 

@@ -166,24 +166,20 @@ class ListSink final : public LtmSink {
  public:
   ListSink(LtmEntity& ltm, std::string_view text) : ltm_(ltm), room_(text) {}
   void take(PartitionEntity&& partition) override {
-    room_.make(ltm_.partitions, &StanzaCounts::partitions);
-    ltm_.partitions.push_back(std::move(partition));
+    room_.ready(ltm_.partitions, &StanzaCounts::partitions).push_back(std::move(partition));
   }
   void take(VirtualEntity&& virtual_server) override {
-    room_.make(ltm_.virtual_servers, &StanzaCounts::virtual_servers);
-    ltm_.virtual_servers.push_back(std::move(virtual_server));
+    room_.ready(ltm_.virtual_servers, &StanzaCounts::virtual_servers)
+        .push_back(std::move(virtual_server));
   }
   void take(PoolEntity&& pool) override {
-    room_.make(ltm_.pools, &StanzaCounts::pools);
-    ltm_.pools.push_back(std::move(pool));
+    room_.ready(ltm_.pools, &StanzaCounts::pools).push_back(std::move(pool));
   }
   void take(SnatPoolEntity&& snat_pool) override {
-    room_.make(ltm_.snat_pools, &StanzaCounts::snat_pools);
-    ltm_.snat_pools.push_back(std::move(snat_pool));
+    room_.ready(ltm_.snat_pools, &StanzaCounts::snat_pools).push_back(std::move(snat_pool));
   }
   void take(DataGroupEntity&& data_group) override {
-    room_.make(ltm_.data_groups, &StanzaCounts::data_groups);
-    ltm_.data_groups.push_back(std::move(data_group));
+    room_.ready(ltm_.data_groups, &StanzaCounts::data_groups).push_back(std::move(data_group));
   }
 
  private:

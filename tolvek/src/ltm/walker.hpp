@@ -85,11 +85,14 @@ class ListRoom {
     ++counts_.partitions;
   }
 
+  // `list`, given its room for the stanzas of `kind` if it has none yet.
   template <class T>
-  void make(std::vector<T>& list, std::size_t StanzaCounts::*kind) const {
-    if (list.capacity() != 0) return;
-    const std::size_t bound = text_bytes_ * kRoomPerTextByte / sizeof(T);
-    list.reserve(counts_.*kind < bound ? counts_.*kind : bound);
+  std::vector<T>& ready(std::vector<T>& list, std::size_t StanzaCounts::*kind) const {
+    if (list.capacity() == 0) {
+      const std::size_t bound = text_bytes_ * kRoomPerTextByte / sizeof(T);
+      list.reserve(counts_.*kind < bound ? counts_.*kind : bound);
+    }
+    return list;
   }
 
  private:
