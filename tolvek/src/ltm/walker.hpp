@@ -62,8 +62,8 @@ ParseResult<LtmEntity> parse_ltm_config(std::string_view text);
 // configuration does, or more where a line opens no stanza. A walk's lists take their room from
 // these counts once instead of at each growth: a list grown by doubling holds its old and its
 // new array at once at every growth, so a list that is most of a configuration would peak at up
-// to twice what it keeps. Counting costs a small part of a walk: one pass that tests sixteen
-// bytes at a time. The default partition is not counted.
+// to twice what it keeps. Counting costs a small part of a walk: one pass over the text, which
+// tests sixteen bytes at a time where the machine can. The default partition is not counted.
 struct StanzaCounts {
   std::size_t partitions = 0;
   std::size_t virtual_servers = 0;
@@ -77,7 +77,8 @@ StanzaCounts count_stanza_lines(std::string_view text);
 // partition included. Each list takes its room when it gets its first record, so a text whose
 // keyword lines open no stanza of a kind (hostile text may hold millions) takes none for it; and
 // whatever the count, a list's room holds no more than kRoomPerTextByte bytes of records for
-// each byte of text, a bound that no list of ordinary stanzas comes near.
+// each byte of text, which only a list of stanzas a few dozen bytes long outgrows (it then grows
+// as any list does).
 class ListRoom {
  public:
   explicit ListRoom(std::string_view text)
