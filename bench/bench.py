@@ -8,7 +8,7 @@ alive until the clock stops). A ratio is the baseline's time over ours on the sa
 so 2.0x means twice as fast as the baseline. Targets are printed beside the figures and never
 asserted: the exit status only says whether every operation ran and read back what it wrote.
 
-    make bench                                      # 0.5, 5 and 50 MB
+    make bench                                      # 0.5, 5 and 50 MB, degenerate text, long lists
     PYTHONPATH=build/qarn python3 bench/bench.py --sizes 1,10
     make bench-smoke                                # the smallest size once, as CI does
 
@@ -32,6 +32,7 @@ import qarn
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gen_config  # noqa: E402
+import gen_estate  # noqa: E402
 
 MB = 1_000_000
 LISTS = ("partitions", "virtual_servers", "pools", "snat_pools", "data_groups")
@@ -503,6 +504,60 @@ def degenerate_report(args):
     return failures
 
 
+# Where one list is most of what LTM(text) keeps, the peak shows whether the list was ever held
+# twice (grown by doubling, or kept as entities beside its records).
+LONG_POOL_MEMBERS = 1_000_000
+PEAK_OVER_KEPT = 1.15
+
+
+def one_pool_text(members):
+    """One pool of `members` members, each written as the device writes one."""
+    lines = ["# one pool with a long list of members, written for the benchmarks",
+             "ltm pool /Common/large_pool {", "    members {"]
+    for i in range(members):
+        address = f"10.{i >> 16 & 255}.{i >> 8 & 255}.{i & 255}"
+        lines += [f"        /Common/{address}:{80 + i % 4} {{", f"            address {address}",
+                  "        }"]
+    lines += ["    }", "    monitor /Common/http", "}", ""]
+    return "\n".join(lines)
+
+
+def time_file(path, repeat):
+    """Best seconds of LTM(text) over the file's text, which is let go before anything else runs."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    return best_time(lambda: qarn.LTM(text), repeat, 0)
+
+
+def long_list_report(args):
+    """LTM(text) on one pool of a million members and on an estate's shape (gen_estate.py): MB/s,
+    peak and what the object keeps, each as a multiple of the text."""
+    members = 20_000 if args.smoke else LONG_POOL_MEMBERS
+    scale = 0.02 if args.smoke else 1.0
+    shapes = [(f"one pool of {members:,} members",
+               lambda: write_text(f"one_pool_{members}_members.txt", one_pool_text(members))),
+              (f"an estate's shape at scale {scale:g} (gen_estate.py)",
+               lambda: gen_estate.cached_estate(scale))]
+    rows, failures = [], []
+    for name, make in shapes:
+        try:
+            path = make()
+            seconds = time_file(path, 1 if args.smoke else 2)
+            memory = peak_memory(path)
+        except Exception as e:  # noqa: BLE001
+            failures.append(f"{name}: {type(e).__name__}: {e}")
+            continue
+        ratio = memory["peak"] / memory["retained"]
+        rows.append([name, f"{memory['text'] / MB:.1f}", fmt_rate(memory["text"] / MB / seconds),
+                     f"{memory['peak']:.2f}x", f"{memory['retained']:.2f}x", f"{ratio:.2f}",
+                     f"<= {PEAK_OVER_KEPT:g}", "met" if ratio <= PEAK_OVER_KEPT else "short"])
+    print("## Long lists through LTM(text): peak against what the object keeps\n")
+    table(["shape", "text MB", "MB/s", "peak above the text", "RSS after, above the text",
+           "peak / after", "target", ""], rows)
+    print("(measured as in the peak memory table above, each in a fresh interpreter)\n")
+    return failures
+
+
 def fixture_text(size_mb):
     """The realistic fixture of the tests, repeated to `size_mb`, or None when it is missing."""
     here = os.path.dirname(os.path.abspath(__file__))
@@ -770,6 +825,7 @@ def main():
 
     failures += limit_report(results, sizes, core, line_counts, args)
     failures += degenerate_report(args)
+    failures += long_list_report(args)
     failures += fixture_report(args)
 
     if failures:

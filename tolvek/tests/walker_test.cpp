@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "grammar_test_support.hpp"
 
 namespace tolvek {
@@ -165,6 +171,98 @@ TEST(Walker, DeepNestingIsSkippedFlat) {
   text += std::string(depth, '}');
   text += "\nauth partition P { }\n";
   EXPECT_EQ(walk(text), "partitions: P/0 Common/0 | snat_pools: | data_groups:");
+}
+
+std::string show(const StanzaCounts& counts) {
+  return "partitions " + std::to_string(counts.partitions) + ", virtual servers " +
+         std::to_string(counts.virtual_servers) + ", pools " + std::to_string(counts.pools) +
+         ", snat pools " + std::to_string(counts.snat_pools) + ", data groups " +
+         std::to_string(counts.data_groups);
+}
+
+// The plain form of count_stanza_lines: every line of the text, one after another.
+StanzaCounts count_lines_one_by_one(std::string_view text) {
+  constexpr std::pair<std::string_view, std::size_t StanzaCounts::*> kKinds[] = {
+      {"ltm virtual", &StanzaCounts::virtual_servers},
+      {"ltm pool", &StanzaCounts::pools},
+      {"ltm snatpool", &StanzaCounts::snat_pools},
+      {"ltm data-group internal", &StanzaCounts::data_groups},
+      {"auth partition", &StanzaCounts::partitions}};
+  StanzaCounts counts;
+  for (std::size_t at = 0; at <= text.size();) {
+    const auto end = std::min(text.find('\n', at), text.size());
+    const auto line = text.substr(at, end - at + 1);  // with its line feed, if any
+    for (const auto& [keyword, kind] : kKinds) {
+      if (line.size() > keyword.size() && line.starts_with(keyword) &&
+          (line[keyword.size()] == ' ' || line[keyword.size()] == '\t'))
+        ++(counts.*kind);
+    }
+    at = end + 1;
+  }
+  return counts;
+}
+
+TEST(Walker, StanzaLinesCounted) {
+  const struct {
+    std::string_view text;
+    std::string_view counts;
+  } cases[] = {
+      {"", "partitions 0, virtual servers 0, pools 0, snat pools 0, data groups 0"},
+      {"ltm pool p {\n}\n", "partitions 0, virtual servers 0, pools 1, snat pools 0, data groups 0"},
+      // Each kind after a line feed, a CR LF and a TAB; what is not a keyword and a blank at the
+      // start of a line is not counted.
+      {"ltm virtual v {\n}\nltm virtual-address a {\n}\n  ltm pool p {\n}\nltm pool\tq {\n}\r\n"
+       "auth partition P {\n}\nltm snatpool s {\n}\nltm data-group internal d {\n}\n"
+       "ltm data-group external e {\n}\nx ltm pool r {\n}\nltm pool",
+       "partitions 1, virtual servers 1, pools 1, snat pools 1, data groups 1"},
+      // A line that opens no stanza still counts: the counts are room, not records.
+      {"ltm virtual \nltm virtual x\n", "partitions 0, virtual servers 2, pools 0, snat pools 0, data groups 0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(show(count_stanza_lines(c.text)), c.counts) << c.text;
+}
+
+// Keyword lines at every place around the blocks that the count tests at once, and the
+// letters that those tests take for a first letter of a keyword.
+TEST(Walker, StanzaLinesCountedAsLineByLine) {
+  constexpr std::string_view kPieces[] = {
+      "\n", "\r\n", "x", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", "l", "a", "d", "m", "`", "ltm ",
+      "ltm pool ", "ltm pool", "ltm virtual\t", "ltm snatpool ", "ltm data-group internal ",
+      "auth partition ", "auth partition", " ", "{\n}\n"};
+  std::uint64_t state = 0x2545f4914f6cdd1du;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    const auto pieces = next() % 60;
+    for (std::uint64_t i = 0; i < pieces; ++i) text += kPieces[next() % std::size(kPieces)];
+    EXPECT_EQ(show(count_stanza_lines(text)), show(count_lines_one_by_one(text))) << text;
+  }
+}
+
+TEST(Walker, ListRoomFromTheCount) {
+  const std::string ordinary = "auth partition P { }\nltm pool p {\n}\nltm pool q {\n}\n";
+  const ListRoom room(ordinary);
+  std::vector<PoolEntity> pools;
+  room.ready(pools, &StanzaCounts::pools);
+  EXPECT_EQ(pools.capacity(), 2u);
+  std::vector<PartitionEntity> partitions;
+  room.ready(partitions, &StanzaCounts::partitions);
+  EXPECT_EQ(partitions.capacity(), 2u) << "the default partition has its room too";
+  // A list that already has room keeps it.
+  std::vector<PoolEntity> grown(5);
+  room.ready(grown, &StanzaCounts::pools);
+  EXPECT_EQ(grown.capacity(), 5u);
+  // Keyword lines that open nothing get room bounded by the text's length.
+  std::string hostile;
+  for (int i = 0; i < 10000; ++i) hostile += "ltm virtual x\n";
+  std::vector<VirtualEntity> virtual_servers;
+  ListRoom(hostile).ready(virtual_servers, &StanzaCounts::virtual_servers);
+  EXPECT_LT(virtual_servers.capacity(), 10000u);
+  EXPECT_LE(virtual_servers.capacity() * sizeof(VirtualEntity), 16 * hostile.size());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "ltm/entities.hpp"
 #include "hashing/keyed_hash.hpp"
+#include "records/list_memory.hpp"
 #include "records/record_text.hpp"
 
 namespace qarn {
@@ -93,17 +94,37 @@ std::string data_group_repr(const DataGroup& group) {
   return out;
 }
 
-TextMap collect_data_group_records(const tolvek::DataGroupEntity& entity) {
+namespace {
+
+// Records: the entity's records kept (const&) or consumed (an rvalue).
+template <class Records>
+TextMap collect_records(Records&& entity_records) {
   TextMap records;
-  records.reserve(entity.records.size());
-  for (const auto& [key, value] : entity.records)
-    records.insert_or_assign(std::string(key), std::string(value));
+  records.reserve(entity_records.size());
+  for_each_entity(std::forward<Records>(entity_records), [&records](const auto& record) {
+    records.insert_or_assign(std::string(record.first), std::string(record.second));
+  });
   return records;
 }
 
-DataGroup data_group_from_entity(const tolvek::DataGroupEntity& entity) {
-  return DataGroup{LtmPath{std::string(entity.name.text)}, collect_data_group_records(entity),
+template <class Entity>
+DataGroup data_group_from(Entity&& entity) {
+  return DataGroup{LtmPath{std::string(entity.name.text)},
+                   collect_records(std::forward<Entity>(entity).records),
                    std::string(entity.description), std::string(entity.type)};
+}
+
+}  // namespace
+
+TextMap collect_data_group_records(const tolvek::DataGroupEntity& entity) {
+  return collect_records(entity.records);
+}
+
+DataGroup data_group_from_entity(const tolvek::DataGroupEntity& entity) {
+  return data_group_from(entity);
+}
+DataGroup data_group_from_entity(tolvek::DataGroupEntity&& entity) {
+  return data_group_from(std::move(entity));
 }
 
 }  // namespace qarn

@@ -87,5 +87,7 @@ TextMap collect_data_group_records(const tolvek::DataGroupEntity& entity);
 // The name's text as a path (already trimmed by the grammar), the records, the description and
 // the type copied unchanged.
 DataGroup data_group_from_entity(const tolvek::DataGroupEntity& entity);
+// The same, consuming the entity's records as they are converted (list_memory.hpp).
+DataGroup data_group_from_entity(tolvek::DataGroupEntity&& entity);
 
 }  // namespace qarn

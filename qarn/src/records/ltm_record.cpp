@@ -27,30 +27,44 @@ namespace {
 
 // Converts each record as the walk hands it over; the conversions are pure, so converting in
 // text order gives the lists that converting list by list gives. Virtual servers and pools, the
-// large records, are built in their list's slot rather than built and then moved there.
+// large records, are built in their list's slot rather than built and then moved there. Each
+// list takes its room from the count of its stanza lines (walker.hpp), and each entity is
+// consumed as it is converted (list_memory.hpp).
 class EntityConverter final : public tolvek::LtmSink {
  public:
+  explicit EntityConverter(std::string_view text) : room_(text) {}
+
   void take(tolvek::PartitionEntity&& e) override {
-    ltm.partitions.push_back(partition_from_entity(e));
+    room_.ready(ltm.partitions, &Counts::partitions).push_back(partition_from_entity(e));
   }
   void take(tolvek::VirtualEntity&& e) override {
-    fill_virtual_from_entity(ltm.virtual_servers.emplace_back(), e);
+    auto& list = room_.ready(ltm.virtual_servers, &Counts::virtual_servers);
+    fill_virtual_from_entity(list.emplace_back(), std::move(e));
   }
-  void take(tolvek::PoolEntity&& e) override { fill_pool_from_entity(ltm.pools.emplace_back(), e); }
+  void take(tolvek::PoolEntity&& e) override {
+    fill_pool_from_entity(room_.ready(ltm.pools, &Counts::pools).emplace_back(), std::move(e));
+  }
   void take(tolvek::SnatPoolEntity&& e) override {
-    ltm.snat_pools.push_back(snat_pool_from_entity(e));
+    auto& list = room_.ready(ltm.snat_pools, &Counts::snat_pools);
+    list.push_back(snat_pool_from_entity(std::move(e)));
   }
   void take(tolvek::DataGroupEntity&& e) override {
-    ltm.data_groups.push_back(data_group_from_entity(e));
+    auto& list = room_.ready(ltm.data_groups, &Counts::data_groups);
+    list.push_back(data_group_from_entity(std::move(e)));
   }
 
   Ltm ltm;
+
+ private:
+  using Counts = tolvek::StanzaCounts;
+
+  tolvek::ListRoom room_;
 };
 
 }  // namespace
 
 std::expected<Ltm, tolvek::ParseError> ltm_from_text(std::string_view text) {
-  EntityConverter sink;
+  EntityConverter sink(text);
   auto rest = tolvek::walk_ltm_config(text, sink);
   if (!rest) return std::unexpected(rest.error());
   return std::move(sink.ltm);

@@ -2,6 +2,7 @@
 
 #include "ltm/destination.hpp"
 #include "ltm/pool.hpp"
+#include "records/list_memory.hpp"
 #include "records/record_text.hpp"
 
 namespace qarn {
@@ -93,16 +94,29 @@ void fill_pool_member_from_entity(PoolMember& member, const tolvek::PoolMemberEn
   member.ratio = entity.ratio;
 }
 
-void fill_pool_from_entity(Pool& pool, const tolvek::PoolEntity& entity) {
+namespace {
+
+// Entity: a PoolEntity kept (const&) or consumed (an rvalue).
+template <class Entity>
+void fill_pool(Pool& pool, Entity&& entity) {
   set_text(pool.name.text, entity.name.text);
   pool.members.reserve(entity.members.size());
-  for (const auto& member : entity.members)
-    fill_pool_member_from_entity(pool.members.emplace_back(), member);
+  for_each_entity(std::forward<Entity>(entity).members,
+                  [&pool](const tolvek::PoolMemberEntity& member) {
+                    fill_pool_member_from_entity(pool.members.emplace_back(), member);
+                  });
   set_text(pool.monitor, entity.monitor);
   set_text(pool.description, entity.description);
   pool.min_active_members = entity.min_active_members;
   set_text(pool.lb_mode, entity.load_balancing_mode);
   set_text(pool.partition, pool_partition_of(entity));
+}
+
+}  // namespace
+
+void fill_pool_from_entity(Pool& pool, const tolvek::PoolEntity& entity) { fill_pool(pool, entity); }
+void fill_pool_from_entity(Pool& pool, tolvek::PoolEntity&& entity) {
+  fill_pool(pool, std::move(entity));
 }
 
 Pool pool_from_entity(const tolvek::PoolEntity& entity) {

@@ -163,5 +163,8 @@ void fill_pool_from_entity(Pool& pool, const tolvek::PoolEntity& entity);
 // apart); the address as destination when it is not empty, else the fqdn name; every other
 // field copied.
 void fill_pool_member_from_entity(PoolMember& member, const tolvek::PoolMemberEntity& entity);
+// The same as fill_pool_from_entity, consuming the entity's members as they are converted
+// (list_memory.hpp).
+void fill_pool_from_entity(Pool& pool, tolvek::PoolEntity&& entity);
 
 }  // namespace qarn

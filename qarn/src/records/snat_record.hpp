@@ -42,5 +42,7 @@ std::string snat_pool_repr(const SnatPool& pool, std::uintptr_t address);
 // line whenever it is not empty (the line states the partition even when the name has no
 // partition part).
 SnatPool snat_pool_from_entity(const tolvek::SnatPoolEntity& entity);
+// The same, consuming the entity's members as they are converted (list_memory.hpp).
+SnatPool snat_pool_from_entity(tolvek::SnatPoolEntity&& entity);
 
 }  // namespace qarn

@@ -2,6 +2,7 @@
 
 #include "ltm/error_text.hpp"
 #include "ltm/virtual_server.hpp"
+#include "records/list_memory.hpp"
 #include "records/record_text.hpp"
 
 namespace qarn {
@@ -67,13 +68,23 @@ void set_virtual_name(Virtual& vs, std::string_view text) {
 
 namespace {
 
-std::vector<std::string> copy_texts(const std::vector<std::string_view>& texts) {
-  return std::vector<std::string>(texts.begin(), texts.end());
+// Texts: a list of views kept (const&) or consumed (an rvalue).
+template <class Texts>
+std::vector<std::string> copy_texts(Texts&& texts) {
+  std::vector<std::string> copies;
+  copies.reserve(texts.size());
+  for_each_entity(std::forward<Texts>(texts),
+                  [&copies](std::string_view text) { copies.emplace_back(text); });
+  return copies;
 }
 
 }  // namespace
 
-void fill_virtual_from_entity(Virtual& vs, const tolvek::VirtualEntity& entity) {
+namespace {
+
+// Entity: a VirtualEntity kept (const&) or consumed (an rvalue).
+template <class Entity>
+void fill_virtual(Virtual& vs, Entity&& entity) {
   // The paths come trimmed from the grammar, so they are copied as they are.
   set_text(vs.name.text, entity.name.text);
   set_text(vs.destination.text, entity.destination.text);
@@ -83,11 +94,12 @@ void fill_virtual_from_entity(Virtual& vs, const tolvek::VirtualEntity& entity) 
   set_optional_text(vs.creation_time, entity.creation_time);
   set_optional_text(vs.last_modified_time, entity.last_modified_time);
   vs.profiles.reserve(entity.profiles.size());
-  for (const auto& profile : entity.profiles) {
-    Profile& out = vs.profiles.emplace_back();
-    set_text(out.name, profile.name);
-    set_optional_text(out.context, profile.context);
-  }
+  for_each_entity(std::forward<Entity>(entity).profiles,
+                  [&vs](const tolvek::ProfileEntity& profile) {
+                    Profile& out = vs.profiles.emplace_back();
+                    set_text(out.name, profile.name);
+                    set_optional_text(out.context, profile.context);
+                  });
   if (entity.persist) {
     Persistence& persist = vs.persist.emplace();
     set_text(persist.name, entity.persist->name);
@@ -100,16 +112,25 @@ void fill_virtual_from_entity(Virtual& vs, const tolvek::VirtualEntity& entity) 
   set_text(vs.snat.pool, entity.snat.pool);
   set_text(vs.translate_address, entity.translate_address);
   set_text(vs.translate_port, entity.translate_port);
-  vs.vlans = copy_texts(entity.vlans);
+  vs.vlans = copy_texts(std::forward<Entity>(entity).vlans);
   vs.vlans_enabled = entity.vlans_enabled;
   set_text(vs.source, entity.source);
   vs.disabled = entity.disabled;
-  vs.rules = copy_texts(entity.rules);
+  vs.rules = copy_texts(std::forward<Entity>(entity).rules);
   vs.policies.reserve(entity.policies.size());
   for (const auto& [name, texts] : entity.policies)
     vs.policies.emplace_back(std::string(name), copy_texts(texts));
   set_optional_text(vs.fw_enforced_policy, entity.fw_enforced_policy);
-  vs.security_log_profiles = copy_texts(entity.security_log_profiles);
+  vs.security_log_profiles = copy_texts(std::forward<Entity>(entity).security_log_profiles);
+}
+
+}  // namespace
+
+void fill_virtual_from_entity(Virtual& vs, const tolvek::VirtualEntity& entity) {
+  fill_virtual(vs, entity);
+}
+void fill_virtual_from_entity(Virtual& vs, tolvek::VirtualEntity&& entity) {
+  fill_virtual(vs, std::move(entity));
 }
 
 Virtual virtual_from_entity(const tolvek::VirtualEntity& entity) {

@@ -157,5 +157,7 @@ Virtual virtual_from_entity(const tolvek::VirtualEntity& entity);
 // The same conversion into a default record in place, for a list that builds its records
 // where they stay.
 void fill_virtual_from_entity(Virtual& vs, const tolvek::VirtualEntity& entity);
+// The same, consuming the entity's lists as they are converted (list_memory.hpp).
+void fill_virtual_from_entity(Virtual& vs, tolvek::VirtualEntity&& entity);
 
 }  // namespace qarn

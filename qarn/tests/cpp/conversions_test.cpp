@@ -1,12 +1,18 @@
 // Conversions from the parser's entity records into the records, on stanzas of our own.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ltm/data_group.hpp"
 #include "ltm/partition.hpp"
 #include "ltm/snat_pool.hpp"
 #include "formats/yaml_writer.hpp"
+#include "records/list_memory.hpp"
 #include "records/ltm_record.hpp"
 
 namespace qarn {
@@ -280,6 +286,35 @@ TEST(Conversions, WholeConfiguration) {
   EXPECT_EQ(ltm.pools[0].members[0].name.text, "/Tenant1/10.0.0.1:80");
   EXPECT_EQ(ltm.snat_pools[0].members, std::vector<std::string>{"/Common/10.0.0.5"});
   EXPECT_EQ(ltm.data_groups[0].type, "string");
+}
+
+// A consumed list is converted in order, whole, and left empty; the pages behind what it has
+// converted read as zero bytes afterwards (that memory is back with the system).
+TEST(Conversions, ConsumedEntityListsGiveBackTheirPages) {
+  std::vector<std::string> names;
+  std::vector<tolvek::PoolMemberEntity> entities;
+  for (int i = 0; i < 20000; ++i) names.push_back("/Common/m" + std::to_string(i));
+  for (const auto& name : names) {
+    tolvek::PoolMemberEntity& entity = entities.emplace_back();
+    entity.name.text = name;
+    entity.address = name;
+  }
+  ASSERT_GE(entities.capacity() * sizeof(tolvek::PoolMemberEntity), 2 * kGiveBackBytes);
+  std::vector<std::string> converted;
+  for_each_entity(std::move(entities), [&](const tolvek::PoolMemberEntity& entity) {
+    converted.emplace_back(entity.address);
+  });
+  EXPECT_EQ(converted, names);
+  EXPECT_TRUE(entities.empty());
+
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  std::vector<char> block(6 * page, 'x');
+  char* const start = block.data() + (page - reinterpret_cast<std::uintptr_t>(block.data()) % page);
+  // No whole page inside: nothing given back, and the caller goes on from where it began.
+  EXPECT_EQ(give_back_pages(start + 1, start + page + 5), start + 1);
+  EXPECT_EQ(give_back_pages(start + 1, start + 3 * page + 5), start + 3 * page);
+  EXPECT_EQ(std::count(start, start + 4 * page, 'x'), static_cast<std::ptrdiff_t>(2 * page));
+  EXPECT_EQ(std::count(start + page, start + 3 * page, '\0'), static_cast<std::ptrdiff_t>(2 * page));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -281,6 +282,73 @@ TEST(WalkMemo, GeneratedStanzasReadAsPlainGrammar) {
     expect_stanzas_as_plain_grammar(text);
     expect_same_as_without_memo(text);
   }
+}
+
+// Lists long enough that a pool or data group keeps the walk's room itself instead of a copy,
+// and that their conversion gives back the memory of the entities behind it: the same records
+// as the plain walk, whichever list of a stanza is long, in whichever order, and whether a long
+// block closes or not. The list after a long one is gathered in a room grown anew.
+TEST(WalkMemo, LongListsReadAsWithoutMemo) {
+  const auto repeat = [](std::size_t times, const auto& line) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += line(i);
+    return text;
+  };
+  const auto member = [](std::size_t i) {
+    const auto n = std::to_string(i);
+    return "        /Common/10.0." + n + ":80 {\n            address 10.0." + n + "\n" +
+           (i % 3 == 0 ? "            ratio " + std::to_string(i % 9 + 1) + "\n" : "") +
+           "        }\n";
+  };
+  const auto members = [&](std::size_t count) { return "    members {\n" + repeat(count, member) + "    }\n"; };
+  const auto pool = [](std::string_view name, const std::string& body) {
+    return "ltm pool /Common/" + std::string(name) + " {\n" + body + "}\n";
+  };
+  // Every seventh record name repeats one seen before, which keeps its place and takes the
+  // later data.
+  const auto record_name = [](std::size_t i) { return std::to_string(i % 7 == 6 ? i / 2 : i); };
+  const auto record = [&](std::size_t i) {
+    const auto name = record_name(i);
+    return "        \"k" + name + "\" {\n            data \"v" + std::to_string(i) + "\"\n        }\n";
+  };
+  const auto profile = [](std::size_t i) {
+    return "        /Common/p" + std::to_string(i) + (i % 2 == 0 ? " { }\n" : " {\n            context all\n        }\n");
+  };
+  const auto name = [](std::string_view head) {
+    return [head](std::size_t i) { return "        " + std::string(head) + std::to_string(i) + "\n"; };
+  };
+  const std::string text =
+      pool("long", members(3000)) + pool("short", members(3)) +
+      pool("long_then_short", members(900) + members(2)) +
+      pool("short_then_long", members(2) + members(2500)) +
+      pool("unclosed_long", members(2) + "    members {\n" + repeat(700, member) + "        x {\n") +
+      pool("after", members(4)) +
+      "ltm data-group internal /Common/long {\n    records {\n" + repeat(9000, record) +
+      "    }\n    type string\n}\n" +
+      "ltm data-group internal /Common/short {\n    records {\n" + repeat(3, record) +
+      "    }\n}\n" +
+      "ltm virtual /Common/v {\n    profiles {\n" + repeat(7000, profile) + "    }\n    rules {\n" +
+      repeat(17000, name("/Common/r")) + "    }\n    vlans {\n" + repeat(17000, name("/Common/vlan")) +
+      "    }\n    security-log-profiles {\n" + repeat(17000, name("log")) + "    }\n}\n" +
+      "ltm snatpool /Common/s {\n    members {\n" + repeat(17000, name("/Common/10.1.")) + "    }\n}\n";
+  expect_same_as_without_memo(text);
+  const auto direct = ltm_from_text(text);
+  ASSERT_TRUE(direct.has_value());
+  // The pool whose long block is never closed is not read (its last brace closes the member).
+  ASSERT_EQ(direct->pools.size(), 5u);
+  EXPECT_EQ(direct->pools[0].members.size(), 3000u);
+  EXPECT_EQ(direct->pools[0].members[2999].name.text, "/Common/10.0.2999:80");
+  EXPECT_EQ(direct->pools[2].members.size(), 2u);
+  EXPECT_EQ(direct->pools[3].members.size(), 2500u);
+  EXPECT_EQ(direct->pools[4].name.text, "/Common/after");
+  EXPECT_EQ(direct->pools[4].members.size(), 4u);
+  std::set<std::string> names;
+  for (std::size_t i = 0; i < 9000; ++i) names.insert(record_name(i));
+  EXPECT_EQ(direct->data_groups.at(0).records.size(), names.size());
+  EXPECT_LT(names.size(), 9000u);
+  EXPECT_EQ(direct->virtual_servers.at(0).profiles.size(), 7000u);
+  EXPECT_EQ(direct->virtual_servers.at(0).rules.size(), 17000u);
+  EXPECT_EQ(direct->snat_pools.at(0).members.size(), 17000u);
 }
 
 }  // namespace

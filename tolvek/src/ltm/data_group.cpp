@@ -224,13 +224,14 @@ ParseResult<DataGroupRecords> parse_records_block(std::string_view text, WalkMem
   auto rest = spaced_list(
       *after_opener, [memo](std::string_view t) { return parse_record_entry(t, memo); },
       [&](std::pair<std::string_view, std::string_view>&& record) { records.push_back(record); });
-  if (!rest) return pass_on(rest);
-  auto after_close = parse_char(skip_white_space(*rest), '}');
-  if (!after_close) return pass_on(after_close);
-  const auto kept = fold_repeated_names(records, slots);
-  return Parsed<DataGroupRecords>{
-      skip_white_space(*after_close),
-      DataGroupRecords(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(kept))};
+  auto after_close = rest ? parse_char(skip_white_space(*rest), '}') : rest;
+  if (!after_close) {
+    let_go_if_long(records);
+    return pass_on(after_close);
+  }
+  records.resize(fold_repeated_names(records, slots));
+  let_go_if_long(slots);
+  return Parsed<DataGroupRecords>{skip_white_space(*after_close), keep_gathered(records)};
 }
 
 namespace {

@@ -71,7 +71,8 @@ SkipResult read_member_into(std::string_view text, std::vector<Member>& members,
 }
 
 // "members {", zero or more members, "}": they replace the pool's. In a walk the members are
-// gathered in the walk's room for them, and the pool keeps a copy of its exact size.
+// gathered in the walk's room for them, which the pool keeps as keep_gathered (walk_memo.hpp)
+// says.
 SkipResult read_members_block(std::string_view text, std::string_view key, Pool& pool,
                               WalkMemo* memo) {
   auto opener = parse_block_opener(text, key);
@@ -82,9 +83,12 @@ SkipResult read_members_block(std::string_view text, std::string_view key, Pool&
   auto rest = skip_many0(*opener, [&members, memo](std::string_view t) {
     return read_member_into(t, members, memo);
   });
-  if (!rest) return rest;
-  auto close = parse_block_close(*rest);
-  if (close) pool.members.assign(members.begin(), members.end());
+  auto close = rest ? parse_block_close(*rest) : rest;
+  if (close) {
+    pool.members = keep_gathered(members);
+  } else {
+    let_go_if_long(members);
+  }
   return close;
 }
 

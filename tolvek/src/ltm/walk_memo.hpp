@@ -83,12 +83,32 @@ struct WalkMemo {
 
   // Not knowledge but room, which the walk's stanzas reuse: a data group gathers its records
   // and their index here, a pool its members, while reading them, and keeps a copy of its exact
-  // size. A group or pool then costs one allocation instead of one for each growth of its list
-  // (and one per record of its index), and a small one, which the allocator serves from its
-  // cache of freed blocks.
+  // size (a long list keeps the room itself, keep_gathered below). A group or pool then costs
+  // one allocation instead of one for each growth of its list (and one per record of its
+  // index), and a small one, which the allocator serves from its cache of freed blocks.
   std::vector<std::pair<std::string_view, std::string_view>> records;
   std::vector<std::size_t> record_slots;
   std::vector<PoolMemberEntity> members;
 };
+
+// From this size a list gathered in a room is long: the room is handed on or let go instead of
+// kept (below), and the next stanza grows a room of its own, which costs little beside reading
+// a list this long.
+inline constexpr std::size_t kLongRoomBytes = std::size_t{64} << 10;
+
+// The list gathered in `room`, as the stanza keeps it: a copy of its exact size while it is
+// short, so that the room serves the next stanza; the room itself once it is long, so that a
+// walk never holds a long list twice, in its room and in the stanza handed on.
+template <class T>
+std::vector<T> keep_gathered(std::vector<T>& room) {
+  if (room.size() * sizeof(T) < kLongRoomBytes) return std::vector<T>(room.begin(), room.end());
+  return std::move(room);
+}
+
+// A room that grew long, let go once its list is read, for the same reason.
+template <class T>
+void let_go_if_long(std::vector<T>& room) {
+  if (room.capacity() * sizeof(T) >= kLongRoomBytes) std::vector<T>().swap(room);
+}
 
 }  // namespace tolvek

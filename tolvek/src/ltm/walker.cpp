@@ -1,6 +1,13 @@
 #include "ltm/walker.hpp"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ltm/data_group.hpp"
 #include "ltm/nested_block.hpp"
@@ -24,16 +31,17 @@ SkipResult take_stanza(std::string_view text, LtmSink& sink, WalkMemo* memo) {
 struct StanzaKind {
   std::string_view keyword;
   SkipResult (*take)(std::string_view, LtmSink&, WalkMemo*);
+  std::size_t StanzaCounts::*lines;  // where count_stanza_lines counts the kind
 };
 
 // The stanza grammars in the order in which the walk tries them, each with the keyword that it
 // matches after skipping white space ("ltm snatpool" in streaming mode).
 constexpr std::array<StanzaKind, 5> kStanzaKinds{{
-    {"ltm virtual", take_stanza<parse_ltm_virtual>},
-    {"ltm pool", take_stanza<parse_ltm_pool>},
-    {"ltm snatpool", take_stanza<parse_ltm_snatpool>},
-    {"ltm data-group internal", take_stanza<parse_ltm_data_group>},
-    {"auth partition", take_stanza<parse_auth_partition>},
+    {"ltm virtual", take_stanza<parse_ltm_virtual>, &StanzaCounts::virtual_servers},
+    {"ltm pool", take_stanza<parse_ltm_pool>, &StanzaCounts::pools},
+    {"ltm snatpool", take_stanza<parse_ltm_snatpool>, &StanzaCounts::snat_pools},
+    {"ltm data-group internal", take_stanza<parse_ltm_data_group>, &StanzaCounts::data_groups},
+    {"auth partition", take_stanza<parse_auth_partition>, &StanzaCounts::partitions},
 }};
 
 // The one stanza grammar that can give anything but an Error at `t` (white space already
@@ -94,22 +102,89 @@ SkipResult walk_stanzas(std::string_view text, LtmSink& ltm, WalkMemo* memo) {
   }
 }
 
-// Moves each record to the end of its list.
+// Counts `line` in `counts` when a stanza keyword and a blank begin it.
+void count_stanza_line(std::string_view line, StanzaCounts& counts) {
+  for (const auto& kind : kStanzaKinds) {
+    if (line.size() > kind.keyword.size() && line.starts_with(kind.keyword) &&
+        kBlanks.contains(line[kind.keyword.size()])) {
+      ++(counts.*kind.lines);
+      return;
+    }
+  }
+}
+
+// The first letters of the stanza keywords.
+constexpr char kFirstLetters[] = {'l', 'a'};
+static_assert(std::ranges::all_of(kStanzaKinds, [](const StanzaKind& kind) {
+  return kind.keyword[0] == kFirstLetters[0] || kind.keyword[0] == kFirstLetters[1];
+}));
+
+bool may_begin_stanza_line(const char* at) {
+  return at[0] == '\n' && (at[1] == kFirstLetters[0] || at[1] == kFirstLetters[1]);
+}
+
+// The places among the kBlockBytes from `at` where may_begin_stanza_line may hold, one bit each,
+// lowest first; the byte after the block is read too. Most blocks have none, so the machine's
+// vector instructions test sixteen places at once where it has them, and test the two first
+// letters as one: with the bits in which they differ set, both read the same (as do a few other
+// letters, which count_stanza_line then turns away).
+constexpr std::size_t kBlockBytes = 64;
+constexpr char kLetterBits = kFirstLetters[0] ^ kFirstLetters[1];
+constexpr char kFoldedLetter = kFirstLetters[0] | kLetterBits;
+static_assert((kFirstLetters[1] | kLetterBits) == kFoldedLetter);
+
+std::uint64_t stanza_line_places(const char* at) {
+  std::uint64_t places = 0;
+#if defined(__SSE2__)
+  constexpr std::size_t kParts = kBlockBytes / sizeof(__m128i);
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  const __m128i letter_bits = _mm_set1_epi8(kLetterBits);
+  const __m128i folded_letter = _mm_set1_epi8(kFoldedLetter);
+  __m128i found[kParts];
+  __m128i any = _mm_setzero_si128();
+  for (std::size_t part = 0; part < kParts; ++part) {
+    const char* const from = at + part * sizeof(__m128i);
+    const auto here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const auto next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 1));
+    found[part] = _mm_and_si128(_mm_cmpeq_epi8(here, line_feed),
+                                _mm_cmpeq_epi8(_mm_or_si128(next, letter_bits), folded_letter));
+    any = _mm_or_si128(any, found[part]);
+  }
+  if (_mm_movemask_epi8(any) == 0) return 0;
+  for (std::size_t part = 0; part < kParts; ++part)
+    places |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(found[part]))}
+              << (part * sizeof(__m128i));
+#else
+  for (std::size_t i = 0; i < kBlockBytes; ++i)
+    places |= static_cast<std::uint64_t>(may_begin_stanza_line(at + i)) << i;
+#endif
+  return places;
+}
+
+// Moves each record to the end of its list, in the room that the text's stanza lines call for.
 class ListSink final : public LtmSink {
  public:
-  explicit ListSink(LtmEntity& ltm) : ltm_(ltm) {}
-  void take(PartitionEntity&& partition) override { ltm_.partitions.push_back(std::move(partition)); }
-  void take(VirtualEntity&& virtual_server) override {
-    ltm_.virtual_servers.push_back(std::move(virtual_server));
+  ListSink(LtmEntity& ltm, std::string_view text) : ltm_(ltm), room_(text) {}
+  void take(PartitionEntity&& partition) override {
+    room_.ready(ltm_.partitions, &StanzaCounts::partitions).push_back(std::move(partition));
   }
-  void take(PoolEntity&& pool) override { ltm_.pools.push_back(std::move(pool)); }
-  void take(SnatPoolEntity&& snat_pool) override { ltm_.snat_pools.push_back(std::move(snat_pool)); }
+  void take(VirtualEntity&& virtual_server) override {
+    room_.ready(ltm_.virtual_servers, &StanzaCounts::virtual_servers)
+        .push_back(std::move(virtual_server));
+  }
+  void take(PoolEntity&& pool) override {
+    room_.ready(ltm_.pools, &StanzaCounts::pools).push_back(std::move(pool));
+  }
+  void take(SnatPoolEntity&& snat_pool) override {
+    room_.ready(ltm_.snat_pools, &StanzaCounts::snat_pools).push_back(std::move(snat_pool));
+  }
   void take(DataGroupEntity&& data_group) override {
-    ltm_.data_groups.push_back(std::move(data_group));
+    room_.ready(ltm_.data_groups, &StanzaCounts::data_groups).push_back(std::move(data_group));
   }
 
  private:
   LtmEntity& ltm_;
+  ListRoom room_;
 };
 
 // Passes every record on, noting whether a partition is named exactly "Common".
@@ -133,10 +208,25 @@ class CommonWatch final : public LtmSink {
 
 }  // namespace
 
+StanzaCounts count_stanza_lines(std::string_view text) {
+  StanzaCounts counts;
+  const auto count = [&](std::size_t line) { count_stanza_line(text.substr(line), counts); };
+  count(0);
+  const char* const bytes = text.data();
+  std::size_t at = 0;
+  for (; at + kBlockBytes < text.size(); at += kBlockBytes) {
+    for (auto places = stanza_line_places(bytes + at); places != 0; places &= places - 1)
+      count(at + static_cast<std::size_t>(std::countr_zero(places)) + 1);
+  }
+  for (; at + 1 < text.size(); ++at)
+    if (may_begin_stanza_line(bytes + at)) count(at + 1);
+  return counts;
+}
+
 ParseResult<StanzaItem> parse_stanza(std::string_view text) {
   WalkMemo memo(text);
   LtmEntity one;
-  ListSink sink(one);
+  ListSink sink(one, {});
   auto rest = walk_step(text, sink, &memo);
   if (!rest) return pass_on(rest);
   StanzaItem item;
@@ -167,7 +257,7 @@ SkipResult walk_ltm_config(std::string_view text, LtmSink& sink) {
 
 ParseResult<LtmEntity> parse_ltm_config(std::string_view text) {
   LtmEntity ltm;
-  ListSink sink(ltm);
+  ListSink sink(ltm, text);
   auto rest = walk_ltm_config(text, sink);
   if (!rest) return pass_on(rest);
   return Parsed<LtmEntity>{*rest, std::move(ltm)};

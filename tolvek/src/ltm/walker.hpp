@@ -21,6 +21,7 @@
 // beside their entity records.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -55,6 +56,52 @@ inline constexpr std::string_view kDefaultPartitionName = "Common";
 // there. The rest is what the walk left (white space skipped). A byte-order mark at the very
 // start of the text is dropped first.
 ParseResult<LtmEntity> parse_ltm_config(std::string_view text);
+
+// The lines of a text that begin with a stanza keyword (walker.cpp's table) and a blank, for
+// each kind: as many as a walk reads of the stanzas that begin a line, as every stanza of a
+// configuration does, or more where a line opens no stanza. A walk's lists take their room from
+// these counts once instead of at each growth: a list grown by doubling holds its old and its
+// new array at once at every growth, so a list that is most of a configuration would peak at up
+// to twice what it keeps. Counting costs a small part of a walk: one pass over the text, which
+// tests sixteen bytes at a time where the machine can. The default partition is not counted.
+struct StanzaCounts {
+  std::size_t partitions = 0;
+  std::size_t virtual_servers = 0;
+  std::size_t pools = 0;
+  std::size_t snat_pools = 0;
+  std::size_t data_groups = 0;
+};
+StanzaCounts count_stanza_lines(std::string_view text);
+
+// Room for the lists of a walk of a text, from the count of its stanza lines, the default
+// partition included. Each list takes its room when it gets its first record, so a text whose
+// keyword lines open no stanza of a kind (hostile text may hold millions) takes none for it; and
+// whatever the count, a list's room holds no more than kRoomPerTextByte bytes of records for
+// each byte of text, which only a list of stanzas a few dozen bytes long outgrows (it then grows
+// as any list does).
+class ListRoom {
+ public:
+  explicit ListRoom(std::string_view text)
+      : counts_(count_stanza_lines(text)), text_bytes_(text.size()) {
+    ++counts_.partitions;
+  }
+
+  // `list`, given its room for the stanzas of `kind` if it has none yet.
+  template <class T>
+  std::vector<T>& ready(std::vector<T>& list, std::size_t StanzaCounts::*kind) const {
+    if (list.capacity() == 0) {
+      const std::size_t bound = text_bytes_ * kRoomPerTextByte / sizeof(T);
+      list.reserve(counts_.*kind < bound ? counts_.*kind : bound);
+    }
+    return list;
+  }
+
+ private:
+  static constexpr std::size_t kRoomPerTextByte = 16;
+
+  StanzaCounts counts_;
+  std::size_t text_bytes_;
+};
 
 // Receives the records of a walk one by one, in text order, the default partition last.
 class LtmSink {
