@@ -12,8 +12,9 @@
 
 namespace qarn::reference {
 
-template <class Record, class Entity, class Convert>
-std::vector<Record> convert_each(const std::vector<Entity>& entities, Convert convert) {
+template <class Record, class Entity>
+std::vector<Record> convert_each(const std::vector<Entity>& entities,
+                                 Record (*convert)(const Entity&)) {
   std::vector<Record> records;
   records.reserve(entities.size());
   for (const Entity& entity : entities) records.push_back(convert(entity));

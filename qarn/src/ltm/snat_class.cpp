@@ -14,7 +14,10 @@ PyTypeObject* binding::Class<SnatPool>::create() {
       B::method<"new_default()", default_record<SnatPool>>(),
       reading::record_methods<SnatPool>(),
       output::record_methods<SnatPool>());
-  return B::create<"(input)", read_stanza<tolvek::parse_ltm_snatpool, snat_pool_from_entity>>({
+  // The conversion that keeps the entity: the one that consumes it serves LTM(text)'s lists.
+  constexpr auto from_entity =
+      static_cast<SnatPool (*)(const tolvek::SnatPoolEntity&)>(snat_pool_from_entity);
+  return B::create<"(input)", read_stanza<tolvek::parse_ltm_snatpool, from_entity>>({
       B::methods(methods.data()),
       B::attributes(record_attributes<SnatPool>()),
       B::str<snat_pool_str>(),
