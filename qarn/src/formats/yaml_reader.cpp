@@ -1141,6 +1141,21 @@ bool is_empty_plain(const StreamNode& node) {
   return node.type == EventType::kScalar && node.style == Style::kPlain && node.text.empty();
 }
 
+// The next event of the stream, or the text declined. No wider than a pointer, since the
+// streaming reader asks for one per event.
+class NextNode {
+ public:
+  // Implicit, so that a step returns the node, or `kDeclined`.
+  constexpr NextNode(const StreamNode& node) : node_(&node) {}
+  constexpr NextNode(std::unexpected<Declined>) {}
+  constexpr explicit operator bool() const { return node_ != nullptr; }
+  constexpr const StreamNode& operator*() const { return *node_; }
+  constexpr const StreamNode* operator->() const { return node_; }
+
+ private:
+  const StreamNode* node_ = nullptr;
+};
+
 // The events of one text, with a cursor that reads them as libyaml makes them or, while an
 // alias is followed, from the kept events of its anchored node.
 class EventStream {
@@ -1155,27 +1170,27 @@ class EventStream {
 
   // The event at the cursor, still to be taken, or the text declined. A taken event's texts
   // stay valid until the next call.
-  Streamed<const StreamNode*> peek() {
-    if (cursor_ == Cursor::kLive) return &live_;
+  NextNode peek() {
+    if (cursor_ == Cursor::kLive) return live_;
     if (cursor_ == Cursor::kParse && fetch()) {
       cursor_ = Cursor::kLive;
-      return &live_;
+      return live_;
     }
     return at_kept();
   }
-  Streamed<const StreamNode*> take() {
+  NextNode take() {
     if (cursor_ == Cursor::kParse) {
-      if (fetch()) return &live_;
+      if (fetch()) return live_;
     } else if (cursor_ == Cursor::kLive) {
       cursor_ = Cursor::kParse;
-      return &live_;
+      return live_;
     }
     return take_kept();
   }
   // Takes a start or end of the stream or the document; anything else declines the text.
   Streamed<void> take_marker(yaml_event_type_t marker) {
     const auto node = take();
-    if (node && (*node)->type == EventType::kVoid && event_.type == marker) return {};
+    if (node && node->type == EventType::kVoid && event_.type == marker) return {};
     return kDeclined;
   }
 
@@ -1312,7 +1327,7 @@ class EventStream {
   // The kept event at the cursor, the next of the node being followed or the first that the
   // live cursor has not taken, or the text declined. A followed node that is still open is
   // read ahead of the live cursor, which then takes those events from here too.
-  [[gnu::noinline]] Streamed<const StreamNode*> at_kept() {
+  [[gnu::noinline]] NextNode at_kept() {
     if (cursor_ == Cursor::kDeclined) return kDeclined;
     std::size_t at = live_next_;
     if (!replay_.empty()) {
@@ -1329,10 +1344,10 @@ class EventStream {
     view_.text = kept.type == EventType::kScalar ? std::string_view(kept.text, kept.value)
                                                  : std::string_view();
     view_.target = kept.value;
-    return &view_;
+    return view_;
   }
   // Takes the kept event at the cursor; one read through an alias is charged.
-  [[gnu::noinline]] Streamed<const StreamNode*> take_kept() {
+  [[gnu::noinline]] NextNode take_kept() {
     const auto node = at_kept();
     if (!node) return kDeclined;
     if (replay_.empty()) {
@@ -1341,7 +1356,7 @@ class EventStream {
     }
     ++replay_.back();
     ++repetitions_;
-    expansion_ += expansion_of((*node)->type, (*node)->text.size());
+    expansion_ += expansion_of(node->type, node->text.size());
     if (expansion_ <= expansion_limit_) return node;
     decline();
     return kDeclined;
@@ -1444,7 +1459,7 @@ class StreamMappingSource {
     EventStream& events = reader_.events();
     const auto taken = events.take();
     if (!taken) return kDeclined;
-    const StreamNode& key = **taken;
+    const StreamNode& key = *taken;
     switch (key.type) {
       case EventType::kMappingEnd:
         ended_ = true;
@@ -1454,8 +1469,8 @@ class StreamMappingSource {
       case EventType::kAlias: {
         auto text = events.follow(key, [&]() -> Streamed<std::string_view> {
           const auto anchored = events.take();
-          if (!anchored || (*anchored)->type != EventType::kScalar) return kDeclined;
-          return (*anchored)->text;
+          if (!anchored || anchored->type != EventType::kScalar) return kDeclined;
+          return anchored->text;
         });
         if (!text) return kDeclined;
         return std::optional<std::string_view>(*text);
@@ -1484,7 +1499,7 @@ class StreamSequenceSource {
     if (ended_) return false;
     const auto next = reader_.events().peek();
     if (!next) return kDeclined;
-    if ((*next)->type == EventType::kSequenceEnd) {
+    if (next->type == EventType::kSequenceEnd) {
       reader_.events().take();
       ended_ = true;
       return false;
@@ -1542,7 +1557,7 @@ template <class R>
 Streamed<void> StreamReader::read_record(R& record) {
   const auto taken = events_.take();
   if (!taken) return kDeclined;
-  const StreamNode& node = **taken;
+  const StreamNode& node = *taken;
   if (node.type == EventType::kAlias) return events_.follow(node, [&] { return read_record(record); });
   if (node.type == EventType::kMappingStart || is_empty_plain(node)) {
     StreamMappingSource source(*this, node.type != EventType::kMappingStart);
@@ -1556,7 +1571,7 @@ template <class Inner>
 Streamed<void> StreamReader::read_optional(std::optional<typename Inner::value_type>& slot) {
   const auto peeked = events_.peek();
   if (!peeked) return kDeclined;
-  const StreamNode& node = **peeked;
+  const StreamNode& node = *peeked;
   if (node.type == EventType::kAlias) {
     events_.take();
     return events_.follow(node, [&] { return read_optional<Inner>(slot); });
@@ -1582,7 +1597,7 @@ Streamed<void> StreamReader::read_value(typename K::value_type& slot) {
   } else {
     const auto taken = events_.take();
     if (!taken) return kDeclined;
-    const StreamNode& node = **taken;
+    const StreamNode& node = *taken;
     if (node.type == EventType::kAlias) return events_.follow(node, [&] { return read_value<K>(slot); });
     const bool scalar = node.type == EventType::kScalar;
     if constexpr (std::is_same_v<K, kind::Text>) {
@@ -1633,7 +1648,7 @@ Streamed<void> StreamReader::skip_value() {
   do {
     const auto node = events_.take();
     if (!node) return kDeclined;
-    switch ((*node)->type) {
+    switch (node->type) {
       case EventType::kSequenceStart:
       case EventType::kMappingStart:
         ++depth;
