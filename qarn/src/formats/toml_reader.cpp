@@ -777,7 +777,7 @@ ReadResult<R> read_loaded(std::string_view text) {
 }
 
 #define QARN_TOML_WAYS(R)                                              \
-  template Streamed<R> read_streaming<R>(std::string_view text); \
+  template Streamed<R> read_streaming<R>(std::string_view text);     \
   template ReadResult<R> read_loaded<R>(std::string_view text);
 QARN_FOR_EACH_RECORD(QARN_TOML_WAYS)
 #undef QARN_TOML_WAYS
