@@ -334,13 +334,6 @@ constexpr bool keys_are_bare_and_distinct() {
 
 using toml::Content;
 using toml::Scanned;
-using toml_ways::Declined;
-
-// The outcome of a step of the line reader: what it read, or the text given up to the
-// document. `return kDeclined;` gives a text up from any step.
-template <class T>
-using Streamed = std::expected<T, Declined>;
-inline constexpr std::unexpected<Declined> kDeclined{Declined{}};
 
 // A step that reads into its caller's slots: done, or declined. No wider than a bool, since the
 // line reader takes several per line.
@@ -737,7 +730,7 @@ Step LineReader::read_section(R& record, std::size_t depth) {
     header_pending_ = false;
     if (!field_section(record, *position, depth + 1, header_array_, kIndices)) return kDeclined;
   }
-  if (!detail::finish_keyed(record, given, kIndices)) return kDeclined;
+  if (!detail::finish_keyed<Declined>(record, given, kIndices)) return kDeclined;
   return {};
 }
 
@@ -764,8 +757,8 @@ Step LineReader::read_map_section(TextMap& map) {
 namespace toml_ways {
 
 template <class R>
-std::expected<R, Declined> read_streaming(std::string_view text) {
-  std::expected<R, Declined> record(std::in_place);
+Streamed<R> read_streaming(std::string_view text) {
+  Streamed<R> record(std::in_place);
   LineReader reader(text);
   if (!reader.read_section(*record, 0)) return kDeclined;
   return record;
@@ -784,7 +777,7 @@ ReadResult<R> read_loaded(std::string_view text) {
 }
 
 #define QARN_TOML_WAYS(R)                                              \
-  template std::expected<R, Declined> read_streaming<R>(std::string_view text); \
+  template Streamed<R> read_streaming<R>(std::string_view text);     \
   template ReadResult<R> read_loaded<R>(std::string_view text);
 QARN_FOR_EACH_RECORD(QARN_TOML_WAYS)
 #undef QARN_TOML_WAYS

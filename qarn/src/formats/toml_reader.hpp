@@ -9,7 +9,6 @@
 // carets under the item that failed and the message, each line ended by a line feed.
 #pragma once
 
-#include <expected>
 #include <string_view>
 
 #include "formats/record_reader.hpp"
@@ -31,15 +30,12 @@ template <class R>
 ReadResult<R> read_record_toml(std::string_view text);
 
 // The two ways apart, for the tests that hold them together: the streaming way reads the
-// usual layout line by line into the record and declines every other text, which the loading
-// way reads through a whole document; where the streaming way reads a record, the loading way
-// reads the same one. Instantiated for every record above.
+// usual layout line by line into the record and declines (`Declined`) every other text,
+// which the loading way reads through a whole document; where the streaming way reads a
+// record, the loading way reads the same one. Instantiated for every record above.
 namespace toml_ways {
-// The streaming way giving a text up to the loading way. It is no failure: the loading way
-// alone decides whether the text fails, and with what message.
-struct Declined {};
 template <class R>
-std::expected<R, Declined> read_streaming(std::string_view text);
+Streamed<R> read_streaming(std::string_view text);
 template <class R>
 ReadResult<R> read_loaded(std::string_view text);
 }  // namespace toml_ways

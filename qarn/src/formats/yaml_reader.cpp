@@ -1141,6 +1141,21 @@ bool is_empty_plain(const StreamNode& node) {
   return node.type == EventType::kScalar && node.style == Style::kPlain && node.text.empty();
 }
 
+// The next event of the stream, or the text declined. No wider than a pointer, since the
+// streaming reader asks for one per event.
+class NextNode {
+ public:
+  // Implicit, so that a step returns the node, or `kDeclined`.
+  constexpr NextNode(const StreamNode& node) : node_(&node) {}
+  constexpr NextNode(std::unexpected<Declined>) {}
+  constexpr explicit operator bool() const { return node_ != nullptr; }
+  constexpr const StreamNode& operator*() const { return *node_; }
+  constexpr const StreamNode* operator->() const { return node_; }
+
+ private:
+  const StreamNode* node_ = nullptr;
+};
+
 // The events of one text, with a cursor that reads them as libyaml makes them or, while an
 // alias is followed, from the kept events of its anchored node.
 class EventStream {
@@ -1153,29 +1168,30 @@ class EventStream {
   EventStream(const EventStream&) = delete;
   EventStream& operator=(const EventStream&) = delete;
 
-  // The event at the cursor, still to be taken; null when the text is declined. A taken
-  // event's texts stay valid until the next call.
-  const StreamNode* peek() {
-    if (cursor_ == Cursor::kLive) return &live_;
+  // The event at the cursor, still to be taken, or the text declined. A taken event's texts
+  // stay valid until the next call.
+  NextNode peek() {
+    if (cursor_ == Cursor::kLive) return live_;
     if (cursor_ == Cursor::kParse && fetch()) {
       cursor_ = Cursor::kLive;
-      return &live_;
+      return live_;
     }
     return at_kept();
   }
-  const StreamNode* take() {
+  NextNode take() {
     if (cursor_ == Cursor::kParse) {
-      if (fetch()) return &live_;
+      if (fetch()) return live_;
     } else if (cursor_ == Cursor::kLive) {
       cursor_ = Cursor::kParse;
-      return &live_;
+      return live_;
     }
     return take_kept();
   }
-  // Takes a start or end of the stream or the document.
-  bool take_marker(yaml_event_type_t marker) {
-    const StreamNode* node = take();
-    return node != nullptr && node->type == EventType::kVoid && event_.type == marker;
+  // Takes a start or end of the stream or the document; anything else declines the text.
+  Streamed<void> take_marker(yaml_event_type_t marker) {
+    const auto node = take();
+    if (node && node->type == EventType::kVoid && event_.type == marker) return {};
+    return kDeclined;
   }
 
   // Reads the anchored node of `alias` with `read`, then goes on after the alias.
@@ -1309,17 +1325,16 @@ class EventStream {
   }
 
   // The kept event at the cursor, the next of the node being followed or the first that the
-  // live cursor has not taken, and its position; null when the text is declined. A followed
-  // node that is still open is read ahead of the live cursor, which then takes those events
-  // from here too.
-  [[gnu::noinline]] const StreamNode* at_kept() {
-    if (cursor_ == Cursor::kDeclined) return nullptr;
+  // live cursor has not taken, or the text declined. A followed node that is still open is
+  // read ahead of the live cursor, which then takes those events from here too.
+  [[gnu::noinline]] NextNode at_kept() {
+    if (cursor_ == Cursor::kDeclined) return kDeclined;
     std::size_t at = live_next_;
     if (!replay_.empty()) {
       at = replay_.back();
       if (at == kept_.size() && (keeping_ == 0 || fetch() || at == kept_.size())) {
         decline();
-        return nullptr;
+        return kDeclined;
       }
     }
     const KeptEvent& kept = kept_[at];
@@ -1329,12 +1344,12 @@ class EventStream {
     view_.text = kept.type == EventType::kScalar ? std::string_view(kept.text, kept.value)
                                                  : std::string_view();
     view_.target = kept.value;
-    return &view_;
+    return view_;
   }
   // Takes the kept event at the cursor; one read through an alias is charged.
-  [[gnu::noinline]] const StreamNode* take_kept() {
-    const StreamNode* node = at_kept();
-    if (node == nullptr) return nullptr;
+  [[gnu::noinline]] NextNode take_kept() {
+    const auto node = at_kept();
+    if (!node) return kDeclined;
     if (replay_.empty()) {
       if (++live_next_ == kept_.size()) cursor_ = Cursor::kParse;
       return node;
@@ -1344,7 +1359,7 @@ class EventStream {
     expansion_ += expansion_of(node->type, node->text.size());
     if (expansion_ <= expansion_limit_) return node;
     decline();
-    return nullptr;
+    return kDeclined;
   }
 
   bool may_be_aliased(std::string_view name) {
@@ -1389,10 +1404,6 @@ class EventStream {
   std::uint64_t expansion_limit_;
 };
 
-// A declined text: no message, since the loading reader reads the text again and makes its
-// own.
-Failure declined() { return Failure(ReaderError{}); }
-
 // The lists that records hold inside them (a virtual server's profiles, rules and policies, a
 // pool's members) are short and many. Each is read into a scratch list that the reader keeps
 // for the whole text and then moved into a list of exactly its length: one allocation per
@@ -1421,18 +1432,18 @@ class StreamReader {
   explicit StreamReader(EventStream& events) : events_(events) {}
 
   template <class R>
-  ReadResult<void> read_record(R& record);
+  Streamed<void> read_record(R& record);
   template <class K>
-  ReadResult<void> read_value(typename K::value_type& slot);
-  ReadResult<void> skip_value();
+  Streamed<void> read_value(typename K::value_type& slot);
+  Streamed<void> skip_value();
 
   EventStream& events() { return events_; }
 
  private:
   template <class Inner>
-  ReadResult<void> read_optional(std::optional<typename Inner::value_type>& slot);
+  Streamed<void> read_optional(std::optional<typename Inner::value_type>& slot);
   template <class Element>
-  ReadResult<void> read_list(std::vector<typename Element::value_type>& list);
+  Streamed<void> read_list(std::vector<typename Element::value_type>& list);
 
   EventStream& events_;
   ScratchLists<std::string, Profile, PolicyPair, PoolMember> scratch_;
@@ -1443,35 +1454,36 @@ class StreamMappingSource {
  public:
   StreamMappingSource(StreamReader& reader, bool empty) : reader_(reader), ended_(empty) {}
 
-  ReadResult<std::optional<std::string_view>> next_key() {
+  Streamed<std::optional<std::string_view>> next_key() {
     if (ended_) return std::nullopt;
     EventStream& events = reader_.events();
-    const StreamNode* key = events.take();
-    if (key == nullptr) return declined();
-    switch (key->type) {
+    const auto taken = events.take();
+    if (!taken) return kDeclined;
+    const StreamNode& key = *taken;
+    switch (key.type) {
       case EventType::kMappingEnd:
         ended_ = true;
         return std::nullopt;
       case EventType::kScalar:
-        return std::optional<std::string_view>(key->text);
+        return std::optional<std::string_view>(key.text);
       case EventType::kAlias: {
-        auto text = events.follow(*key, [&]() -> ReadResult<std::string_view> {
-          const StreamNode* anchored = events.take();
-          if (anchored == nullptr || anchored->type != EventType::kScalar) return declined();
+        auto text = events.follow(key, [&]() -> Streamed<std::string_view> {
+          const auto anchored = events.take();
+          if (!anchored || anchored->type != EventType::kScalar) return kDeclined;
           return anchored->text;
         });
-        if (!text) return Failure(std::move(text.error()));
+        if (!text) return kDeclined;
         return std::optional<std::string_view>(*text);
       }
       default:
-        return declined();
+        return kDeclined;
     }
   }
   template <class K>
-  ReadResult<void> read_value(typename K::value_type& slot) {
+  Streamed<void> read_value(typename K::value_type& slot) {
     return reader_.read_value<K>(slot);
   }
-  ReadResult<void> skip_value() { return reader_.skip_value(); }
+  Streamed<void> skip_value() { return reader_.skip_value(); }
 
  private:
   StreamReader& reader_;
@@ -1483,10 +1495,10 @@ class StreamSequenceSource {
  public:
   StreamSequenceSource(StreamReader& reader, bool empty) : reader_(reader), ended_(empty) {}
 
-  ReadResult<bool> next_element() {
+  Streamed<bool> next_element() {
     if (ended_) return false;
-    const StreamNode* next = reader_.events().peek();
-    if (next == nullptr) return declined();
+    const auto next = reader_.events().peek();
+    if (!next) return kDeclined;
     if (next->type == EventType::kSequenceEnd) {
       reader_.events().take();
       ended_ = true;
@@ -1496,13 +1508,13 @@ class StreamSequenceSource {
     return true;
   }
   template <class K>
-  ReadResult<void> read_value(typename K::value_type& slot) {
+  Streamed<void> read_value(typename K::value_type& slot) {
     return reader_.read_value<K>(slot);
   }
-  ReadResult<void> skip_rest() {
+  Streamed<void> skip_rest() {
     for (;;) {
       auto more = next_element();
-      if (!more) return Failure(std::move(more.error()));
+      if (!more) return kDeclined;
       if (!*more) return {};
       if (auto skipped = reader_.skip_value(); !skipped) return skipped;
     }
@@ -1520,7 +1532,7 @@ static_assert(ValueSource<StreamSequenceSource>);
 
 // The elements of a sequence whose start is taken, appended to `list`.
 template <class Element>
-ReadResult<void> StreamReader::read_list(std::vector<typename Element::value_type>& list) {
+Streamed<void> StreamReader::read_list(std::vector<typename Element::value_type>& list) {
   using T = typename Element::value_type;
   StreamSequenceSource source(*this, false);
   if constexpr (decltype(scratch_)::kHas<T>) {
@@ -1542,29 +1554,31 @@ ReadResult<void> StreamReader::read_list(std::vector<typename Element::value_typ
 
 // YamlReader::read_record.
 template <class R>
-ReadResult<void> StreamReader::read_record(R& record) {
-  const StreamNode* node = events_.take();
-  if (node == nullptr) return declined();
-  if (node->type == EventType::kAlias) return events_.follow(*node, [&] { return read_record(record); });
-  if (node->type == EventType::kMappingStart || is_empty_plain(*node)) {
-    StreamMappingSource source(*this, node->type != EventType::kMappingStart);
+Streamed<void> StreamReader::read_record(R& record) {
+  const auto taken = events_.take();
+  if (!taken) return kDeclined;
+  const StreamNode& node = *taken;
+  if (node.type == EventType::kAlias) return events_.follow(node, [&] { return read_record(record); });
+  if (node.type == EventType::kMappingStart || is_empty_plain(node)) {
+    StreamMappingSource source(*this, node.type != EventType::kMappingStart);
     return read_keyed(source, record);
   }
-  return declined();
+  return kDeclined;
 }
 
 // YamlReader::read_optional.
 template <class Inner>
-ReadResult<void> StreamReader::read_optional(std::optional<typename Inner::value_type>& slot) {
-  const StreamNode* node = events_.peek();
-  if (node == nullptr) return declined();
-  if (node->type == EventType::kAlias) {
+Streamed<void> StreamReader::read_optional(std::optional<typename Inner::value_type>& slot) {
+  const auto peeked = events_.peek();
+  if (!peeked) return kDeclined;
+  const StreamNode& node = *peeked;
+  if (node.type == EventType::kAlias) {
     events_.take();
-    return events_.follow(*node, [&] { return read_optional<Inner>(slot); });
+    return events_.follow(node, [&] { return read_optional<Inner>(slot); });
   }
-  if (node->type == EventType::kScalar && node->style == Style::kPlain) {
-    const std::optional<bool> absent = plain_is_absent(node->tag, node->text);
-    if (!absent) return declined();
+  if (node.type == EventType::kScalar && node.style == Style::kPlain) {
+    const std::optional<bool> absent = plain_is_absent(node.tag, node.text);
+    if (!absent) return kDeclined;
     if (*absent) {
       events_.take();
       return {};
@@ -1575,14 +1589,14 @@ ReadResult<void> StreamReader::read_optional(std::optional<typename Inner::value
 
 // YamlReader::read_value.
 template <class K>
-ReadResult<void> StreamReader::read_value(typename K::value_type& slot) {
+Streamed<void> StreamReader::read_value(typename K::value_type& slot) {
   if constexpr (is_optional_kind<K>) {
     return read_optional<typename K::inner>(slot);
   } else if constexpr (is_record_kind<K>) {
     return read_record(slot);
   } else {
-    const StreamNode* taken = events_.take();
-    if (taken == nullptr) return declined();
+    const auto taken = events_.take();
+    if (!taken) return kDeclined;
     const StreamNode& node = *taken;
     if (node.type == EventType::kAlias) return events_.follow(node, [&] { return read_value<K>(slot); });
     const bool scalar = node.type == EventType::kScalar;
@@ -1623,17 +1637,17 @@ ReadResult<void> StreamReader::read_value(typename K::value_type& slot) {
       if (node.type == EventType::kSequenceStart) return read_list<typename K::element>(slot);
       if (is_empty_plain(node)) return {};
     }
-    return declined();
+    return kDeclined;
   }
 }
 
 // YamlReader::skip_value, counting the depth where the loaded list knows each end; an alias
 // is passed over like a scalar.
-ReadResult<void> StreamReader::skip_value() {
+Streamed<void> StreamReader::skip_value() {
   std::size_t depth = 0;
   do {
-    const StreamNode* node = events_.take();
-    if (node == nullptr) return declined();
+    const auto node = events_.take();
+    if (!node) return kDeclined;
     switch (node->type) {
       case EventType::kSequenceStart:
       case EventType::kMappingStart:
@@ -1641,14 +1655,14 @@ ReadResult<void> StreamReader::skip_value() {
         break;
       case EventType::kSequenceEnd:
       case EventType::kMappingEnd:
-        if (depth == 0) return declined();  // an end where a node belongs: not a text libyaml makes
+        if (depth == 0) return kDeclined;  // an end where a node belongs: not a text libyaml makes
         --depth;
         break;
       case EventType::kScalar:
       case EventType::kAlias:
         break;
       default:
-        return declined();
+        return kDeclined;
     }
   } while (depth != 0);
   return {};
@@ -1659,18 +1673,18 @@ ReadResult<void> StreamReader::skip_value() {
 namespace yaml_ways {
 
 // The record of a text of one document whose root node is followed by the document's end
-// and the stream's, within the budgets of following aliases; nullopt for every other text.
+// and the stream's, within the budgets of following aliases; every other text is declined.
 template <class R>
-std::optional<R> read_streaming(std::string_view text) {
+Streamed<R> read_streaming(std::string_view text) {
   EventStream events(text);
   for (yaml_event_type_t marker : {YAML_STREAM_START_EVENT, YAML_DOCUMENT_START_EVENT})
-    if (!events.take_marker(marker)) return std::nullopt;
-  std::optional<R> record(std::in_place);
+    if (!events.take_marker(marker)) return kDeclined;
+  Streamed<R> record(std::in_place);
   StreamReader reader(events);
-  if (!reader.read_record(*record)) return std::nullopt;
+  if (!reader.read_record(*record)) return kDeclined;
   for (yaml_event_type_t marker : {YAML_DOCUMENT_END_EVENT, YAML_STREAM_END_EVENT})
-    if (!events.take_marker(marker)) return std::nullopt;
-  if (!events.within_repetitions()) return std::nullopt;
+    if (!events.take_marker(marker)) return kDeclined;
+  if (!events.within_repetitions()) return kDeclined;
   return record;
 }
 
@@ -1691,7 +1705,7 @@ ReadResult<R> read_loaded(std::string_view text) {
 }
 
 #define QARN_YAML_WAYS(R)                                              \
-  template std::optional<R> read_streaming<R>(std::string_view text); \
+  template Streamed<R> read_streaming<R>(std::string_view text);     \
   template ReadResult<R> read_loaded<R>(std::string_view text);
 QARN_FOR_EACH_RECORD(QARN_YAML_WAYS)
 #undef QARN_YAML_WAYS
@@ -1700,7 +1714,7 @@ QARN_FOR_EACH_RECORD(QARN_YAML_WAYS)
 
 template <class R>
 ReadResult<R> read_record_yaml(std::string_view text) {
-  if (std::optional<R> record = yaml_ways::read_streaming<R>(text)) return ReadResult<R>(std::move(*record));
+  if (Streamed<R> record = yaml_ways::read_streaming<R>(text)) return ReadResult<R>(std::move(*record));
   return yaml_ways::read_loaded<R>(text);
 }
 

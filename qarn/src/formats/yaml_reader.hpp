@@ -14,7 +14,6 @@
 // every message.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 #include "formats/record_reader.hpp"
@@ -32,11 +31,11 @@ template <class R>
 ReadResult<R> read_record_yaml(std::string_view text);
 
 // The two ways apart, for the tests that hold them together: the streaming way declines
-// (nullopt) what it leaves to the loading way, and where it reads a record, the loading way
-// reads the same one. Instantiated for every record above.
+// (`Declined`) what it leaves to the loading way, and where it reads a record, the loading
+// way reads the same one. Instantiated for every record above.
 namespace yaml_ways {
 template <class R>
-std::optional<R> read_streaming(std::string_view text);
+Streamed<R> read_streaming(std::string_view text);
 template <class R>
 ReadResult<R> read_loaded(std::string_view text);
 }  // namespace yaml_ways

@@ -43,10 +43,9 @@ struct WaysOutcome {
 
 // A reader with a streaming way beside its loading way: where the streaming way gives a record,
 // the loading way gives the same one, and the entry point gives what the loading way gives, the
-// record or the exact message. The streaming way gives its record, or something empty where it
-// declines the text.
-template <class R, class Streamed>
-WaysOutcome expect_ways_agree(Streamed (*streaming)(std::string_view),
+// record or the exact message.
+template <class R>
+WaysOutcome expect_ways_agree(Streamed<R> (*streaming)(std::string_view),
                               Reader<R> loading, Reader<R> entry, const std::string& text) {
   const auto fast = streaming(text);
   const auto plain = loading(text);
