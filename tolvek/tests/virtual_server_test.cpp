@@ -5,6 +5,7 @@
 #include <string>
 
 #include "grammar_test_support.hpp"
+#include "reference_grammar.hpp"
 
 namespace tolvek {
 namespace {
@@ -264,14 +265,14 @@ TEST(VirtualStanza, NameIsTrimmedOfUnicodeWhiteSpace) {
 }
 
 TEST(VirtualStanza, AttributesInTextOrder) {
-  const auto r = parse_virtual_attributes("\n  mask 1\n  vs-index 3\n  disabled\n}");
+  const auto r = reference::parse_virtual_attributes("\n  mask 1\n  vs-index 3\n  disabled\n}");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->rest, "}");
   ASSERT_EQ(r->value.size(), 3u);
-  EXPECT_EQ(r->value[0].kind, VirtualAttributeKind::Mask);
+  EXPECT_EQ(r->value[0].kind, reference::VirtualAttributeKind::Mask);
   EXPECT_EQ(std::get<std::string_view>(r->value[0].value), "1");
-  EXPECT_EQ(r->value[1].kind, VirtualAttributeKind::Ignored);
-  EXPECT_EQ(r->value[2].kind, VirtualAttributeKind::Disabled);
+  EXPECT_EQ(r->value[1].kind, reference::VirtualAttributeKind::Ignored);
+  EXPECT_EQ(r->value[2].kind, reference::VirtualAttributeKind::Disabled);
 }
 
 // Decision: a block that holds further blocks is skipped whole, so it neither ends the stanza

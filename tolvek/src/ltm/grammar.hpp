@@ -408,15 +408,13 @@ ParseResult<std::string_view> parse_entry_value_line(std::string_view text, std:
 ParseResult<std::uint16_t> parse_number_line(std::string_view text, std::string_view key);
 // White space, the key, white space, "{", white space.
 SkipResult parse_block_opener(std::string_view text, std::string_view key);
-// White space, the literal, white space. Every body ends with one, many with several: here,
-// so that the outcome is built in the caller's place instead of copied out of a call.
-inline SkipResult parse_closing_brace(std::string_view text, std::string_view literal) {
-  auto after = parse_literal(skip_white_space(text), literal);
+// White space, "}", white space. Every body ends with one, many with several: here, so that
+// the outcome is built in the caller's place instead of copied out of a call.
+inline SkipResult parse_block_close(std::string_view text) {
+  auto after = parse_literal(skip_white_space(text), "}");
   if (!after) return after;
   return skip_white_space(*after);
 }
-// White space, "}", white space.
-inline SkipResult parse_block_close(std::string_view text) { return parse_closing_brace(text, "}"); }
 // White space, "{", white space, the items, white space, "}", white space.
 ParseResult<std::vector<std::string_view>> parse_list_block(std::string_view text,
                                                             WalkMemo* memo = nullptr);
