@@ -17,7 +17,9 @@ README = (Path(__file__).resolve().parents[2] / "README.md").read_text(encoding=
 def readme_key_table():
     """{record: (required keys, always-written keys)} from the README's table of keys."""
     rows = {}
-    for line in README.splitlines():
+    table = README[README.index("| record | keys required when read |"):]
+    table = table[:table.index("\n\n")]
+    for line in table.splitlines():
         cells = [c.strip() for c in line.strip().strip("|").split("|")]
         if len(cells) != 4 or not cells[0].startswith("`"):
             continue
