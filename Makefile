@@ -29,7 +29,12 @@ test: build
 	$(PYTEST_ENV) QARN_BUILD=$(BUILD) PYTHONPATH=$(CURDIR)/$(BUILD)/qarn $(PYTHON) -m pytest -q -p no:cacheprovider qarn/tests || status=1; \
 	exit $$status
 
-demo: build
+# The demo shows the demo: the build's progress goes to a log, shown (its end, and where it is)
+# only when the build fails.
+BUILD_LOG = $(CURDIR)/$(BUILD)/build.log
+demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) >$(BUILD_LOG) 2>&1 || { \
+	  tail -n 40 $(BUILD_LOG) >&2; echo "make demo: the build failed; its log: $(BUILD_LOG)" >&2; exit 1; }
 	@PYTHONPATH=$(CURDIR)/$(BUILD)/qarn $(PYTHON) examples/demo.py
 
 # Throughput, peak memory and scaling against the Python baselines (configurations are

@@ -17,6 +17,8 @@ ROOT = Path(__file__).resolve().parent
 # Everything setuptools writes goes under build-pip/, apart from the CMake trees of the
 # Makefile (build/, build-asan/) and ignored by git like them.
 BUILD_BASE = "build-pip"
+# The stub package's data is listed by egg_info before anything else has made the directory.
+(ROOT / BUILD_BASE).mkdir(exist_ok=True)
 
 
 class CMakeExtension(Extension):
@@ -60,8 +62,11 @@ class CMakeBuild(build_ext):
 
 setup(
     # The module is one compiled extension; the directories at the top are C++ sources, not
-    # Python packages, so package discovery must stay off.
-    packages=[],
+    # Python packages, so package discovery must stay off. Its types travel beside it as a
+    # stub-only package, the form that type checkers look for next to a single-file module.
+    packages=["qarn-stubs"],
+    package_dir={"qarn-stubs": "qarn/stubs/qarn-stubs"},
+    package_data={"qarn-stubs": ["__init__.pyi"]},
     py_modules=[],
     ext_modules=[CMakeExtension("qarn")],
     cmdclass={"build_ext": CMakeBuild},

@@ -320,6 +320,58 @@ def print_yaml_floor(size, pair):
           "the long-lived benchmark process)\n")
 
 
+# --- from_yaml of a text with one anchor, against the same text without it ----------------
+
+ANCHOR_TIME_TARGET = 1.2  # times the time without the anchor
+ANCHOR_PEAK_TARGET = 0.5  # times the text, above the peak without the anchor
+LTM_LISTS_YAML = "partitions: []\nvirtual_servers: []\npools: []\nsnat_pools: []\ndata_groups: []\n"
+
+
+def anchor_shapes(smoke):
+    """(shape, text with one anchor): the YAML that to_yaml writes for a configuration of
+    3.4 MB with `x: &a [1]` put before it; the same with a key holding a million empty lists;
+    12 MB of `x: &a [[], [], ...]`. Smaller in a smoke run."""
+    with open(gen_config.cached_config(0.5 if smoke else 3.4), encoding="utf-8") as f:
+        written = qarn.LTM(f.read()).to_yaml()
+    lists, under = (100_000, 250_000) if smoke else (1_000_000, 3_000_000)
+    return [("to_yaml text", "x: &a [1]\n" + written),
+            (f"to_yaml text, {lists:,} empty lists beside", "x: &a [1]\nfill: [" + "[]," * lists + "]\n"
+             + written),
+            (f"{under:,} empty lists under the anchor", "x: &a [" + "[], " * under + "]\n" + LTM_LISTS_YAML)]
+
+
+def anchor_report(args):
+    """LTM.from_yaml of each shape with its anchor and without it (the same text with "&a"
+    blanked out, so of the same length): time, timed in turns in this process, and peak above
+    the text, in a fresh interpreter. Returns the failures."""
+    rows, failures = [], []
+    for index, (shape, anchored) in enumerate(anchor_shapes(args.smoke)):
+        plain = anchored.replace("&a ", "   ", 1)
+        try:
+            best = {}
+            for _ in range(1 if args.smoke else 5):
+                for text in (anchored, plain):
+                    seconds = best_time(lambda: qarn.LTM.from_yaml(text), 1, 0)
+                    best[text] = min(best.get(text, seconds), seconds)
+            peaks = {text: peak_memory(write_text(f"anchor_{index}_{kind}.yaml", text), "from_yaml")["peak"]
+                     for text, kind in ((anchored, "with"), (plain, "without"))}
+        except Exception as e:  # noqa: BLE001
+            failures.append(f"from_yaml with one anchor, {shape}: {type(e).__name__}: {e}")
+            continue
+        ratio = best[anchored] / best[plain]
+        met = ratio <= ANCHOR_TIME_TARGET and peaks[anchored] <= peaks[plain] + ANCHOR_PEAK_TARGET
+        rows.append([shape, f"{len(anchored.encode()) / MB:.2f}", f"{best[plain] * 1e3:,.1f}",
+                     f"{best[anchored] * 1e3:,.1f}", f"{ratio:.2f}x", f"{peaks[plain]:.2f}x",
+                     f"{peaks[anchored]:.2f}x", f"<= {ANCHOR_TIME_TARGET:g}x, <= +{ANCHOR_PEAK_TARGET:g}x",
+                     "met" if met else "short"])
+    print("## LTM.from_yaml of a text with one anchor against the same text without it\n")
+    table(["shape", "text MB", "ms without", "ms with", "time ratio", "peak without", "peak with",
+           "target", ""], rows)
+    print("(time: best of runs taken in turns in this process; peak: above the text, in a fresh "
+          "interpreter, as for LTM(text) below, as multiples of the text)\n")
+    return failures
+
+
 # --- peak memory, in a fresh interpreter ----------------------------------------------------
 
 MEMORY_PROBE = r"""
@@ -337,7 +389,12 @@ with open(sys.argv[1], encoding="utf-8") as f:
     text = f.read()
 # The first configuration read sets up what every later one shares (tables, allocator arenas);
 # that costs the same for any size, so a small one is read before measuring.
-qarn.LTM(text[:text.rfind("\n}\n", 0, 65536) + 3])
+if sys.argv[2] == "LTM":
+    read = qarn.LTM
+    read(text[:text.rfind("\n}\n", 0, 65536) + 3])
+else:
+    read = qarn.LTM.from_yaml
+    read("partitions: []\nvirtual_servers: []\npools: []\nsnat_pools: []\ndata_groups: []\n")
 # The size in UTF-8 is taken now: encoding after the parse would put a second copy of the text
 # into the peak being measured.
 size = len(text.encode())
@@ -355,15 +412,17 @@ def peak():
         return status("VmHWM")
     return resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
 before_rss, before_peak = status("VmRSS"), peak()
-config = qarn.LTM(text)
+config = read(text)
 after_peak, after_rss = peak(), status("VmRSS")
 print(json.dumps({"how": how, "text": size, "before_rss": before_rss, "before_peak": before_peak,
                   "after_peak": after_peak, "after_rss": after_rss}))
 """
 
 
-def peak_memory(path):
-    out = subprocess.run([sys.executable, "-c", MEMORY_PROBE, path], check=True,
+def peak_memory(path, call="LTM"):
+    """Peak and retained memory of LTM(text), or of LTM.from_yaml(text) when `call` says
+    "from_yaml", over the file's text, as multiples of the text."""
+    out = subprocess.run([sys.executable, "-c", MEMORY_PROBE, path, call], check=True,
                          capture_output=True, text=True).stdout
     m = json.loads(out)
     base = m["before_rss"] if m["how"] == "VmHWM" else m["before_peak"]
@@ -726,6 +785,8 @@ def main():
            "target", ""], rows)
 
     print_yaml_floor(largest, yaml_floor.get(largest))
+    if has(qarn.LTM, "from_yaml"):
+        failures += anchor_report(args)
 
     print("## Peak memory of LTM(text), in a fresh interpreter\n")
     table(["size", "text MB", "peak above the text", "RSS after, above the text", "target", ""],

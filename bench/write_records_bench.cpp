@@ -8,10 +8,10 @@
 #include <iterator>
 #include <string>
 
-#include "ltm/walker.hpp"
 #include "formats/json_writer.hpp"
 #include "formats/toml_writer.hpp"
 #include "formats/yaml_writer.hpp"
+#include "records/ltm_record.hpp"
 
 namespace {
 
@@ -21,9 +21,9 @@ const qarn::Ltm* configuration() {
     std::ifstream in(path != nullptr ? path : QARN_BENCH_CONFIG, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (text.empty()) return nullptr;
-    auto parsed = tolvek::parse_ltm_config(text);
+    auto parsed = qarn::ltm_from_text(text);
     if (!parsed) return nullptr;
-    return new qarn::Ltm(qarn::ltm_from_entity(std::move(parsed->value)));
+    return new qarn::Ltm(std::move(*parsed));
   }();
   return ltm;
 }

@@ -1,6 +1,6 @@
 // The configuration walk step by step, outside any walk and without the stanzas' own readers:
-// every stanza is built from its plain grammar (the header, the attributes one by one as
-// values, folded in text order, the closing brace), and every stanza grammar and skipping rule
+// every stanza is built from its plain grammar (reference_grammar.hpp: the header, the
+// attributes one by one as values, folded in text order, the closing brace), and every stanza grammar and skipping rule
 // runs as written, with no memo of earlier attempts. Slow on hostile text (the walk's memo
 // exists for that), but the yardstick that neither the memo nor the stanza readers, which
 // store each attribute in place, change a result.
@@ -9,13 +9,9 @@
 #include <string_view>
 #include <utility>
 
-#include "ltm/data_group.hpp"
-#include "ltm/partition.hpp"
-#include "ltm/pool.hpp"
-#include "ltm/snat_pool.hpp"
 #include "ltm/unicode.hpp"
-#include "ltm/virtual_server.hpp"
 #include "ltm/walker.hpp"
+#include "reference_grammar.hpp"
 
 namespace tolvek::reference {
 
@@ -37,7 +33,7 @@ ParseResult<Record> stanza(std::string_view text, Header header, Start start, Ma
 
 constexpr auto kMany0 = [](std::string_view t, auto&& step, auto&& take) { return repeat0(t, step, take); };
 constexpr auto kMany1 = [](std::string_view t, auto&& step, auto&& take) { return repeat1(t, step, take); };
-inline SkipResult closing_brace(std::string_view text) { return parse_closing_brace(text, "}"); }
+inline SkipResult closing_brace(std::string_view text) { return parse_block_close(text); }
 
 // The header, `parse_virtual_attributes` (one or more) folded in text order, "}".
 inline ParseResult<VirtualEntity> virtual_server(std::string_view text) {

@@ -10,6 +10,7 @@
 #include "ltm/walker.hpp"
 #include "format_fuzz.hpp"
 #include "records/ltm_record.hpp"
+#include "reference_records.hpp"
 #include "reference_walk.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -49,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The conversion copies every viewed byte, so a view that strays outside the text is an
   // AddressSanitizer report here.
-  const Ltm ltm = ltm_from_entity(std::move(walked->value));
-  fuzz::check(ltm == ltm_from_entity(std::move(reference.value)),
+  const Ltm ltm = reference::ltm_from_entity(walked->value);
+  fuzz::check(ltm == reference::ltm_from_entity(reference.value),
               "the walk reads other records without its memo");
   auto direct = ltm_from_text(text);
   fuzz::check(direct.has_value() && *direct == ltm,

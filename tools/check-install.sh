@@ -30,6 +30,20 @@ case "$(realpath "$imported")" in
   *) echo "check-install: qarn was imported from $imported, not from $site" >&2; exit 1 ;;
 esac
 
+# The types are installed beside the module, where a checker of that environment finds them: a
+# call with an argument of the wrong type must be reported from the installed stub.
+stub=$site/qarn-stubs/__init__.pyi
+if [ ! -f "$stub" ]; then
+  echo "check-install: no type stub at $stub" >&2; exit 1
+fi
+printf 'import qarn\nqarn.LtmPath(1)\n' >"$tmp/wrong_type.py"
+checked=$(cd "$tmp" && "$venv_python" -m mypy --no-error-summary --cache-dir=/dev/null wrong_type.py || true)
+if ! grep -q 'wrong_type.py:2: error: Argument 1 to "LtmPath" has incompatible type "int"; expected "str"' <<<"$checked"; then
+  echo "check-install: mypy did not check against the installed stub:" >&2
+  echo "$checked" >&2; exit 1
+fi
+echo "check-install: type stub -> $stub"
+
 "$venv_python" -m pip wheel -q --no-build-isolation --no-index "$root" -w "$tmp/wheels"
 wheels=("$tmp"/wheels/qarn-0.1.0-*.whl)
 if [ ! -f "${wheels[0]}" ]; then
@@ -40,6 +54,9 @@ fi
 listing=$("$venv_python" -m zipfile -l "${wheels[0]}")
 if ! grep -q '^qarn\.cpython-.*\.so ' <<<"$listing"; then
   echo "check-install: $(basename "${wheels[0]}") holds no qarn module" >&2; exit 1
+fi
+if ! grep -q '^qarn-stubs/__init__\.pyi ' <<<"$listing"; then
+  echo "check-install: $(basename "${wheels[0]}") holds no type stub" >&2; exit 1
 fi
 echo "check-install: pip wheel -> $(basename "${wheels[0]}")"
 

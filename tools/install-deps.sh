@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   python3-dev python3-pytest python3-hypothesis python3-yaml
-  python3-setuptools python3-wheel python3-pip python3-venv
+  python3-setuptools python3-wheel python3-pip python3-venv python3-mypy
   libyaml-dev libicu-dev libgtest-dev libbenchmark-dev
 )
 if [ "${QARN_FUZZ:-0}" = 1 ]; then packages+=(clang-19 libclang-rt-19-dev); fi

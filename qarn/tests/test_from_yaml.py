@@ -122,18 +122,27 @@ def long_scalar_aliases(count):
 
 
 def empty_list_aliases(count):
-    return (LTM_LISTS.replace("snat_pools: []\n", "") + "l: &l [" + "''," * 1000 + "]\nsnat_pools:\n"
+    return (LTM_LISTS.replace("snat_pools: []\n", "") + "l: &l [" + "''," * 100 + "]\nsnat_pools:\n"
             + "- {name: s, members: *l}\n" * count)
 
 
-# Every event read through an alias costs 32 and a scalar its length besides: a text may not
-# expand past 16 times its own length and 1 MiB, whether by long texts or by many empty ones.
+def virtual_aliases(count):
+    return (LTM_LISTS.replace("virtual_servers: []\n", "") + "virtual_servers: [&v {name: a, destination: b, "
+            "ip-protocol: c, mask: d}" + ", *v" * count + "]\n")
+
+
+# Every event read through an alias costs 256 and a scalar its length besides, about what a
+# record built through it takes at most: a text may not expand past 16 times its own length and
+# 1 MiB, whether by long texts, by many empty ones or by records.
 @pytest.mark.parametrize("make, cost, read, built", [
-    (long_scalar_aliases, lambda n: n * (32 + 100_000), qarn.SnatPool.from_yaml,
+    (long_scalar_aliases, lambda n: n * (256 + 100_000), qarn.SnatPool.from_yaml,
      lambda pool: len(pool.members) - 1),
-    (empty_list_aliases, lambda n: n * 32 * (1000 + 2), qarn.LTM.from_yaml,
-     lambda ltm: sum(len(s.members) == 1000 for s in ltm.snat_pools)),
-], ids=["long scalar", "list of empty scalars"])
+    (empty_list_aliases, lambda n: n * 256 * (100 + 2), qarn.LTM.from_yaml,
+     lambda ltm: sum(len(s.members) == 100 for s in ltm.snat_pools)),
+    # Ten events, four keys of 4, 11, 11 and 4 bytes and four values of one.
+    (virtual_aliases, lambda n: n * (256 * 10 + 34), qarn.LTM.from_yaml,
+     lambda ltm: len(ltm.virtual_servers) - 1),
+], ids=["long scalar", "list of empty scalars", "virtual server record"])
 def test_alias_expansion_budget(make, cost, read, built):
     count = largest_allowed(make, cost)
     assert count > 10

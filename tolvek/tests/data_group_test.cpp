@@ -186,6 +186,9 @@ TEST(DataGroup, Failures) {
       {"ltm data-group internal x {\n type ip\n records {\n a { data x } y\n }\n}", "error|Tag|"},
       {"ltm data-group internal x {\n type ip\n", "error|Tag|"},
       {"ltm data-group internal x {\n description \"\"\n}", "error|Tag|description \"\"\n}"},
+      // A quoted record name does not run across a line end.
+      {"ltm data-group internal x {\n records {\n \"a\nb\" { data x }\n }\n}",
+       "error|Tag|records {\n \"a\nb\" { data x }\n }\n}"},
       // A record that does not parse fails the block, and with it the stanza.
       {"ltm data-group internal x {\n records {\n a {\n data 1\n data 2\n }\n }\n}",
        "error|Tag|records {\n a {\n data 1\n data 2\n }\n }\n}"},

@@ -119,7 +119,7 @@ TEST(BraceLiterals, OpenersAndClosers) {
   EXPECT_EQ(describe_rest(parse_block_opener("\n  members {\n  a", "members")), "ok|a");
   EXPECT_EQ(describe_rest(parse_block_opener("members{}", "members")), "ok|}");
   EXPECT_EQ(describe_rest(parse_block_opener(" members x {", "members")), "error|Tag|x {");
-  EXPECT_EQ(describe_rest(parse_closing_brace("\n }\n\nnext", "}")), "ok|next");
+  EXPECT_EQ(describe_rest(parse_block_close("\n }\n\nnext")), "ok|next");
   EXPECT_EQ(describe_rest(parse_block_close("  x }")), "error|Tag|x }");
   EXPECT_EQ(describe_rest(parse_list_close(" }")), "error|Tag| }");
   EXPECT_EQ(describe_rest(parse_list_close("} \n x")), "ok|x");

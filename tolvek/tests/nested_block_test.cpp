@@ -19,8 +19,9 @@ TEST(NestedBlock, TakesOnlyBlocksThatHoldBlocks) {
   };
   const Case cases[] = {
       {"\n  metadata {\n    k {\n      v 1\n    }\n  }\n}", "ok|\n}", true},
-      // The header is the whole word up to white space.
-      {"m{ a { } }x", "error|Tag|a { } }x", false},
+      // The header is the whole word up to white space; a word that ends in "{" opens its
+      // block at that brace (which the walker's own word-block rule does not take).
+      {"m{ a { } }x", "ok|x", false},
       {"a{b {\n k { }\n}x", "ok|x", true},
       {"m {{}}", "ok|", true},
       // Flat blocks are left to the flat skippers.
@@ -39,6 +40,44 @@ TEST(NestedBlock, TakesOnlyBlocksThatHoldBlocks) {
     EXPECT_EQ(describe_rest(skip_nested_block(c.text)), c.expected);
     EXPECT_EQ(may_open_word_block(skip_white_space(c.text)), c.may_open);
   }
+}
+
+// A header glued to its brace opens the block at that brace, as if a blank stood before it, in
+// the nested and the flat skipper alike; a word that begins with a brace is no such header.
+TEST(NestedBlock, HeaderGluedToItsBrace) {
+  struct Case {
+    std::string_view text;
+    std::string_view nested;  // skip_nested_block
+    std::string_view flat;    // skip_flat_block
+    bool may_open;            // may_open_skipped_block, after the leading white space
+  };
+  const Case cases[] = {
+      {"  metadata{\n    k { }\n  }\n  monitor m\n}", "ok|\n  monitor m\n}",
+       "error|SeparatedList|}\n  }\n  monitor m\n}", true},
+      {"metadata{\r\n    k { }\r\n}\r\nx", "ok|\r\nx", "error|SeparatedList|}\r\n}\r\nx", true},
+      {"x{\n  a b\n}\nratio 3", "error|Tag|{\n  a b\n}\nratio 3", "ok|\nratio 3", true},
+      {"x{}y", "error|Tag|", "error|Tag|", false},
+      {"x{ }\ny", "error|Tag|{ }\ny", "ok|\ny", true},
+      // Only the last brace of the word opens the block; a blank and a brace after it are body.
+      {"a{b{ {\n k { }\n}\n}x", "ok|x", "error|SeparatedList|}\n}\n}x", true},
+      {"s{{ {}}\nx", "ok|\nx", "error|SeparatedList|}}\nx", true},
+      // A word that does not end in "{" keeps the header rule of a word followed by white space.
+      {"s{{}}\nx", "error|Tag|x", "error|Tag|x", false},
+      {"e} {{{{}}}}\nx", "ok|\nx", "error|SeparatedList|}}}}\nx", true},
+      // A brace that begins the word is no header.
+      {"{{\n a\n}", "error|IsNot|{{\n a\n}", "error|Tag|a\n}", false},
+      {"}{\n}\nx", "error|IsNot|}{\n}\nx", "error|Tag|}\nx", false},
+      // A glued block that never closes is no block.
+      {"metadata{\n  k { }\n", "error|Tag|{\n  k { }\n", "error|SeparatedList|}\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(describe_rest(skip_nested_block(c.text)), c.nested);
+    EXPECT_EQ(describe_rest(skip_flat_block(c.text)), c.flat);
+    EXPECT_EQ(may_open_skipped_block(skip_white_space(c.text)), c.may_open);
+  }
+  // The walker's own rule is the one of a word followed by white space.
+  EXPECT_FALSE(may_open_word_block("metadata{\n  k { }\n}"));
 }
 
 // Quoted text is one unit: its braces count for nothing, and a block that holds one is taken

@@ -33,6 +33,9 @@ TEST(AuthPartition, ReadsStanzas) {
       {"auth partition P {\n default-route-domain +7\n}", "P|7|", ""},
       {"auth partition P {\n default-route-domain 007\n}", "P|7|", ""},
       {"auth partition P {\n default-route-domain 65535\n}", "P|65535|", ""},
+      // Blanks after the number, up to the line end, are no part of it.
+      {"auth partition P {\n    default-route-domain 3 \n}", "P|3|", ""},
+      {"auth partition P {\r\n    default-route-domain 3\t \r\n}\r\n", "P|3|", ""},
       {"auth partition P { } auth partition Q { }", "P|0|", "auth partition Q { }"},
       // Lines of other keys are passed over (blocks by their braces, quoted text as one unit).
       {"auth partition P {\n inherited-traffic-group true\n default-route-domain 3\n}", "P|3|", ""},
@@ -79,7 +82,8 @@ TEST(AuthPartition, Failures) {
 // A route domain that is no number from 0 to 65535 refuses the stanza with an ordinary error
 // at that line, never with anything that would stop a whole configuration being read.
 TEST(AuthPartition, BadRouteDomainIsAnOrdinaryError) {
-  for (const std::string_view value : {"65536", "-1", "1 ", "abc", "+", "1.5", "99999999999999999999"}) {
+  for (const std::string_view value :
+       {"65536", "-1", "abc", "+", "1.5", "99999999999999999999", "1 x", "70000 ", " ", "1\v"}) {
     SCOPED_TRACE(value);
     const std::string text = "auth partition P {\n    default-route-domain " + std::string(value) + "\n}";
     const auto r = parse_auth_partition(text);

@@ -107,6 +107,9 @@ TEST(PoolStanza, Outcomes) {
        "p monitor=a   description=\"d\" min=0 lb=round-robin partition=Common members="},
       {"ltm pool p {\n  monitoring x\n  monitor\n}", "ok|",
        "p monitor= description= min=0 lb=round-robin partition=Common members="},
+      // A block header glued to its brace is passed over with its block.
+      {"ltm pool p {\n    metadata{\n        k { }\n    }\n    monitor m\n}\n", "ok|",
+       "p monitor=m description= min=0 lb=round-robin partition=Common members="},
       // The last one wins; a later members block replaces the earlier one.
       {"ltm pool p {\n  monitor a\n  monitor b\n  load-balancing-mode x\n}", "ok|",
        "p monitor=b description= min=0 lb=x partition=Common members="},
@@ -131,29 +134,38 @@ TEST(PoolStanza, NumbersThatDoNotReadLeaveTheField) {
   };
   const NumberCase cases[] = {
       {"7", 7},      {"+7", 7},     {"007", 7}, {"65535", 65535}, {"0", 0},
-      {"70000", -1}, {"65536", -1}, {"-1", -1}, {"abc", -1},      {"5 ", -1},
+      {"70000", -1}, {"65536", -1}, {"-1", -1}, {"abc", -1},
       {"1.5", -1},   {"0x10", -1},  {"+", -1},
+      // Blanks after the number, up to the line end, are no part of it.
+      {"5 ", 5},     {"5\t", 5},    {"5 \t ", 5}, {"+7\t\t", 7},
+      {"3 x", -1},   {"70000 ", -1}, {" ", -1},    {"\t", -1}, {"5\v", -1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
-    const std::string v(c.value);
-    const std::string p_text = pool("  min-active-members " + v + "\n");
-    const auto p = parse_ltm_pool(p_text);
-    ASSERT_TRUE(p);
-    EXPECT_EQ(p->value.min_active_members, c.expected < 0 ? 0 : c.expected);
+    for (const std::string_view end : {"\n", "\r\n"}) {
+      SCOPED_TRACE(::testing::PrintToString(std::string(c.value) + std::string(end)));
+      const std::string v = std::string(c.value) + std::string(end);
+      const std::string p_text = pool("  min-active-members " + v);
+      const auto p = parse_ltm_pool(p_text);
+      ASSERT_TRUE(p);
+      EXPECT_EQ(p->value.min_active_members, c.expected < 0 ? 0 : c.expected);
 
-    const std::string m_text = member("  priority-group " + v + "\n  ratio " + v + "\n");
-    const auto m = parse_ltm_pool(m_text);
-    ASSERT_TRUE(m);
-    ASSERT_EQ(m->value.members.size(), 1u);
-    EXPECT_EQ(m->value.members[0].priority_group, c.expected < 0 ? 0 : c.expected);
-    EXPECT_EQ(m->value.members[0].ratio, c.expected < 0 ? 1 : c.expected);
+      const std::string m_text = member("  priority-group " + v + "  ratio " + v);
+      const auto m = parse_ltm_pool(m_text);
+      ASSERT_TRUE(m);
+      ASSERT_EQ(m->value.members.size(), 1u);
+      EXPECT_EQ(m->value.members[0].priority_group, c.expected < 0 ? 0 : c.expected);
+      EXPECT_EQ(m->value.members[0].ratio, c.expected < 0 ? 1 : c.expected);
 
-    // A line that does not read leaves the earlier valid value in place.
-    const std::string later_text = pool("  min-active-members 3\n  min-active-members " + v + "\n");
-    const auto later = parse_ltm_pool(later_text);
-    ASSERT_TRUE(later);
-    EXPECT_EQ(later->value.min_active_members, c.expected < 0 ? 3 : c.expected);
+      // A line that does not read leaves the earlier valid value in place.
+      const std::string later_text = pool("  min-active-members 3\n  min-active-members " + v);
+      const auto later = parse_ltm_pool(later_text);
+      ASSERT_TRUE(later);
+      EXPECT_EQ(later->value.min_active_members, c.expected < 0 ? 3 : c.expected);
+
+      // The plain grammar of each line reads the same.
+      const auto line = parse_number_line("  ratio " + v, "ratio");
+      EXPECT_EQ(line ? int{line->value} : -1, c.expected);
+    }
   }
 }
 
@@ -178,6 +190,11 @@ TEST(PoolStanza, MemberAttributes) {
        "/Common/m:80{address= pg=0 session=s state=y fqdn=disabled/none monitor=b ratio=1}"},
       {"  connection-limit 0\n  dynamic-ratio 1\n  metadata {\n    a b\n  }\n  ratio 4\n",
        "/Common/m:80{address= pg=0 session= state= fqdn=disabled/none monitor=default ratio=4}"},
+      // A block header glued to its brace, nested or flat.
+      {"  x{\n    k { }\n  }\n  ratio 3\n",
+       "/Common/m:80{address= pg=0 session= state= fqdn=disabled/none monitor=default ratio=3}"},
+      {"  x{\n    a b\n  }\n  ratio 3\n",
+       "/Common/m:80{address= pg=0 session= state= fqdn=disabled/none monitor=default ratio=3}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);

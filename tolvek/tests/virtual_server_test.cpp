@@ -5,6 +5,7 @@
 #include <string>
 
 #include "grammar_test_support.hpp"
+#include "reference_grammar.hpp"
 
 namespace tolvek {
 namespace {
@@ -264,14 +265,14 @@ TEST(VirtualStanza, NameIsTrimmedOfUnicodeWhiteSpace) {
 }
 
 TEST(VirtualStanza, AttributesInTextOrder) {
-  const auto r = parse_virtual_attributes("\n  mask 1\n  vs-index 3\n  disabled\n}");
+  const auto r = reference::parse_virtual_attributes("\n  mask 1\n  vs-index 3\n  disabled\n}");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->rest, "}");
   ASSERT_EQ(r->value.size(), 3u);
-  EXPECT_EQ(r->value[0].kind, VirtualAttributeKind::Mask);
+  EXPECT_EQ(r->value[0].kind, reference::VirtualAttributeKind::Mask);
   EXPECT_EQ(std::get<std::string_view>(r->value[0].value), "1");
-  EXPECT_EQ(r->value[1].kind, VirtualAttributeKind::Ignored);
-  EXPECT_EQ(r->value[2].kind, VirtualAttributeKind::Disabled);
+  EXPECT_EQ(r->value[1].kind, reference::VirtualAttributeKind::Ignored);
+  EXPECT_EQ(r->value[2].kind, reference::VirtualAttributeKind::Disabled);
 }
 
 // Decision: a block that holds further blocks is skipped whole, so it neither ends the stanza
@@ -294,6 +295,13 @@ TEST(VirtualDecisions, NestedUnknownBlockIsSkippedWhole) {
   EXPECT_EQ(show_field(r->value, "pool"), "/Common/after");
   EXPECT_EQ(show_field(r->value, "vlans"), "[/Common/v1]");
   EXPECT_EQ(show_field(r->value, "persist"), "<none>");
+
+  // The same block with its header glued to the brace.
+  const std::string glued = stanza("    metadata{\n        k { }\n    }\n    mask 1\n");
+  const auto g = parse_ltm_virtual(glued);
+  ASSERT_TRUE(g) << testing::describe_error(g.error());
+  EXPECT_EQ(g->rest, "");
+  EXPECT_EQ(show_field(g->value, "mask"), "1");
 
   // A profiles block that does not read (an entry holds a block) is skipped the same way: its
   // profiles are lost, the attributes after it are not.

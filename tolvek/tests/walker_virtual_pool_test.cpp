@@ -93,6 +93,11 @@ TEST(WalkerVirtualAndPool, DeviceShapesLoseNothing) {
       {"ltm pool /Common/p {\n    members {\n        /Common/n1:80 {\n            address 10.0.0.1\n"
        "            description \"web { primary\"\n        }\n    }\n    monitor /Common/http\n}\n",
        "pool /Common/p desc= monitor=/Common/http members=/Common/n1:80/10.0.0.1,;part Common;"},
+      // A double quote right after a brace opens a quoted stretch, whose braces count for nothing.
+      {"ltm virtual /Common/v {\n    metadata { note {\"a}b\"} }\n    pool /Common/p\n}\n",
+       "vs /Common/v pool=/Common/p desc=;part Common;"},
+      {"ltm pool /Common/p {\n    metadata { note {\"a}b\"} }\n    monitor m\n}\n",
+       "pool /Common/p desc= monitor=m members=;part Common;"},
       // A block whose header word holds a brace.
       {"ltm pool /Common/p {\n    a{b {\n        c d\n    }\n    monitor m\n}\n"
        "ltm virtual /Common/v {\n    a{b {\n        c { }\n    }\n    pool /Common/p\n}\n",
@@ -119,6 +124,11 @@ TEST(WalkerVirtualAndPool, DeviceShapesLoseNothing) {
        "    }\n}\nltm data-group internal /Common/d2 {\n    records {\n        b {\n            data close\"\n"
        "        }\n    }\n}\n",
        "dg /Common/d1 type= records=a:open,;dg /Common/d2 type= records=b:close,;part Common;"},
+      // Unchanged: a quoted record name whose closing quote is on a later line is no name, and
+      // the group is not read; the stanza after it is.
+      {"ltm data-group internal /Common/d {\n    records {\n        \"a\nb\" { data x }\n    }\n"
+       "    type string\n}\nltm pool /Common/p { }\n",
+       "pool /Common/p desc= monitor= members=;part Common;"},
       // Unchanged: a data group whose stanza does not close is lost, the stanza after it is not.
       {"ltm data-group internal /Common/d {\n    type string\nltm pool /Common/p { }\n",
        "pool /Common/p desc= monitor= members=;part Common;"},
@@ -130,6 +140,81 @@ TEST(WalkerVirtualAndPool, DeviceShapesLoseNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(summary(c.text), c.objects);
+  }
+}
+
+// The text with each LF written as `line_end`.
+std::string with_line_ends(std::string_view text, std::string_view line_end) {
+  std::string out;
+  for (const char ch : text) {
+    if (ch == '\n') {
+      out += line_end;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+// A block header glued to its brace ("metadata{") is passed over as if a blank stood before the
+// brace, in every stanza body that passes over blocks, and what follows the block is still read;
+// the walker's own rule between stanzas stays that of a word followed by white space.
+TEST(WalkerVirtualAndPool, HeadersGluedToTheirBraceLoseNothing) {
+  struct Case {
+    std::string_view text;
+    std::string_view objects;
+  };
+  const Case cases[] = {
+      {"ltm pool /Common/p {\n    metadata{\n        k { }\n    }\n    monitor m\n}\n",
+       "pool /Common/p desc= monitor=m members=;part Common;"},
+      {"ltm pool /Common/p {\n    x{\n        a b\n    }\n    monitor m\n}\n",
+       "pool /Common/p desc= monitor=m members=;part Common;"},
+      {"ltm virtual /Common/v {\n    metadata{\n        k { }\n    }\n    pool /Common/p\n}\n",
+       "vs /Common/v pool=/Common/p desc=;part Common;"},
+      {"ltm virtual /Common/v {\n    x{\n        a b\n    }\n    description d\n}\n",
+       "vs /Common/v pool= desc=d;part Common;"},
+      {"ltm pool /Common/p {\n    members {\n        /Common/a:80 {\n            x{\n                k { }\n"
+       "            }\n            address 10.0.0.3\n        }\n    }\n}\n",
+       "pool /Common/p desc= monitor= members=/Common/a:80/10.0.0.3,;part Common;"},
+      {"ltm data-group internal /Common/d {\n    metadata{\n        k { }\n    }\n    type string\n}\n",
+       "dg /Common/d type=string records=;part Common;"},
+      {"auth partition T {\n    x{\n        y { }\n    }\n    description d\n}\n", "part T;part Common;"},
+      // Between stanzas a glued header is a line like any other, and the stanza after it is read
+      // even where a block opened at the glued brace would close.
+      {"foo{\nltm pool /Common/p {\n    monitor m\n}\n}\n", "pool /Common/p desc= monitor=m members=;part Common;"},
+  };
+  for (const auto& c : cases) {
+    for (const std::string_view line_end : {"\n", "\r\n"}) {
+      const std::string text = with_line_ends(c.text, line_end);
+      SCOPED_TRACE(text);
+      EXPECT_EQ(summary(text), c.objects);
+    }
+  }
+}
+
+// Degenerate runs of braces may read one way or another, but never cost the stanza after the one
+// that holds them.
+TEST(WalkerVirtualAndPool, BraceRunsNeverCostTheNextStanza) {
+  const std::string_view runs[] = {"s{{ {}}", "s{{}}", "ltm pool p {e} {{{{}}}}", "x{{", "x{ }}", "}{"};
+  const std::string_view holders[] = {
+      "ltm pool /Common/p {\n    @\n    monitor m\n}\n",
+      "ltm pool /Common/p {\n    members {\n        /Common/a:80 {\n            @\n        }\n    }\n}\n",
+      "ltm virtual /Common/v {\n    @\n    pool /Common/p\n}\n",
+      "ltm data-group internal /Common/d {\n    @\n    type string\n}\n",
+      "auth partition T {\n    @\n}\n",
+      "@\n",
+  };
+  for (const auto run : runs) {
+    for (const auto holder : holders) {
+      std::string lf(holder);
+      lf.replace(lf.find('@'), 1, run);
+      lf += "ltm pool /Common/q {\n    monitor n\n}\n";
+      for (const std::string_view line_end : {"\n", "\r\n"}) {
+        const std::string text = with_line_ends(lf, line_end);
+        SCOPED_TRACE(text);
+        EXPECT_NE(summary(text).find("pool /Common/q desc= monitor=n members=;"), std::string::npos);
+      }
+    }
   }
 }
 

@@ -173,16 +173,12 @@ struct Bind {
     }
   }
 
-  // An attribute: `T get(const Rec&)` and `void set(Rec&, V)` (or Result<void>); either may be
-  // nullptr for a write-only or read-only attribute. The value is converted to V before the
-  // object is borrowed; deleting raises AttributeError "can't delete attribute".
-  template <Text Name, auto Get, auto Set = nullptr>
-  static PyGetSetDef attribute() {
-    return named_attribute<Get, Set>(Name.chars);
-  }
-  // The same under a name that outlives the class (a record table's attribute name).
+  // An attribute under `name`, a text that outlives the class: `T get(const Rec&)` and
+  // `void set(Rec&, V)` (or Result<void>); either may be nullptr for a write-only or read-only
+  // attribute. The value is converted to V before the object is borrowed; deleting raises
+  // AttributeError "can't delete attribute".
   template <auto Get, auto Set = nullptr>
-  static PyGetSetDef named_attribute(const char* name) {
+  static PyGetSetDef attribute(const char* name) {
     PyGetSetDef def{name, nullptr, nullptr, nullptr, nullptr};
     if constexpr (!std::is_null_pointer_v<decltype(Get)>) def.get = &getter_entry<Get>;
     if constexpr (!std::is_null_pointer_v<decltype(Set)>) def.set = &setter_entry<Set>;

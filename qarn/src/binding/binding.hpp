@@ -34,8 +34,8 @@
 //         {},
 //     };
 //     static PyGetSetDef attributes[] = {
-//         B::attribute<"name", snat_pool_name, snat_pool_set_name>(),   // nullptr: no getter/setter
-//         B::attribute<"members", snat_pool_members, snat_pool_set_members>(),
+//         B::attribute<snat_pool_name, snat_pool_set_name>("name"),   // nullptr: no getter/setter
+//         B::attribute<snat_pool_members, snat_pool_set_members>("members"),
 //         {},
 //     };
 //     return B::create<"(input)", snat_pool_new>({

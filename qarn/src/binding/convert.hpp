@@ -11,7 +11,6 @@
 //   std::string                 str                          "PyString"
 //   bool                        True or False only           "PyBool"
 //   std::uint16_t               any integer index, 0..65535  (OverflowError otherwise)
-//   other integers (out only)   int
 //   std::optional<T>            None or T
 //   std::vector<T>              any sequence but a str,      "Sequence"
 //                               read by iteration
@@ -20,7 +19,6 @@
 //   a bound record              an instance of its class     the class name (deep copy in,
 //                                                            new object out)
 //   Shared<Rec>                 an instance, borrowed shared (in only)
-//   Ref                         any object
 #pragma once
 
 #include <algorithm>
@@ -59,15 +57,6 @@ concept ConvertibleTo = requires(T v) {
 // Views would dangle inside a container: its items may be made afresh by each access.
 template <class T>
 inline constexpr bool kIsView = std::is_same_v<T, std::string_view>;
-
-template <>
-struct Convert<Ref> {
-  static Result<Ref> from(PyObject* object) { return Ref::borrow(object); }
-  static Ref to(Ref value) {
-    if (!value) panic("a body returned no object");
-    return value;
-  }
-};
 
 template <>
 struct Convert<std::string_view> {
@@ -118,19 +107,6 @@ struct Convert<std::uint16_t> {
     return static_cast<std::uint16_t>(value);
   }
   static Ref to(std::uint16_t value) { return owned_or_panic(PyLong_FromLong(value), "an int could not be created"); }
-};
-
-// Other integers only leave: lengths, counts.
-template <std::integral T>
-  requires(!std::same_as<T, bool> && !std::same_as<T, std::uint16_t>)
-struct Convert<T> {
-  static Ref to(T value) {
-    if constexpr (std::is_signed_v<T>) {
-      return owned_or_panic(PyLong_FromLongLong(value), "an int could not be created");
-    } else {
-      return owned_or_panic(PyLong_FromUnsignedLongLong(value), "an int could not be created");
-    }
-  }
 };
 
 template <class T>
@@ -209,8 +185,9 @@ struct Convert<std::pair<A, B>> {
   }
 };
 
-// Any map type with key_type, mapped_type, insert_or_assign and iteration over pairs: a later
-// entry with an equal key replaces the earlier one, as in the dict itself.
+// Any map type with key_type, mapped_type, insert_or_assign and iteration over pairs, in the
+// map's own order both ways: a later entry with an equal key replaces the earlier one, as in the
+// dict itself, so a map that keeps its insertion order takes the dict's order exactly.
 template <class M>
 concept MapLike = requires(M m, typename M::key_type k, typename M::mapped_type v) {
   m.insert_or_assign(std::move(k), std::move(v));
@@ -227,6 +204,9 @@ struct Convert<M> {
   static Result<M> from(PyObject* object) {
     if (!PyDict_Check(object)) return conversion_error(object, "PyDict");
     M out;
+    if constexpr (requires { out.reserve(std::size_t{}); }) {
+      out.reserve(static_cast<std::size_t>(PyDict_GET_SIZE(object)));
+    }
     Py_ssize_t position = 0;
     PyObject* key = nullptr;
     PyObject* value = nullptr;

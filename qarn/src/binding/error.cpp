@@ -1,7 +1,11 @@
 #include "binding/error.hpp"
 
+#include <cxxabi.h>
+
 #include <cstdio>
 #include <exception>
+
+#include "binding/boundary.hpp"
 
 namespace qarn::binding {
 
@@ -100,6 +104,12 @@ void raise(Error error) {
     return;  // otherwise the decoding error is pending instead
   }
   PyErr_SetObject(exception_class(error.kind), message.get());
+}
+
+void detail::prepare_thread() noexcept {
+  // Asking for the state is a use of the block. The answer is kept, since the call is declared
+  // free of side effects and would otherwise be left out.
+  thread_prepared = abi::__cxa_get_globals() != nullptr;
 }
 
 bool memory_error_pending() { return PyErr_ExceptionMatches(PyExc_MemoryError) != 0; }

@@ -159,7 +159,6 @@ class Shared {
 
   const Rec& operator*() const { return instance_of<Rec>(object_.get())->record; }
   const Rec* operator->() const { return &**this; }
-  PyObject* object() const { return object_.get(); }
 
  private:
   Shared(Ref object, SharedBorrow borrow) : object_(std::move(object)), borrow_(std::move(borrow)) {}

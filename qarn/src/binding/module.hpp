@@ -25,7 +25,8 @@ Result<void> add_class(PyObject* module, const ModuleClass& entry);
 
 // The body of PyInit_<name>: checks the interpreter, returns the module made earlier or makes
 // it from `def` and runs `add_classes` on it. A failed attempt stores nothing, so a later import
-// tries again. Runs through the boundary, so it never lets a C++ exception out.
+// tries again. Runs through the boundary, so it never lets a C++ exception out, and the
+// importing thread has its C++ exception state made before any call (prepare_thread).
 PyObject* init_module(PyModuleDef& def, Result<void> (*add_classes)(PyObject* module));
 
 }  // namespace qarn::binding

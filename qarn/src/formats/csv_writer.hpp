@@ -38,7 +38,6 @@ class CsvWriter {
   // Ends the current line; refused, with nothing written, when its cell count differs from
   // that of the first line.
   std::expected<void, std::string> end_line();
-  std::size_t cells_on_line() const { return cells_; }
   // Moves the staged text to the output buffer.
   void flush();
 

@@ -31,6 +31,8 @@
 // What each kind accepts in terms of the format's values, and how an offending value is
 // described, is the adapter's rule; the frame only composes the messages of its own failures
 // ("missing field", "duplicate field", "invalid length") and passes every other failure on.
+// A source of a streaming way gives `Declined` for every failure, and the frame then gives
+// `Declined` for its own, making no message.
 #pragma once
 
 #include <concepts>
@@ -63,6 +65,16 @@ struct ReaderError {
 template <class T>
 using ReadResult = std::expected<T, ReaderError>;
 
+// A streaming way giving a text up to its loading way, which reads the text again. It is no
+// failure: the loading way alone decides whether the text fails, and with what message, so
+// a streaming way makes no message at all.
+struct Declined {};
+
+template <class T>
+using Streamed = std::expected<T, Declined>;
+// `return kDeclined;` gives a text up from any step of a streaming way.
+inline constexpr std::unexpected<Declined> kDeclined{Declined{}};
+
 ReaderError missing_field_error(std::string_view key);
 ReaderError duplicate_field_error(std::string_view key);
 ReaderError invalid_length_error(std::size_t length, std::string_view expected);
@@ -80,17 +92,28 @@ void append_plain_float(std::string& out, double value);
 inline constexpr std::string_view kExpectedFieldIdentifier = "field identifier";
 
 
+// What a source's reads fail with, `ReaderError` or `Declined`, taken from its read_value;
+// every call of the source and of the frame over it fails with the same.
 template <class S>
-concept KeySource = requires(S& source, std::string& slot) {
-  { source.next_key() } -> std::same_as<ReadResult<std::optional<std::string_view>>>;
-  { source.skip_value() } -> std::same_as<ReadResult<void>>;
-  { source.template read_value<kind::Text>(slot) } -> std::same_as<ReadResult<void>>;
+using failure_of = typename decltype(std::declval<S&>().template read_value<kind::Text>(
+    std::declval<std::string&>()))::error_type;
+template <class S, class T = void>
+using SourceResult = std::expected<T, failure_of<S>>;
+
+template <class E>
+concept ReadFailure = std::same_as<E, ReaderError> || std::same_as<E, Declined>;
+
+template <class S>
+concept KeySource = ReadFailure<failure_of<S>> && requires(S& source, std::string& slot) {
+  { source.next_key() } -> std::same_as<SourceResult<S, std::optional<std::string_view>>>;
+  { source.skip_value() } -> std::same_as<SourceResult<S>>;
+  { source.template read_value<kind::Text>(slot) } -> std::same_as<SourceResult<S>>;
 };
 
 template <class S>
-concept ValueSource = requires(S& source, std::string& slot) {
-  { source.next_element() } -> std::same_as<ReadResult<bool>>;
-  { source.template read_value<kind::Text>(slot) } -> std::same_as<ReadResult<void>>;
+concept ValueSource = ReadFailure<failure_of<S>> && requires(S& source, std::string& slot) {
+  { source.next_element() } -> std::same_as<SourceResult<S, bool>>;
+  { source.template read_value<kind::Text>(slot) } -> std::same_as<SourceResult<S>>;
 };
 
 // Stores a text read for a Text slot. A text that fits the slot's buffer is copied into it;
@@ -109,8 +132,18 @@ namespace detail {
 template <class R, std::size_t I>
 using field_t = field_at<R, I>;
 
+// One of the frame's own failures as E: the message that `make` composes, or none where E
+// declines.
+template <ReadFailure E, class Make>
+std::unexpected<E> frame_failure(Make&& make) {
+  if constexpr (std::is_same_v<E, Declined>)
+    return kDeclined;
+  else
+    return std::unexpected(make());
+}
+
 template <class R, KeySource S, std::size_t I>
-ReadResult<void> read_field(S& source, R& record) {
+SourceResult<S> read_field(S& source, R& record) {
   using F = field_t<R, I>;
   return source.template read_value<typename F::kind>(F::slot(record));
 }
@@ -118,19 +151,20 @@ ReadResult<void> read_field(S& source, R& record) {
 // Reads the value of field `p` from a keyed source into the record, through a table of one
 // reader per field.
 template <class R, KeySource S, std::size_t... I>
-ReadResult<void> read_keyed_field(S& source, R& record, std::size_t p, std::index_sequence<I...>) {
-  static constexpr ReadResult<void> (*kReaders[])(S&, R&) = {&read_field<R, S, I>...};
+SourceResult<S> read_keyed_field(S& source, R& record, std::size_t p, std::index_sequence<I...>) {
+  static constexpr SourceResult<S> (*kReaders[])(S&, R&) = {&read_field<R, S, I>...};
   return kReaders[p](source, record);
 }
 
-template <class R, std::size_t... I>
-ReadResult<void> finish_keyed(R& record, std::uint64_t given, std::index_sequence<I...>) {
-  ReadResult<void> result;
+// E is what the failure of a required key that is absent is given as.
+template <ReadFailure E, class R, std::size_t... I>
+std::expected<void, E> finish_keyed(R& record, std::uint64_t given, std::index_sequence<I...>) {
+  std::expected<void, E> result;
   auto finish_at = [&]<std::size_t J>() {
     using F = field_t<R, J>;
     if (given >> J & 1) return true;
     if constexpr (F::required) {
-      result = std::unexpected(missing_field_error(record_keys<R>[J]));
+      result = frame_failure<E>([] { return missing_field_error(record_keys<R>[J]); });
       return false;
     } else {
       F::set_default(record);
@@ -142,8 +176,8 @@ ReadResult<void> finish_keyed(R& record, std::uint64_t given, std::index_sequenc
 }
 
 template <class R, ValueSource S, std::size_t... I>
-ReadResult<void> read_positional_fields(S& source, R& record, std::index_sequence<I...>) {
-  ReadResult<void> result;
+SourceResult<S> read_positional_fields(S& source, R& record, std::index_sequence<I...>) {
+  SourceResult<S> result;
   bool ended = false;
   auto read_at = [&]<std::size_t J>() {
     using F = field_t<R, J>;
@@ -161,7 +195,8 @@ ReadResult<void> read_positional_fields(S& source, R& record, std::index_sequenc
       ended = true;
     }
     if constexpr (F::required) {
-      result = std::unexpected(invalid_length_error(J, record_positional_expected<R>()));
+      result = frame_failure<failure_of<S>>(
+          [] { return invalid_length_error(J, record_positional_expected<R>()); });
       return false;
     } else {
       F::set_default(record);
@@ -183,7 +218,7 @@ ReadResult<void> read_positional_fields(S& source, R& record, std::index_sequenc
 // its value is looked at; after the whole structure the required keys are checked in key
 // order and every other absent key takes its default.
 template <class R, KeySource S>
-ReadResult<void> read_keyed(S& source, R& record) {
+SourceResult<S> read_keyed(S& source, R& record) {
   constexpr std::size_t kCount = RecordTable<R>::Fields::size;
   static_assert(kCount <= 64);
   constexpr auto kIndices = std::make_index_sequence<kCount>{};
@@ -198,19 +233,21 @@ ReadResult<void> read_keyed(S& source, R& record) {
         return std::unexpected(std::move(skipped.error()));
       continue;
     }
-    if (given >> *position & 1) return std::unexpected(duplicate_field_error(record_keys<R>[*position]));
+    if (given >> *position & 1)
+      return detail::frame_failure<failure_of<S>>(
+          [&] { return duplicate_field_error(record_keys<R>[*position]); });
     if (auto read = detail::read_keyed_field(source, record, *position, kIndices); !read)
       return std::unexpected(std::move(read.error()));
     given |= std::uint64_t{1} << *position;
   }
-  return detail::finish_keyed(record, given, kIndices);
+  return detail::finish_keyed<failure_of<S>>(record, given, kIndices);
 }
 
 // Positional form: at most one value per key, in key order; the end of the source before a
 // required position fails with that position, elsewhere the rest take their defaults. Values
 // after the last key are the adapter's affair.
 template <class R, ValueSource S>
-ReadResult<void> read_positional(S& source, R& record) {
+SourceResult<S> read_positional(S& source, R& record) {
   return detail::read_positional_fields(source, record,
                                         std::make_index_sequence<RecordTable<R>::Fields::size>{});
 }
@@ -220,7 +257,7 @@ ReadResult<void> read_positional(S& source, R& record) {
 
 // Each element is read where it stays, at the end of the list.
 template <class Element, ValueSource S>
-ReadResult<void> read_list_elements(S& source, std::vector<typename Element::value_type>& list) {
+SourceResult<S> read_list_elements(S& source, std::vector<typename Element::value_type>& list) {
   for (;;) {
     auto more = source.next_element();
     if (!more) return std::unexpected(std::move(more.error()));
@@ -232,21 +269,22 @@ ReadResult<void> read_list_elements(S& source, std::vector<typename Element::val
 // Element 0 as text, element 1 as a list of text; elements after the second are the
 // adapter's affair.
 template <ValueSource S>
-ReadResult<void> read_pair_elements(S& source, PolicyPair& pair) {
+SourceResult<S> read_pair_elements(S& source, PolicyPair& pair) {
+  using E = failure_of<S>;
   auto name = source.next_element();
   if (!name) return std::unexpected(std::move(name.error()));
-  if (!*name) return std::unexpected(invalid_length_error(0, kind::Pair::expected()));
+  if (!*name) return detail::frame_failure<E>([] { return invalid_length_error(0, kind::Pair::expected()); });
   if (auto read = source.template read_value<kind::Text>(pair.first); !read) return read;
   auto texts = source.next_element();
   if (!texts) return std::unexpected(std::move(texts.error()));
-  if (!*texts) return std::unexpected(invalid_length_error(1, kind::Pair::expected()));
+  if (!*texts) return detail::frame_failure<E>([] { return invalid_length_error(1, kind::Pair::expected()); });
   return source.template read_value<kind::TextList>(pair.second);
 }
 
 // Entries in the source's order; a key given again keeps its place and takes the later
 // value.
 template <KeySource S>
-ReadResult<void> read_map_entries(S& source, TextMap& map) {
+SourceResult<S> read_map_entries(S& source, TextMap& map) {
   for (;;) {
     auto key = source.next_key();
     if (!key) return std::unexpected(std::move(key.error()));

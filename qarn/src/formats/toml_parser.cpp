@@ -1,7 +1,6 @@
 #include "formats/toml_parser.hpp"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <limits>
 #include <system_error>
 
+#include "formats/toml_scan.hpp"
 #include "formats/utf8.hpp"
 #include "hashing/keyed_hash.hpp"
 #include "records/record_text.hpp"
@@ -25,18 +25,6 @@ enum Origin : std::uint8_t {
   kDotted,    // made by a dotted key; only dotted keys of the same section add to it
   kInline,
 };
-
-int digit_value(int c, int base) {
-  int v = 99;
-  if (c >= '0' && c <= '9') {
-    v = c - '0';
-  } else if (c >= 'a' && c <= 'f') {
-    v = c - 'a' + 10;
-  } else if (c >= 'A' && c <= 'F') {
-    v = c - 'A' + 10;
-  }
-  return v < base ? v : -1;
-}
 
 // The kind of a value as the dotted-key message names it.
 std::string_view kind_name(Kind kind) {
@@ -61,37 +49,6 @@ std::string_view kind_name(Kind kind) {
       return "datetime";
   }
   return "value";
-}
-
-// "invalid <label>", "expected <a>, <b>" and the reason, each on its own line when present.
-std::string syntax_message(std::string_view label, std::initializer_list<std::string_view> expected,
-                           std::string_view reason) {
-  std::string message;
-  if (!label.empty()) {
-    message += "invalid ";
-    message += label;
-  }
-  if (expected.size() != 0) {
-    if (!message.empty()) {
-      message += '\n';
-    }
-    message += "expected ";
-    bool first = true;
-    for (std::string_view item : expected) {
-      if (!first) {
-        message += ", ";
-      }
-      first = false;
-      message += item;
-    }
-  }
-  if (!reason.empty()) {
-    if (!message.empty()) {
-      message += '\n';
-    }
-    message += reason;
-  }
-  return message;
 }
 
 void append_two_digits(std::string& out, unsigned value) {
@@ -148,10 +105,10 @@ void append_date_time(std::string& out, const DateTime& value) {
   }
 }
 
-class Parser {
+class Parser : Scanner {
  public:
   Parser(std::string_view text, Document& document)
-      : text_(text), document_(document), nodes_(document.nodes_) {
+      : Scanner(text), document_(document), nodes_(document.nodes_) {
     document.text_ = text;
   }
 
@@ -166,30 +123,13 @@ class Parser {
   // Where a key is read, which decides how a character that cannot start one is reported.
   enum class KeyContext { line, header, inline_first, inline_next };
 
-  int at(std::size_t i) const {
-    return i < text_.size() ? static_cast<unsigned char>(text_[i]) : -1;
-  }
-  int cur() const { return at(pos_); }
-  bool looking_at(std::string_view word) const {
-    return text_.size() - pos_ >= word.size() &&
-           std::memcmp(text_.data() + pos_, word.data(), word.size()) == 0;
-  }
-  // Steps over the bytes of `byte_class` from pos_.
-  void skip_class(ByteClass byte_class) {
-    while (pos_ < text_.size() &&
-           (kByteClasses[static_cast<unsigned char>(text_[pos_])] & byte_class) != 0) {
-      ++pos_;
-    }
-  }
-  void skip_ws() {
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) {
-      ++pos_;
-    }
-  }
-
-  bool fail(std::size_t where, std::string message);
-  bool fail_syntax(std::size_t where, std::string_view label,
-                   std::initializer_list<std::string_view> expected, std::string_view reason = {}) {
+  // A failure ends the parse, so its message is made off the paths that read good text.
+  [[gnu::cold]] bool fail(std::size_t where, std::string message);
+  // A scanning step's fault, at the byte where the step left the cursor.
+  [[gnu::cold]] bool fail(Fault fault) { return fail(pos_, scan_message(fault)); }
+  [[gnu::cold]] bool fail_syntax(std::size_t where, std::string_view label,
+                                 std::initializer_list<std::string_view> expected,
+                                 std::string_view reason = {}) {
     return fail(where, syntax_message(label, expected, reason));
   }
 
@@ -222,73 +162,18 @@ class Parser {
   NodeId parse_date_time(bool has_date);
   bool parse_time(DateTime& value);
   bool two_digits(std::uint8_t& out, std::string_view label);
-  NodeId finish_string(std::size_t start, std::string_view content);
-
-  // A string's content as it is read: a view into the text until an escape or a CRLF line end
-  // has to be rewritten, from then on a copy built in scratch_.
-  struct Content {
-    std::size_t segment;  // start of the bytes not yet copied
-    bool copying = false;
-  };
-  void copy_so_far(Content& content) {
-    if (!content.copying) {
-      scratch_.clear();
-      content.copying = true;
-    }
-    scratch_.append(text_, content.segment, pos_ - content.segment);
-  }
-  void rewrite_crlf(Content& content) {
-    copy_so_far(content);
-    scratch_ += '\n';
-    pos_ += 2;
-    content.segment = pos_;
-  }
-  std::string_view finish_content(Content& content) {
-    if (!content.copying) {
-      return text_.substr(content.segment, pos_ - content.segment);
-    }
-    copy_so_far(content);
-    return store(scratch_);
-  }
-  // A newline right after the opening delimiter of a multi-line string is not part of it.
-  void skip_newline_after_opening() {
-    if (cur() == '\n') {
-      ++pos_;
-    } else if (cur() == '\r' && at(pos_ + 1) == '\n') {
-      pos_ += 2;
-    }
-  }
-  // On a run of the quote inside a multi-line string: takes what of it is content and tells
-  // whether the closing three follow, leaving pos_ on them.
-  bool at_closing_delimiter(int quote) {
-    std::size_t run = 0;
-    while (at(pos_ + run) == quote) {
-      ++run;
-    }
-    if (run < 3) {
-      pos_ += run;
-      return false;
-    }
-    // Up to two quotes may end the content right before the closing three.
-    pos_ += std::min<std::size_t>(run, 5) - 3;
-    return true;
+  NodeId string_value();
+  // The content as the document keeps it: a view into the text, or a copy in its storage.
+  std::string_view keep(const Content& content) {
+    return content.copied ? store(content.text) : content.text;
   }
 
-  bool basic_string(std::string_view& out);
-  bool ml_basic_string(std::string_view& out);
-  bool literal_string(std::string_view& out);
-  bool ml_literal_string(std::string_view& out);
-  bool escape(bool multiline);
-
-  std::string_view text_;
   Document& document_;
   std::vector<Node, BulkAllocator<Node>>& nodes_;
-  std::size_t pos_ = 0;
   std::size_t depth_ = 0;
   NodeId current_ = 0;                 // the table of the section being read
   NodeId current_array_ = kNoNode;     // its array of tables, when it is one element of one
   std::vector<KeyPart> keys_;          // key parts being read; inline tables stack theirs on top
-  std::string scratch_;                // unescaped text on its way into storage
   // Small tables are scanned; the entries of larger ones go into one open-addressing index
   // keyed by (table, key), so that finding a key stays constant-time in tables of any size.
   // The entries of a section are neighbours in the node array, so scanning a few dozen of them
@@ -475,17 +360,13 @@ bool Parser::run() {
     pos_ = 3;
   }
   for (;;) {
-    skip_ws();
+    skip_blank_lines();
     const int c = cur();
     if (c < 0) {
       return true;
     }
     bool ok = true;
-    if (c == '\n') {
-      ++pos_;
-    } else if (c == '\r' && at(pos_ + 1) == '\n') {
-      pos_ += 2;
-    } else if (c == '#') {
+    if (c == '#') {
       ok = comment() && line_end("");
     } else if (c == '[') {
       ok = header();
@@ -522,20 +403,11 @@ bool Parser::comment() {
 
 // After a key/value pair or a header: blanks, an optional comment, then the line end.
 bool Parser::line_end(std::string_view label) {
-  skip_ws();
+  skip_blanks();
   if (cur() == '#' && !comment()) {
     return false;
   }
-  const int c = cur();
-  if (c < 0) {
-    return true;
-  }
-  if (c == '\n') {
-    ++pos_;
-    return true;
-  }
-  if (c == '\r' && at(pos_ + 1) == '\n') {
-    pos_ += 2;
+  if (take_line_end() || cur() < 0) {
     return true;
   }
   return fail_syntax(pos_, label, {"newline", "`#`"});
@@ -546,17 +418,14 @@ bool Parser::parse_key(KeyContext context) {
     const std::size_t start = pos_;
     const int c = cur();
     KeyPart part;
-    if (c == '"') {
-      if (!basic_string(part.text)) {
-        return false;
+    if (c == '"' || c == '\'') {
+      Content content;
+      if (const Scanned<> read = c == '"' ? basic_string(content) : literal_string(content); !read) {
+        return fail(read.error());
       }
-    } else if (c == '\'') {
-      if (!literal_string(part.text)) {
-        return false;
-      }
+      part.text = keep(content);
     } else if (is_bare_key_char(c)) {
-      skip_class(kBareKeyByte);
-      part.text = text_.substr(start, pos_ - start);
+      part.text = bare_key();
     } else {
       switch (context) {
         case KeyContext::line:
@@ -571,12 +440,12 @@ bool Parser::parse_key(KeyContext context) {
     }
     part.span = {start, pos_};
     keys_.push_back(part);
-    skip_ws();
+    skip_blanks();
     if (cur() != '.') {
       return true;
     }
     ++pos_;
-    skip_ws();
+    skip_blanks();
     if (context == KeyContext::inline_first) {
       context = KeyContext::inline_next;
     }
@@ -593,7 +462,7 @@ bool Parser::keyval_line() {
     return fail_syntax(pos_, "", {"`.`", "`=`"});
   }
   ++pos_;
-  skip_ws();
+  skip_blanks();
   const NodeId value = parse_value();
   if (value == kNoNode || !line_end("") || !insert_keyval(current_, base, value, key_start)) {
     return false;
@@ -660,7 +529,7 @@ bool Parser::header() {
   const std::size_t start = pos_;
   const bool array = at(pos_ + 1) == '[';
   pos_ += array ? 2 : 1;
-  skip_ws();
+  skip_blanks();
   const std::size_t base = keys_.size();
   if (!parse_key(KeyContext::header)) {
     return false;
@@ -745,26 +614,10 @@ bool Parser::header() {
 NodeId Parser::parse_value() {
   const std::size_t start = pos_;
   const int c = cur();
-  std::string_view content;
   switch (c) {
     case '"':
-      if (at(pos_ + 1) == '"' && at(pos_ + 2) == '"') {
-        if (!ml_basic_string(content)) {
-          return kNoNode;
-        }
-      } else if (!basic_string(content)) {
-        return kNoNode;
-      }
-      return finish_string(start, content);
     case '\'':
-      if (at(pos_ + 1) == '\'' && at(pos_ + 2) == '\'') {
-        if (!ml_literal_string(content)) {
-          return kNoNode;
-        }
-      } else if (!literal_string(content)) {
-        return kNoNode;
-      }
-      return finish_string(start, content);
+      return string_value();
     case '[':
       return parse_array();
     case '{':
@@ -810,26 +663,33 @@ NodeId Parser::parse_value() {
   return kNoNode;
 }
 
-NodeId Parser::finish_string(std::size_t start, std::string_view content) {
+// Any of the four kinds of string, by its opening delimiter.
+NodeId Parser::string_value() {
+  const std::size_t start = pos_;
+  const int quote = cur();
+  const bool multiline = at(pos_ + 1) == quote && at(pos_ + 2) == quote;
+  Content content;
+  const Scanned<> read = multiline      ? ml_string(quote, content)
+                         : quote == '"' ? basic_string(content)
+                                        : literal_string(content);
+  if (!read) {
+    fail(read.error());
+    return kNoNode;
+  }
   const NodeId node = add_node(Kind::string, start, pos_);
-  nodes_[node].value_.string = content;
+  nodes_[node].value_.string = keep(content);
   return node;
 }
 
 // Blanks, line ends and comments, as an array may hold them between its values.
 bool Parser::skip_array_space() {
   for (;;) {
-    const int c = cur();
-    if (c == ' ' || c == '\t' || c == '\n') {
-      ++pos_;
-    } else if (c == '\r' && at(pos_ + 1) == '\n') {
-      pos_ += 2;
-    } else if (c == '#') {
-      if (!comment()) {
-        return false;
-      }
-    } else {
+    skip_array_blanks();
+    if (cur() != '#') {
       return true;
+    }
+    if (!comment()) {
+      return false;
     }
   }
 }
@@ -889,7 +749,7 @@ NodeId Parser::parse_inline_table() {
   ++pos_;
   const NodeId table = add_node(Kind::inline_table, start, start);
   nodes_[table].origin_ = kInline;
-  skip_ws();
+  skip_blanks();
   if (cur() == '}') {
     ++pos_;
   } else {
@@ -905,16 +765,16 @@ NodeId Parser::parse_inline_table() {
         return kNoNode;
       }
       ++pos_;
-      skip_ws();
+      skip_blanks();
       const NodeId value = parse_value();
       if (value == kNoNode || !insert_keyval(table, base, value, key_start)) {
         return kNoNode;
       }
       keys_.resize(base);
-      skip_ws();
+      skip_blanks();
       if (cur() == ',') {
         ++pos_;
-        skip_ws();
+        skip_blanks();
         context = KeyContext::inline_next;
         continue;
       }
@@ -976,26 +836,8 @@ NodeId Parser::parse_decimal() {
     fail_syntax(pos_, "integer", {"leading digit"});
     return kNoNode;
   }
-
-  // Digits with single underscores between them; `label` names the part being read.
-  auto digits = [this](std::string_view label) {
-    while (true) {
-      if (is_digit(cur())) {
-        ++pos_;
-      } else if (cur() == '_' && is_digit(at(pos_ + 1))) {
-        pos_ += 2;
-      } else if (cur() == '_') {
-        return fail_syntax(pos_ + 1, label, {"digit"});
-      } else {
-        return true;
-      }
-    }
-  };
-
-  // A leading zero stands alone; what follows it is for the caller to judge.
-  if (cur() == '0') {
-    ++pos_;
-  } else if (!digits("integer")) {
+  if (const Scanned<> part = integer_part(); !part) {
+    fail(part.error());
     return kNoNode;
   }
   const std::size_t integer_end = pos_;
@@ -1007,7 +849,8 @@ NodeId Parser::parse_decimal() {
       fail_syntax(pos_, "floating-point number", {"digit"});
       return kNoNode;
     }
-    if (!digits("floating-point number")) {
+    if (const Scanned<> digits = digit_run(Fault::float_digit); !digits) {
+      fail(digits.error());
       return kNoNode;
     }
   }
@@ -1021,32 +864,21 @@ NodeId Parser::parse_decimal() {
       fail_syntax(pos_, "floating-point number", {"digit"});
       return kNoNode;
     }
-    if (!digits("floating-point number")) {
+    if (const Scanned<> digits = digit_run(Fault::float_digit); !digits) {
+      fail(digits.error());
       return kNoNode;
     }
   }
 
   if (!is_float) {
-    const std::uint64_t limit =
-        negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
-    std::uint64_t magnitude = 0;
-    for (std::size_t i = start; i < integer_end; ++i) {
-      const int c = at(i);
-      if (!is_digit(c)) {
-        continue;
-      }
-      const auto d = static_cast<std::uint64_t>(c - '0');
-      if (magnitude > (limit - d) / 10) {
-        fail_syntax(start, "integer", {},
-                    negative ? "number too small to fit in target type"
-                             : "number too large to fit in target type");
-        return kNoNode;
-      }
-      magnitude = magnitude * 10 + d;
+    const Scanned<std::uint64_t> magnitude = decimal_magnitude(start, integer_end, negative);
+    if (!magnitude) {
+      fail(magnitude.error());
+      return kNoNode;
     }
     const NodeId node = add_node(Kind::integer, start, pos_);
-    nodes_[node].value_.integer =
-        negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    nodes_[node].value_.integer = negative ? static_cast<std::int64_t>(0 - *magnitude)
+                                           : static_cast<std::int64_t>(*magnitude);
     return node;
   }
 
@@ -1286,220 +1118,6 @@ bool Parser::parse_time(DateTime& value) {
     return fail(second_at, "value is out of range");
   }
   value.has_time = true;
-  return true;
-}
-
-// Reads the escape sequence at pos_ (on the backslash) and appends what it stands for to
-// scratch_.
-bool Parser::escape(bool multiline) {
-  const std::size_t at_char = pos_ + 1;
-  const int c = at(at_char);
-  char simple = 0;
-  switch (c) {
-    case 'b':
-      simple = '\b';
-      break;
-    case 't':
-      simple = '\t';
-      break;
-    case 'n':
-      simple = '\n';
-      break;
-    case 'f':
-      simple = '\f';
-      break;
-    case 'r':
-      simple = '\r';
-      break;
-    case '"':
-      simple = '"';
-      break;
-    case '\\':
-      simple = '\\';
-      break;
-    case 'u':
-    case 'U': {
-      const int count = c == 'u' ? 4 : 8;
-      const std::string_view label =
-          c == 'u' ? "unicode 4-digit hex code" : "unicode 8-digit hex code";
-      const std::size_t first = at_char + 1;
-      std::uint32_t code = 0;
-      for (int i = 0; i < count; ++i) {
-        const int d = digit_value(at(first + static_cast<std::size_t>(i)), 16);
-        if (d < 0) {
-          return fail_syntax(first, label, {});
-        }
-        code = code * 16 + static_cast<std::uint32_t>(d);
-      }
-      if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return fail_syntax(first, label, {});
-      }
-      append_utf8(scratch_, code);
-      pos_ = first + static_cast<std::size_t>(count);
-      return true;
-    }
-    default:
-      break;
-  }
-  if (simple != 0) {
-    scratch_ += simple;
-    pos_ = at_char + 1;
-    return true;
-  }
-  if (multiline && (c == ' ' || c == '\t' || c == '\n' || c == '\r')) {
-    // A backslash that ends a line takes the line end and the blanks around it away.
-    std::size_t p = at_char;
-    while (at(p) == ' ' || at(p) == '\t') {
-      ++p;
-    }
-    if (at(p) == '\n' || (at(p) == '\r' && at(p + 1) == '\n')) {
-      for (;;) {
-        const int d = at(p);
-        if (d == ' ' || d == '\t' || d == '\n') {
-          ++p;
-        } else if (d == '\r' && at(p + 1) == '\n') {
-          p += 2;
-        } else {
-          break;
-        }
-      }
-      pos_ = p;
-      return true;
-    }
-  }
-  return fail_syntax(at_char, "escape sequence",
-                     {"`b`", "`f`", "`n`", "`r`", "`t`", "`u`", "`U`", "`\\`", "`\"`"});
-}
-
-// Each string reader leaves pos_ after the closing quote. The content is a view into the text
-// unless escapes or CRLF line ends had to be rewritten.
-bool Parser::basic_string(std::string_view& out) {
-  ++pos_;
-  Content content{pos_};
-  for (;;) {
-    skip_class(kPlainBasicByte);
-    const int c = cur();
-    if (c == '"') {
-      break;
-    }
-    if (c == '\\') {
-      copy_so_far(content);
-      if (!escape(false)) {
-        return false;
-      }
-      content.segment = pos_;
-    } else if (c >= 0x80) {
-      const std::size_t length = utf8_sequence(text_, pos_);
-      if (length == 0) {
-        return fail_syntax(pos_, "basic string", {"`\"`"});
-      }
-      pos_ += length;
-    } else if (c < 0 || is_control(c)) {
-      return fail_syntax(pos_, "basic string", {"`\"`"});
-    } else {
-      ++pos_;
-    }
-  }
-  out = finish_content(content);
-  ++pos_;
-  return true;
-}
-
-bool Parser::ml_basic_string(std::string_view& out) {
-  pos_ += 3;
-  skip_newline_after_opening();
-  Content content{pos_};
-  for (;;) {
-    const int c = cur();
-    if (c == '"') {
-      if (at_closing_delimiter(c)) {
-        break;
-      }
-      continue;
-    }
-    if (c == '\\') {
-      copy_so_far(content);
-      if (!escape(true)) {
-        return false;
-      }
-      content.segment = pos_;
-    } else if (c == '\r' && at(pos_ + 1) == '\n') {
-      rewrite_crlf(content);
-    } else if (c >= 0x80) {
-      const std::size_t length = utf8_sequence(text_, pos_);
-      if (length == 0) {
-        return fail_syntax(pos_, "multiline basic string", {"`\"\"\"`"});
-      }
-      pos_ += length;
-    } else if (c == '\n') {
-      ++pos_;
-    } else if (c < 0 || is_control(c)) {
-      return fail_syntax(pos_, "multiline basic string", {"`\"\"\"`"});
-    } else {
-      ++pos_;
-    }
-  }
-  out = finish_content(content);
-  pos_ += 3;
-  return true;
-}
-
-bool Parser::literal_string(std::string_view& out) {
-  ++pos_;
-  const std::size_t start = pos_;
-  for (;;) {
-    skip_class(kPlainLiteralByte);
-    const int c = cur();
-    if (c == '\'') {
-      break;
-    }
-    if (c >= 0x80) {
-      const std::size_t length = utf8_sequence(text_, pos_);
-      if (length == 0) {
-        return fail_syntax(pos_, "literal string", {"`'`"});
-      }
-      pos_ += length;
-    } else if (c < 0 || is_control(c)) {
-      return fail_syntax(pos_, "literal string", {"`'`"});
-    } else {
-      ++pos_;
-    }
-  }
-  out = text_.substr(start, pos_ - start);
-  ++pos_;
-  return true;
-}
-
-bool Parser::ml_literal_string(std::string_view& out) {
-  pos_ += 3;
-  skip_newline_after_opening();
-  Content content{pos_};
-  for (;;) {
-    const int c = cur();
-    if (c == '\'') {
-      if (at_closing_delimiter(c)) {
-        break;
-      }
-      continue;
-    }
-    if (c == '\r' && at(pos_ + 1) == '\n') {
-      rewrite_crlf(content);
-    } else if (c >= 0x80) {
-      const std::size_t length = utf8_sequence(text_, pos_);
-      if (length == 0) {
-        return fail_syntax(pos_, "multiline literal string", {"`'''`"});
-      }
-      pos_ += length;
-    } else if (c == '\n') {
-      ++pos_;
-    } else if (c < 0 || is_control(c)) {
-      return fail_syntax(pos_, "multiline literal string", {"`'''`"});
-    } else {
-      ++pos_;
-    }
-  }
-  out = finish_content(content);
-  pos_ += 3;
   return true;
 }
 

@@ -6,7 +6,6 @@
 // document's own storage.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -65,36 +64,6 @@ void append_date_time(std::string& out, const DateTime& value);
 // Arrays and inline tables nested deeper than this fail with "recursion limit exceeded", so
 // that hostile input cannot exhaust the stack.
 inline constexpr std::size_t kNestingLimit = 128;
-
-// The lexical classes that the parser and the streaming way of the TOML reader share, so that
-// both step over exactly the same bare keys and plain string bytes.
-constexpr bool is_bare_key_char(int c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '_';
-}
-
-// Control characters other than tab, which no TOML text may hold outside of escapes.
-constexpr bool is_control(int c) { return (c >= 0 && c < 0x20 && c != '\t') || c == 0x7f; }
-
-// Bytes that the string and key loops pass over without looking further: one table lookup
-// per byte instead of a chain of tests. Each class is exactly the bytes that its loop's own
-// tests would step over by one, so the loops read the same text either way.
-enum ByteClass : std::uint8_t {
-  kBareKeyByte = 1,       // is_bare_key_char
-  kPlainBasicByte = 2,    // ASCII, no control character, no quote, no backslash
-  kPlainLiteralByte = 4,  // ASCII, no control character, no apostrophe
-};
-inline constexpr auto kByteClasses = [] {
-  std::array<std::uint8_t, 256> classes{};
-  for (int c = 0; c < 0x80; ++c) {
-    std::uint8_t bits = 0;
-    if (is_bare_key_char(c)) bits |= kBareKeyByte;
-    if (!is_control(c) && c != '"' && c != '\\') bits |= kPlainBasicByte;
-    if (!is_control(c) && c != '\'') bits |= kPlainLiteralByte;
-    classes[static_cast<std::size_t>(c)] = bits;
-  }
-  return classes;
-}();
 
 using NodeId = std::uint32_t;
 inline constexpr NodeId kNoNode = 0xFFFFFFFFu;

@@ -10,10 +10,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <expected>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -22,7 +22,7 @@
 #include "ltm/error_text.hpp"
 #include "formats/record_reader.hpp"
 #include "formats/toml_parser.hpp"
-#include "formats/utf8.hpp"
+#include "formats/toml_scan.hpp"
 #include "records/ltm_record.hpp"
 #include "records/record_text.hpp"
 
@@ -291,10 +291,11 @@ ReadResult<void> TomlReader::read_unplaced(const Node& item, typename K::value_t
 //
 // Why declining is exact:
 // - Each form that this reader takes (a bare or double-quoted key, a single-line basic or
-//   literal string, a decimal integer without sign or separators, a boolean, an array without
-//   comments) it reads by the parser's own rules and byte classes, and it declines every form
-//   and every byte that it does not take. So the parser accepts every text that this reader
-//   accepts, and gives the same key texts and values.
+//   literal string, a decimal integer without a sign, a boolean, an array without comments)
+//   it reads through the parser's own scanning steps (toml_scan.hpp), and it declines every
+//   form and every byte that it does not take, and wherever a step stops on a fault. So the
+//   parser accepts every text that this reader accepts, and gives the same key texts and
+//   values.
 // - It follows a header only when the header names a new entry of a record that is open (the
 //   record of the current section, or one that encloses it) through the keys by which the
 //   enclosing records were opened. In the parser's tree those keys lead to exactly those
@@ -331,15 +332,31 @@ constexpr bool keys_are_bare_and_distinct() {
   return true;
 }
 
-class LineReader {
+using toml::Content;
+using toml::Scanned;
+
+// A step that reads into its caller's slots: done, or declined. No wider than a bool, since the
+// line reader takes several per line.
+class [[nodiscard]] Step {
  public:
-  explicit LineReader(std::string_view text) : text_(text) {}
+  constexpr Step() = default;
+  // Implicit, so that `return kDeclined;` serves here too.
+  constexpr Step(std::unexpected<Declined>) : done_(false) {}
+  constexpr explicit operator bool() const { return done_; }
+
+ private:
+  bool done_ = true;
+};
+
+class LineReader : toml::Scanner {
+ public:
+  explicit LineReader(std::string_view text) : Scanner(text) {}
 
   // The record of the section at `depth` (0 for the root): its key/value lines, then the
   // sections of the records it holds. Returns at the end of the text, or on a header that
-  // belongs to an enclosing record, which is left pending; false to decline the text.
+  // belongs to an enclosing record, which is left pending.
   template <class R>
-  bool read_section(R& record, std::size_t depth);
+  Step read_section(R& record, std::size_t depth);
 
  private:
   // Sections below the root that are followed; no record nests deeper.
@@ -351,51 +368,6 @@ class LineReader {
 
   enum class Line { key, header, end, other };
 
-  int cur() const { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : -1; }
-  int at(std::size_t i) const { return i < text_.size() ? static_cast<unsigned char>(text_[i]) : -1; }
-  bool looking_at(std::string_view word) const { return text_.substr(pos_).starts_with(word); }
-  void skip_class(toml::ByteClass byte_class) {
-    while (pos_ < text_.size() &&
-           (toml::kByteClasses[static_cast<unsigned char>(text_[pos_])] & byte_class) != 0)
-      ++pos_;
-  }
-  void skip_blanks() {
-    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
-  }
-  // Steps over plain basic-string bytes eight at a time: a word's bytes that are not plain
-  // (and tab, which is) are flagged, and the lowest flag is exact, since a borrow of the
-  // subtractions only runs from a flagged byte towards the later ones. From the first flagged
-  // byte on, the byte class decides as the loop of the parser does.
-  void skip_plain_basic() {
-    constexpr std::uint64_t kOnes = 0x0101010101010101u;
-    constexpr std::uint64_t kHigh = 0x8080808080808080u;
-    const auto zero_bytes = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
-    while (text_.size() - pos_ >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, text_.data() + pos_, 8);
-      const std::uint64_t flagged = (word & kHigh) | ((word - kOnes * 0x20) & ~word & kHigh) |
-                                    zero_bytes(word ^ (kOnes * '"')) | zero_bytes(word ^ (kOnes * '\\')) |
-                                    zero_bytes(word ^ (kOnes * 0x7f));
-      if (flagged != 0) {
-        if constexpr (std::endian::native == std::endian::little)
-          pos_ += static_cast<std::size_t>(std::countr_zero(flagged)) / 8;
-        break;
-      }
-      pos_ += 8;
-    }
-    skip_class(toml::kPlainBasicByte);
-  }
-  void skip_array_space() {
-    for (;;) {
-      const int c = cur();
-      if (c == ' ' || c == '\t' || c == '\n')
-        ++pos_;
-      else if (c == '\r' && at(pos_ + 1) == '\n')
-        pos_ += 2;
-      else
-        return;
-    }
-  }
   // Where a number or a boolean may end: anything else makes it another form (a float, a
   // date-time, a comment right after it) or an error.
   bool at_value_end() const {
@@ -404,73 +376,50 @@ class LineReader {
   }
 
   // Blanks, then the line end or the end of the text.
-  bool line_end() {
+  Step line_end() {
     skip_blanks();
-    const int c = cur();
-    if (c < 0) return true;
-    if (c == '\n') {
-      ++pos_;
-      return true;
-    }
-    if (c == '\r' && at(pos_ + 1) == '\n') {
-      pos_ += 2;
-      return true;
-    }
-    return false;
+    if (take_line_end() || cur() < 0) return {};
+    return kDeclined;
   }
 
   // Steps over blank lines to the next line that holds something.
   Line next_line() {
-    for (;;) {
-      skip_blanks();
-      const int c = cur();
-      if (c == '\n') {
-        ++pos_;
-      } else if (c == '\r' && at(pos_ + 1) == '\n') {
-        pos_ += 2;
-      } else if (c < 0) {
-        return Line::end;
-      } else if (c == '[') {
-        return Line::header;
-      } else if (c == '#' || c == '\r') {
-        return Line::other;
-      } else {
-        return Line::key;
-      }
-    }
+    skip_blank_lines();
+    const int c = cur();
+    if (c < 0) return Line::end;
+    if (c == '[') return Line::header;
+    if (c == '#' || c == '\r') return Line::other;
+    return Line::key;
   }
 
-  bool header();
-  bool key_and_equals(std::string_view& key, bool& copied);
+  Step header();
+  Step key_and_equals(Content& key);
   template <class R>
-  bool field_key(std::string_view& key, bool& copied, FieldIndex& position, std::size_t& next);
-  bool basic_string(std::string_view& out, bool& copied);
-  bool escape();
-  bool literal_string(std::string_view& out);
-  bool string_value(std::string_view& out);
-  bool integer(std::uint64_t& value);
-  bool boolean(bool& value);
-  bool skip_value(std::size_t depth);
+  Step field_key(Content& key, FieldIndex& field, std::size_t& next);
+  Step string_value(Content& out);
+  Streamed<std::uint64_t> integer();
+  Streamed<bool> boolean();
+  Step skip_value(std::size_t depth);
   template <class Element>
-  bool array(Element&& element);
+  Step array(Element&& element);
 
   template <class K>
-  bool value(typename K::value_type& slot);
+  Step value(typename K::value_type& slot);
   template <class K>
-  bool section(typename K::value_type& slot, std::size_t depth, bool array_of_tables);
-  bool read_map_section(TextMap& map);
+  Step section(typename K::value_type& slot, std::size_t depth, bool array_of_tables);
+  Step read_map_section(TextMap& map);
 
   // The field `p` of R read from a key/value line, or opened by a header.
   template <class R, std::size_t... I>
-  bool field_value(R& record, std::size_t p, std::index_sequence<I...>) {
-    bool read = false;
+  Step field_value(R& record, std::size_t p, std::index_sequence<I...>) {
+    Step read = kDeclined;
     static_cast<void>(((p == I && (read = value<typename field_at<R, I>::kind>(field_at<R, I>::slot(record)), true)) || ...));
     return read;
   }
   template <class R, std::size_t... I>
-  bool field_section(R& record, std::size_t p, std::size_t depth, bool array_of_tables,
+  Step field_section(R& record, std::size_t p, std::size_t depth, bool array_of_tables,
                      std::index_sequence<I...>) {
-    bool read = false;
+    Step read = kDeclined;
     static_cast<void>(((p == I && (read = section<typename field_at<R, I>::kind>(
                                        field_at<R, I>::slot(record), depth, array_of_tables),
                                    true)) ||
@@ -478,9 +427,6 @@ class LineReader {
     return read;
   }
 
-  std::string_view text_;
-  std::size_t pos_ = 0;
-  std::string scratch_;  // a string's content where escapes had to be rewritten
   // The keys by which the open sections below the root were opened, outermost first.
   std::array<std::string_view, kDepth> path_{};
   // The header read last, until the section it belongs to takes it.
@@ -491,46 +437,42 @@ class LineReader {
 };
 
 // A header of bare keys without blanks: [a.b] or [[a.b]], then the line end.
-bool LineReader::header() {
+Step LineReader::header() {
   ++pos_;
   header_array_ = cur() == '[';
   if (header_array_) ++pos_;
   header_count_ = 0;
   for (;;) {
-    const std::size_t start = pos_;
-    skip_class(toml::kBareKeyByte);
-    if (pos_ == start || header_count_ == kDepth) return false;
-    header_keys_[header_count_++] = text_.substr(start, pos_ - start);
+    const std::string_view key = bare_key();
+    if (key.empty() || header_count_ == kDepth) return kDeclined;
+    header_keys_[header_count_++] = key;
     if (cur() != '.') break;
     ++pos_;
   }
-  if (cur() != ']') return false;
+  if (cur() != ']') return kDeclined;
   ++pos_;
   if (header_array_) {
-    if (cur() != ']') return false;
+    if (cur() != ']') return kDeclined;
     ++pos_;
   }
   header_pending_ = true;
   return line_end();
 }
 
-// A bare or double-quoted key, blanks, the equals sign and blanks. `copied`: the key's text is
-// in scratch_, valid until the next string is read.
-bool LineReader::key_and_equals(std::string_view& key, bool& copied) {
+// A bare or double-quoted key, blanks, the equals sign and blanks. A key that had to be copied
+// lives in the scanner's scratch room until the next string is read.
+Step LineReader::key_and_equals(Content& key) {
   if (cur() == '"') {
-    if (!basic_string(key, copied)) return false;
+    if (!basic_string(key)) return kDeclined;
   } else {
-    const std::size_t start = pos_;
-    skip_class(toml::kBareKeyByte);
-    if (pos_ == start) return false;
-    key = text_.substr(start, pos_ - start);
-    copied = false;
+    key = {bare_key()};
+    if (key.text.empty()) return kDeclined;
   }
   skip_blanks();
-  if (cur() != '=') return false;
+  if (cur() != '=') return kDeclined;
   ++pos_;
   skip_blanks();
-  return true;
+  return {};
 }
 
 // The key of a key/value line in a section of R, and the equals sign, with the field the key
@@ -541,12 +483,12 @@ bool LineReader::key_and_equals(std::string_view& key, bool& copied) {
 // no bare key byte follows; none stands twice in the list, so where the search starts cannot
 // change the field found: the one that the record's own matcher finds.
 template <class R>
-bool LineReader::field_key(std::string_view& key, bool& copied, FieldIndex& position, std::size_t& next) {
+Step LineReader::field_key(Content& key, FieldIndex& field, std::size_t& next) {
   static_assert(keys_are_bare_and_distinct<R>());
   const auto& keys = record_keys<R>;
-  position.reset();
+  field.reset();
   if (cur() != '"') {
-    const std::string_view rest = text_.substr(pos_);
+    const std::string_view rest(text_.data() + pos_, text_.size() - pos_);
     for (std::size_t n = 0, i = next; n < keys.size(); ++n, ++i) {
       if (i == keys.size()) i = 0;
       const std::string_view candidate = keys[i];
@@ -555,260 +497,187 @@ bool LineReader::field_key(std::string_view& key, bool& copied, FieldIndex& posi
           (rest.size() == candidate.size() ||
            (toml::kByteClasses[static_cast<unsigned char>(rest[candidate.size()])] & toml::kBareKeyByte) == 0)) {
         next = i + 1;
-        position = i;
+        field = i;
+        key = {std::string_view(rest.data(), candidate.size())};
         pos_ += candidate.size();
-        key = rest.substr(0, candidate.size());
-        copied = false;
         skip_blanks();
-        if (cur() != '=') return false;
+        if (cur() != '=') return kDeclined;
         ++pos_;
         skip_blanks();
-        return true;
+        return {};
       }
     }
     // A bare key that is none of the record's.
-    return key_and_equals(key, copied);
+    return key_and_equals(key);
   }
-  if (!key_and_equals(key, copied)) return false;
-  position = identify_field<R>(key);
-  if (position) next = *position + 1;
-  return true;
-}
-
-// On the opening quote of a single-line basic string; leaves pos_ after the closing one.
-bool LineReader::basic_string(std::string_view& out, bool& copied) {
-  ++pos_;
-  std::size_t segment = pos_;
-  copied = false;
-  for (;;) {
-    skip_plain_basic();
-    const int c = cur();
-    if (c == '"') break;
-    if (c == '\\') {
-      if (!copied) scratch_.clear();
-      copied = true;
-      scratch_.append(text_, segment, pos_ - segment);
-      if (!escape()) return false;
-      segment = pos_;
-    } else if (c >= 0x80) {
-      const std::size_t length = utf8_sequence(text_, pos_);
-      if (length == 0) return false;
-      pos_ += length;
-    } else {
-      return false;  // a control character or the end of the text
-    }
-  }
-  if (copied) {
-    scratch_.append(text_, segment, pos_ - segment);
-    out = scratch_;
-  } else {
-    out = text_.substr(segment, pos_ - segment);
-  }
-  ++pos_;
-  return true;
-}
-
-bool LineReader::escape() {
-  const int c = at(pos_ + 1);
-  char simple = 0;
-  switch (c) {
-    case 'b': simple = '\b'; break;
-    case 't': simple = '\t'; break;
-    case 'n': simple = '\n'; break;
-    case 'f': simple = '\f'; break;
-    case 'r': simple = '\r'; break;
-    case '"': simple = '"'; break;
-    case '\\': simple = '\\'; break;
-    default: break;
-  }
-  if (simple != 0) {
-    scratch_ += simple;
-    pos_ += 2;
-    return true;
-  }
-  if (c != 'u' && c != 'U') return false;
-  const std::size_t count = c == 'u' ? 4 : 8;
-  std::uint32_t code = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const int d = at(pos_ + 2 + i);
-    int v = -1;
-    if (d >= '0' && d <= '9') v = d - '0';
-    else if (d >= 'a' && d <= 'f') v = d - 'a' + 10;
-    else if (d >= 'A' && d <= 'F') v = d - 'A' + 10;
-    if (v < 0) return false;
-    code = code * 16 + static_cast<std::uint32_t>(v);
-  }
-  if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-  append_utf8(scratch_, code);
-  pos_ += 2 + count;
-  return true;
-}
-
-// On the opening apostrophe of a single-line literal string.
-bool LineReader::literal_string(std::string_view& out) {
-  ++pos_;
-  const std::size_t start = pos_;
-  for (;;) {
-    skip_class(toml::kPlainLiteralByte);
-    const int c = cur();
-    if (c == '\'') break;
-    if (c < 0x80) return false;
-    const std::size_t length = utf8_sequence(text_, pos_);
-    if (length == 0) return false;
-    pos_ += length;
-  }
-  out = text_.substr(start, pos_ - start);
-  ++pos_;
-  return true;
+  if (!key_and_equals(key)) return kDeclined;
+  field = identify_field<R>(key.text);
+  if (field) next = *field + 1;
+  return {};
 }
 
 // A single-line string; a multi-line one is left to the document.
-bool LineReader::string_value(std::string_view& out) {
+Step LineReader::string_value(Content& out) {
   const int c = cur();
   if (c == '"') {
-    bool copied = false;
-    return !(at(pos_ + 1) == '"' && at(pos_ + 2) == '"') && basic_string(out, copied);
+    if (at(pos_ + 1) == '"' && at(pos_ + 2) == '"') return kDeclined;
+    return basic_string(out) ? Step() : kDeclined;
   }
-  if (c == '\'') return !(at(pos_ + 1) == '\'' && at(pos_ + 2) == '\'') && literal_string(out);
-  return false;
+  if (c == '\'') {
+    if (at(pos_ + 1) == '\'' && at(pos_ + 2) == '\'') return kDeclined;
+    return literal_string(out) ? Step() : kDeclined;
+  }
+  return kDeclined;
 }
 
-// A decimal integer of digits alone, a leading zero only as the whole number, and of at most
-// 18 digits, so that it cannot overflow.
-bool LineReader::integer(std::uint64_t& value) {
+// A decimal integer without a sign, read by the parser's own steps, so that it is the same
+// number; where those fail, the document reports it.
+Streamed<std::uint64_t> LineReader::integer() {
   const std::size_t start = pos_;
-  if (cur() == '0') {
-    ++pos_;
-  } else {
-    while (is_digit(cur())) ++pos_;
-  }
-  if (pos_ == start || pos_ - start > 18 || !at_value_end()) return false;
-  value = 0;
-  for (std::size_t i = start; i < pos_; ++i) value = value * 10 + static_cast<std::uint64_t>(text_[i] - '0');
-  return true;
+  if (!is_digit(cur()) || !integer_part() || !at_value_end()) return kDeclined;
+  const Scanned<std::uint64_t> magnitude = decimal_magnitude(start, pos_, false);
+  if (!magnitude) return kDeclined;
+  return *magnitude;
 }
 
-bool LineReader::boolean(bool& value) {
+Streamed<bool> LineReader::boolean() {
+  bool value = false;
   if (looking_at("true")) {
     pos_ += 4;
     value = true;
   } else if (looking_at("false")) {
     pos_ += 5;
-    value = false;
   } else {
-    return false;
+    return kDeclined;
   }
-  return at_value_end();
+  if (!at_value_end()) return kDeclined;
+  return value;
 }
 
 // The value of a key that the record does not have: checked as the parser would check it, and
 // dropped.
-bool LineReader::skip_value(std::size_t depth) {
+Step LineReader::skip_value(std::size_t depth) {
   const int c = cur();
   if (c == '"' || c == '\'') {
-    std::string_view text;
-    return string_value(text);
+    Content text;
+    if (!string_value(text)) return kDeclined;
+    return {};
   }
-  if (c == '[') return depth < kSkipDepth && array([&] { return skip_value(depth + 1); });
+  if (c == '[') {
+    if (depth >= kSkipDepth) return kDeclined;
+    return array([&] { return skip_value(depth + 1); });
+  }
   if (is_digit(c)) {
-    std::uint64_t number = 0;
-    return integer(number);
+    if (!integer()) return kDeclined;
+    return {};
   }
-  bool flag = false;
-  return boolean(flag);
+  if (!boolean()) return kDeclined;
+  return {};
 }
 
 // On '[': the elements, each read by `element` from its first byte, with the parser's rules
 // for the blanks, line ends and commas between them.
 template <class Element>
-bool LineReader::array(Element&& element) {
+Step LineReader::array(Element&& element) {
   ++pos_;
   for (;;) {
-    skip_array_space();
+    skip_array_blanks();
     if (cur() == ']') break;
-    if (!element()) return false;
-    skip_array_space();
+    if (!element()) return kDeclined;
+    skip_array_blanks();
     if (cur() == ',') {
       ++pos_;
       continue;
     }
-    if (cur() != ']') return false;
+    if (cur() != ']') return kDeclined;
     break;
   }
   ++pos_;
-  return true;
+  return {};
 }
 
 // The value of a key/value line, as the tree reader reads the item into a slot of kind K;
-// false where that would fail, and for a record, a non-empty list of records or a map written
-// inline, which are left to the document.
+// declined where that would fail, and for a record, a non-empty list of records or a map
+// written inline, which are left to the document.
 template <class K>
-bool LineReader::value(typename K::value_type& slot) {
-  std::string_view text;
+Step LineReader::value(typename K::value_type& slot) {
   if constexpr (std::is_same_v<K, kind::Text>) {
-    if (!string_value(text)) return false;
-    store_text(slot, text);
-    return true;
+    Content text;
+    if (!string_value(text)) return kDeclined;
+    store_text(slot, text.text);
+    return {};
   } else if constexpr (std::is_same_v<K, kind::OptionalText>) {
-    if (!string_value(text)) return false;
-    store_text(slot.emplace(), text);
-    return true;
+    Content text;
+    if (!string_value(text)) return kDeclined;
+    store_text(slot.emplace(), text.text);
+    return {};
   } else if constexpr (std::is_same_v<K, kind::U16>) {
-    std::uint64_t number = 0;
-    if (!integer(number) || number > 0xFFFF) return false;
-    slot = static_cast<std::uint16_t>(number);
-    return true;
+    const auto number = integer();
+    if (!number || *number > 0xFFFF) return kDeclined;
+    slot = static_cast<std::uint16_t>(*number);
+    return {};
   } else if constexpr (std::is_same_v<K, kind::Flag>) {
-    return boolean(slot);
+    const auto flag = boolean();
+    if (!flag) return kDeclined;
+    slot = *flag;
+    return {};
   } else if constexpr (std::is_same_v<K, kind::TextList>) {
-    return cur() == '[' && array([&] { return value<kind::Text>(slot.emplace_back()); });
+    if (cur() != '[') return kDeclined;
+    return array([&] { return value<kind::Text>(slot.emplace_back()); });
   } else if constexpr (is_record_list<K>) {
     // Only the empty list, as the writer writes it; records written inline are left to the
     // document.
-    return cur() == '[' && array([] { return false; });
+    if (cur() != '[') return kDeclined;
+    return array([]() -> Step { return kDeclined; });
   } else if constexpr (std::is_same_v<K, kind::PairList>) {
     // Element 0 of a pair as text, element 1 as a list of text; the tree reader ignores any
     // further elements, which are only checked.
-    return cur() == '[' && array([&] {
-             if (cur() != '[') return false;
-             PolicyPair& pair = slot.emplace_back();
-             std::size_t index = 0;
-             return array([&] {
-                      switch (index++) {
-                        case 0:
-                          return value<kind::Text>(pair.first);
-                        case 1:
-                          return value<kind::TextList>(pair.second);
-                        default:
-                          return skip_value(2);
-                      }
-                    }) &&
-                    index >= 2;
-           });
+    if (cur() != '[') return kDeclined;
+    return array([&]() -> Step {
+      if (cur() != '[') return kDeclined;
+      PolicyPair& pair = slot.emplace_back();
+      std::size_t index = 0;
+      const Step elements = array([&] {
+        switch (index++) {
+          case 0:
+            return value<kind::Text>(pair.first);
+          case 1:
+            return value<kind::TextList>(pair.second);
+          default:
+            return skip_value(2);
+        }
+      });
+      if (!elements || index < 2) return kDeclined;
+      return {};
+    });
   } else {
-    return false;
+    return kDeclined;
   }
 }
 
 // The section that a header opens for a field of kind K: an element of a list of records for
 // [[k]], a record, a present optional record or a map for [k].
 template <class K>
-bool LineReader::section(typename K::value_type& slot, std::size_t depth, bool array_of_tables) {
+Step LineReader::section(typename K::value_type& slot, std::size_t depth, bool array_of_tables) {
   if constexpr (is_record_list<K>) {
-    return array_of_tables && read_section(slot.emplace_back(), depth);
+    if (!array_of_tables) return kDeclined;
+    return read_section(slot.emplace_back(), depth);
   } else if constexpr (is_record_kind<K>) {
-    return !array_of_tables && read_section(slot, depth);
+    if (array_of_tables) return kDeclined;
+    return read_section(slot, depth);
   } else if constexpr (is_optional_record<K>) {
-    return !array_of_tables && read_section(slot.emplace(), depth);
+    if (array_of_tables) return kDeclined;
+    return read_section(slot.emplace(), depth);
   } else if constexpr (std::is_same_v<K, kind::Map>) {
-    return !array_of_tables && read_map_section(slot);
+    if (array_of_tables) return kDeclined;
+    return read_map_section(slot);
   } else {
-    return false;
+    return kDeclined;
   }
 }
 
 template <class R>
-bool LineReader::read_section(R& record, std::size_t depth) {
+Step LineReader::read_section(R& record, std::size_t depth) {
   constexpr auto kIndices = std::make_index_sequence<RecordTable<R>::Fields::size>{};
   std::uint64_t given = 0;
   std::uint64_t arrays = 0;  // fields given as arrays of tables
@@ -819,68 +688,67 @@ bool LineReader::read_section(R& record, std::size_t depth) {
     const Line line = next_line();
     if (line == Line::end) break;
     if (line == Line::header) {
-      if (!header()) return false;
+      if (!header()) return kDeclined;
       break;
     }
-    if (line != Line::key) return false;
-    std::string_view key;
-    bool copied = false;
-    FieldIndex position;
-    if (!field_key<R>(key, copied, position, next_field)) return false;
-    if (position) {
-      const std::uint64_t bit = std::uint64_t{1} << *position;
-      if ((given & bit) != 0 || !field_value(record, *position, kIndices)) return false;
+    if (line != Line::key) return kDeclined;
+    Content key;
+    FieldIndex field;
+    if (!field_key<R>(key, field, next_field)) return kDeclined;
+    if (field) {
+      const std::uint64_t bit = std::uint64_t{1} << *field;
+      if ((given & bit) != 0 || !field_value(record, *field, kIndices)) return kDeclined;
       given |= bit;
     } else {
-      // Kept to tell a repeated key, so an escaped one (whose text lives in scratch_) is left
-      // to the document.
-      if (copied || unknown_count == kUnknownKeys ||
-          std::find(unknown.begin(), unknown.begin() + unknown_count, key) != unknown.begin() + unknown_count)
-        return false;
-      unknown[unknown_count++] = key;
-      if (!skip_value(0)) return false;
+      // Kept to tell a repeated key, so an escaped one (whose text lives in the scratch room)
+      // is left to the document.
+      if (key.copied || unknown_count == kUnknownKeys ||
+          std::find(unknown.begin(), unknown.begin() + unknown_count, key.text) != unknown.begin() + unknown_count)
+        return kDeclined;
+      unknown[unknown_count++] = key.text;
+      if (!skip_value(0)) return kDeclined;
     }
-    if (!line_end()) return false;
+    if (!line_end()) return kDeclined;
   }
   while (header_pending_) {
     const std::size_t parents = header_count_ - 1;
     if (parents < depth) break;  // a section of an enclosing record
-    if (parents > depth || !std::equal(path_.begin(), path_.begin() + depth, header_keys_.begin())) return false;
+    if (parents > depth || !std::equal(path_.begin(), path_.begin() + depth, header_keys_.begin())) return kDeclined;
     const std::string_view key = header_keys_[depth];
     const FieldIndex position = identify_field<R>(key);
-    if (!position) return false;
+    if (!position) return kDeclined;
     const std::uint64_t bit = std::uint64_t{1} << *position;
     if (header_array_) {
       // Another table of an array of tables that this record's section holds already.
-      if ((given & bit) != 0 && (arrays & bit) == 0) return false;
+      if ((given & bit) != 0 && (arrays & bit) == 0) return kDeclined;
       arrays |= bit;
     } else if ((given & bit) != 0) {
-      return false;
+      return kDeclined;
     }
     given |= bit;
     path_[depth] = key;
     header_pending_ = false;
-    if (!field_section(record, *position, depth + 1, header_array_, kIndices)) return false;
+    if (!field_section(record, *position, depth + 1, header_array_, kIndices)) return kDeclined;
   }
-  return detail::finish_keyed(record, given, kIndices).has_value();
+  if (!detail::finish_keyed<Declined>(record, given, kIndices)) return kDeclined;
+  return {};
 }
 
 // The entries of a map's section: each key with a string; no sections below it.
-bool LineReader::read_map_section(TextMap& map) {
+Step LineReader::read_map_section(TextMap& map) {
   for (;;) {
     const Line line = next_line();
-    if (line == Line::end) return true;
+    if (line == Line::end) return {};
     if (line == Line::header) return header();
-    if (line != Line::key) return false;
-    std::string_view key;
-    bool copied = false;
-    if (!key_and_equals(key, copied)) return false;
-    std::string owned_key(key);  // reading the value may reuse scratch_
-    std::string_view text;
-    if (!string_value(text)) return false;
+    if (line != Line::key) return kDeclined;
+    Content key;
+    if (!key_and_equals(key)) return kDeclined;
+    std::string owned_key(key.text);  // reading the value may reuse the scratch room
+    Content text;
+    if (!string_value(text)) return kDeclined;
     const std::size_t before = map.size();
-    map.insert_or_assign(std::move(owned_key), std::string(text));
-    if (map.size() == before || !line_end()) return false;  // a repeated key
+    map.insert_or_assign(std::move(owned_key), std::string(text.text));
+    if (map.size() == before || !line_end()) return kDeclined;  // a repeated key
   }
 }
 
@@ -889,10 +757,10 @@ bool LineReader::read_map_section(TextMap& map) {
 namespace toml_ways {
 
 template <class R>
-std::optional<R> read_streaming(std::string_view text) {
-  std::optional<R> record(std::in_place);
+Streamed<R> read_streaming(std::string_view text) {
+  Streamed<R> record(std::in_place);
   LineReader reader(text);
-  if (!reader.read_section(*record, 0)) return std::nullopt;
+  if (!reader.read_section(*record, 0)) return kDeclined;
   return record;
 }
 
@@ -909,7 +777,7 @@ ReadResult<R> read_loaded(std::string_view text) {
 }
 
 #define QARN_TOML_WAYS(R)                                              \
-  template std::optional<R> read_streaming<R>(std::string_view text); \
+  template Streamed<R> read_streaming<R>(std::string_view text);     \
   template ReadResult<R> read_loaded<R>(std::string_view text);
 QARN_FOR_EACH_RECORD(QARN_TOML_WAYS)
 #undef QARN_TOML_WAYS
@@ -918,7 +786,7 @@ QARN_FOR_EACH_RECORD(QARN_TOML_WAYS)
 
 template <class R>
 ReadResult<R> read_record_toml(std::string_view text) {
-  if (std::optional<R> record = toml_ways::read_streaming<R>(text)) return ReadResult<R>(std::move(*record));
+  if (auto record = toml_ways::read_streaming<R>(text)) return ReadResult<R>(std::move(*record));
   return toml_ways::read_loaded<R>(text);
 }
 

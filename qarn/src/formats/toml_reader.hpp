@@ -9,7 +9,6 @@
 // carets under the item that failed and the message, each line ended by a line feed.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 #include "formats/record_reader.hpp"
@@ -31,12 +30,12 @@ template <class R>
 ReadResult<R> read_record_toml(std::string_view text);
 
 // The two ways apart, for the tests that hold them together: the streaming way reads the
-// usual layout line by line into the record and declines (nullopt) every other text, which the
-// loading way reads through a whole document; where the streaming way reads a record, the
-// loading way reads the same one. Instantiated for every record above.
+// usual layout line by line into the record and declines (`Declined`) every other text,
+// which the loading way reads through a whole document; where the streaming way reads a
+// record, the loading way reads the same one. Instantiated for every record above.
 namespace toml_ways {
 template <class R>
-std::optional<R> read_streaming(std::string_view text);
+Streamed<R> read_streaming(std::string_view text);
 template <class R>
 ReadResult<R> read_loaded(std::string_view text);
 }  // namespace toml_ways

@@ -9,9 +9,15 @@
 // Following aliases is bounded twice over. Each alias followed counts 1, and so does each
 // event consumed while any alias is being followed; once the count passes 100 times the
 // number of events of the document, the read fails. And each event consumed while following
-// costs about what reading it may build (32 bytes, plus its text for a scalar); once that
-// passes 16 times the length of the text plus 1 MiB, the read fails too. So a small text can
-// make the reader neither walk nor build much more than it holds, however long its scalars.
+// costs at least what reading it may build, at its peak (256 bytes, plus its text for a
+// scalar); once that passes 16 times the length of the text plus 1 MiB, the read fails too.
+// So a small text can make the reader neither walk nor build much more than it holds, however
+// long its scalars.
+//
+// The 256 bytes were measured: a virtual server of its four required keys read through an
+// alias is 10 events and about 2,300 bytes at the peak of its list's growth (a record of
+// every kind was measured, and a list or map entry; a map entry whose value is an alias, one
+// event, builds about 240 bytes, the most per event after the virtual server's 229).
 //
 // Nesting is bounded while loading: a collection that would open level 129 (the root
 // collection is level 1) ends the loading, so that neither libyaml, whose scanner slows with
@@ -24,15 +30,19 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <deque>
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "ltm/error_text.hpp"
@@ -54,7 +64,7 @@ constexpr std::string_view kMoreThanOneDocument =
 constexpr std::string_view kEndOfStream = "EOF while parsing a value";
 constexpr std::string_view kNoProblemText = "libyaml parser failed but there is no error";
 constexpr std::uint64_t kRepetitionsPerEvent = 100;
-constexpr std::uint64_t kExpansionPerEvent = 32;
+constexpr std::uint64_t kExpansionPerEvent = 256;
 constexpr std::uint64_t kExpansionPerTextByte = 16;
 constexpr std::uint64_t kExpansionAllowance = 1 << 20;
 constexpr std::size_t kMaxDepth = 128;
@@ -123,6 +133,15 @@ struct Document {
   bool more_documents = false;
   std::size_t text_size = 0;
 };
+
+// What following aliases may build from a text of `size` bytes, and what an event read
+// through an alias is charged: its type, and the length of its text for a scalar.
+std::uint64_t expansion_limit_of(std::size_t size) {
+  return kExpansionPerTextByte * size + kExpansionAllowance;
+}
+std::uint64_t expansion_of(EventType type, std::size_t size) {
+  return kExpansionPerEvent + (type == EventType::kScalar ? size : 0);
+}
 
 void append_position(std::string& out, Mark mark) {
   if (mark.line == 0 && mark.column == 0) return;
@@ -636,7 +655,7 @@ class YamlReader {
   explicit YamlReader(const Document& document)
       : events_(document.events), arena_(document.arena), failure_(document.failure),
         limit_(kRepetitionsPerEvent * document.events.size()),
-        expansion_limit_(kExpansionPerTextByte * document.text_size + kExpansionAllowance) {}
+        expansion_limit_(expansion_limit_of(document.text_size)) {}
 
   // The node at the cursor, read into `record` or `slot`.
   template <class R>
@@ -693,7 +712,7 @@ class YamlReader {
   }
   // Charges an event consumed while following an alias; false once the charges pass the limit.
   bool expand(const Event& event) {
-    expansion_ += kExpansionPerEvent + (event.type == EventType::kScalar ? event.size : 0);
+    expansion_ += expansion_of(event.type, event.size);
     return expansion_ <= expansion_limit_;
   }
 
@@ -1026,55 +1045,171 @@ ReadResult<void> YamlReader::skip_value() {
 // ---------------------------------------------------------------------------------------
 // Reading as the events come
 
-// The documents that callers nearly always give (one document, no anchor, no alias, nesting
-// of a record's depth) are read straight from libyaml's events as it makes them: no event
-// list, no copy of any scalar but into the record. Every other text, and every text that
-// fails anywhere, is declined and read again by the loading reader above, which therefore
-// alone decides every failure, its message and its position.
+// The documents that callers give are read straight from libyaml's events as it makes them:
+// no event list, no copy of any scalar but into the record. Of an anchored node only, and
+// only when an alias may name it, the events are kept, and an alias reads them again. A text
+// that fails anywhere, holds no document or nests deeper than a record ever does is declined
+// and read again by the loading reader above, which therefore alone decides every failure,
+// its message and its position.
 //
-// Why declining is exact: on a text without aliases the loaded event list is exactly the
-// sequence of events libyaml makes, and the loading reader walks it front to back without
-// jumping. Each step below takes the same events and accepts exactly what the matching step
-// of YamlReader accepts; where YamlReader would fail, or would follow an alias, this reader
-// declines. So a record this reader returns is the record the loading reader returns.
+// Why declining is exact. The live events are the loaded event list, in its order. An alias
+// resolves, as in the loader, to the node defined most recently before it under its name;
+// that node's events were kept as libyaml made them, and those still to come when the alias
+// stands inside its own anchored node are read ahead and kept, so reading through an alias
+// meets the very events that the loading reader jumps to. Each step below takes the same
+// events and accepts exactly what the matching step of YamlReader accepts; where YamlReader
+// would fail, this reader declines. Following aliases is charged as there: the expansion at
+// every event read through an alias, against the same limit; the repetitions at the end of
+// the document, once its number of events is known (the count only grows, and until then
+// the expansion charged with it bounds the work). So a record this reader returns is the
+// record the loading reader returns.
+
+// The names that an alias of the text may have: after each "*", the run of the characters
+// that libyaml takes into an anchor's name. Every alias is such a "*" and name; a "*"
+// elsewhere only adds a name. A name that the scan misses costs no exactness, only speed: its
+// anchors are not kept, so its aliases find nothing and the text is declined.
+class AliasNames {
+ public:
+  explicit AliasNames(std::string_view text) {
+    for (std::size_t at = text.find('*'); at != std::string_view::npos; at = text.find('*', at)) {
+      const std::size_t start = ++at;
+      while (at < text.size() && is_name_character(text[at])) ++at;
+      names_.insert(text.substr(start, at - start));
+    }
+  }
+  bool contains(std::string_view name) const { return names_.contains(name); }
+
+ private:
+  static bool is_name_character(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+           c == '-';
+  }
+
+  std::unordered_set<std::string_view, tolvek::KeyedHash, std::equal_to<>> names_;
+};
+
+// Texts that stay where they are while more are added, for as long as the keeper lives.
+class TextBlocks {
+ public:
+  const char* add(std::string_view text) {
+    if (text.empty()) return "";
+    if (text.size() > room_) {
+      const std::size_t size = std::max(text.size(), next_size_);
+      next_size_ = std::min(next_size_ * 2, kLargestBlock);
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+      free_ = blocks_.back().get();
+      room_ = size;
+    }
+    char* at = free_;
+    std::memcpy(at, text.data(), text.size());
+    free_ += text.size();
+    room_ -= text.size();
+    return at;
+  }
+
+ private:
+  static constexpr std::size_t kLargestBlock = 1 << 20;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* free_ = nullptr;
+  std::size_t room_ = 0;
+  std::size_t next_size_ = 4096;
+};
+
+// An event of an anchored node, kept for the aliases that read it, in 16 bytes: a text or
+// a position past 32 bits leaves the text to the loading reader.
+struct KeptEvent {
+  const char* text = nullptr;  // scalar: its text
+  std::uint32_t value = 0;     // scalar: the length of its text; alias: the position of its node
+  EventType type = EventType::kVoid;
+  Style style = Style::kPlain;
+  Tag tag = Tag::kNone;
+};
+static_assert(sizeof(KeptEvent) == 16);
+constexpr std::size_t kMostKept = std::numeric_limits<std::uint32_t>::max();
+
+// An event as the streaming reader takes it, live from libyaml or kept. kVoid stands for
+// the stream's and the document's starts and ends.
+struct StreamNode {
+  EventType type = EventType::kVoid;
+  Style style = Style::kPlain;
+  Tag tag = Tag::kNone;
+  std::string_view text;   // scalar
+  std::size_t target = 0;  // alias: the kept position of its anchored node
+};
+
+bool is_empty_plain(const StreamNode& node) {
+  return node.type == EventType::kScalar && node.style == Style::kPlain && node.text.empty();
+}
+
+// The next event of the stream, or the text declined. No wider than a pointer, since the
+// streaming reader asks for one per event.
+class NextNode {
+ public:
+  // Implicit, so that a step returns the node, or `kDeclined`.
+  constexpr NextNode(const StreamNode& node) : node_(&node) {}
+  constexpr NextNode(std::unexpected<Declined>) {}
+  constexpr explicit operator bool() const { return node_ != nullptr; }
+  constexpr const StreamNode& operator*() const { return *node_; }
+  constexpr const StreamNode* operator->() const { return node_; }
+
+ private:
+  const StreamNode* node_ = nullptr;
+};
+
+// The events of one text, with a cursor that reads them as libyaml makes them or, while an
+// alias is followed, from the kept events of its anchored node.
 class EventStream {
  public:
-  explicit EventStream(std::string_view text) : parser_(text) {}
+  explicit EventStream(std::string_view text)
+      : parser_(text), text_(text), expansion_limit_(expansion_limit_of(text.size())) {
+    if (!parser_.ready()) cursor_ = Cursor::kDeclined;
+  }
   ~EventStream() { release(); }
   EventStream(const EventStream&) = delete;
   EventStream& operator=(const EventStream&) = delete;
 
-  // The event at the cursor, still to be taken; null when the text is declined. A taken
-  // event's texts stay valid until the next call.
-  const yaml_event_t* peek() {
-    if (declined_) return nullptr;
-    if (held_ && !pending_) release();
-    if (!held_) {
-      // After a failure libyaml reports success with no event, so the first one is final.
-      if (!parser_.ready() || !parser_.next(event_)) return decline();
-      held_ = pending_ = true;
-      if (!usual(event_)) return decline();
+  // The event at the cursor, still to be taken, or the text declined. A taken event's texts
+  // stay valid until the next call.
+  NextNode peek() {
+    if (cursor_ == Cursor::kLive) return live_;
+    if (cursor_ == Cursor::kParse && fetch()) {
+      cursor_ = Cursor::kLive;
+      return live_;
     }
-    return &event_;
+    return at_kept();
   }
-  const yaml_event_t* take() {
-    const yaml_event_t* event = peek();
-    if (event == nullptr) return nullptr;
-    pending_ = false;
-    switch (event->type) {
-      case YAML_SEQUENCE_START_EVENT:
-      case YAML_MAPPING_START_EVENT:
-        if (++depth_ > kDepthLimit) return decline();
-        break;
-      case YAML_SEQUENCE_END_EVENT:
-      case YAML_MAPPING_END_EVENT:
-        --depth_;
-        break;
-      default:
-        break;
+  NextNode take() {
+    if (cursor_ == Cursor::kParse) {
+      if (fetch()) return live_;
+    } else if (cursor_ == Cursor::kLive) {
+      cursor_ = Cursor::kParse;
+      return live_;
     }
-    return event;
+    return take_kept();
   }
+  // Takes a start or end of the stream or the document; anything else declines the text.
+  Streamed<void> take_marker(yaml_event_type_t marker) {
+    const auto node = take();
+    if (node && node->type == EventType::kVoid && event_.type == marker) return {};
+    return kDeclined;
+  }
+
+  // Reads the anchored node of `alias` with `read`, then goes on after the alias.
+  template <class Read>
+  auto follow(const StreamNode& alias, Read&& read) -> decltype(read()) {
+    ++repetitions_;
+    replay_.push_back(alias.target);
+    if (cursor_ != Cursor::kDeclined) cursor_ = Cursor::kKept;
+    auto result = read();
+    replay_.pop_back();
+    if (cursor_ != Cursor::kDeclined)
+      cursor_ = !replay_.empty() || live_next_ < kept_.size() ? Cursor::kKept : Cursor::kParse;
+    return result;
+  }
+
+  // Whether following aliases stayed within the repetitions that the document allows, once
+  // the document has been read to its end.
+  bool within_repetitions() const { return repetitions_ <= kRepetitionsPerEvent * events_; }
 
  private:
   // Far deeper than any record nests; a deeper text is left to the loading reader, whose own
@@ -1082,51 +1217,192 @@ class EventStream {
   static constexpr std::size_t kDepthLimit = 64;
   static_assert(kDepthLimit < kMaxDepth);
 
-  // Anchors and aliases are the loading reader's alone.
-  static bool usual(const yaml_event_t& event) {
-    switch (event.type) {
-      case YAML_ALIAS_EVENT:
-        return false;
-      case YAML_SCALAR_EVENT:
-        return event.data.scalar.anchor == nullptr;
+  enum class Cursor : std::uint8_t {
+    kParse,     // at the next event that libyaml has not made yet
+    kLive,      // at live_, not taken yet
+    kKept,      // at a kept event: an alias is being followed, or the live events were kept
+    kDeclined,  // the text is left to the loading reader
+  };
+
+  // Parses the next event into live_; false when it was kept (the cursor then reads it from
+  // the kept events) or the text is declined. Only a scalar's style, tag and text are set, and
+  // an alias's target: a node is asked for nothing else.
+  bool fetch() {
+    release();
+    if (!parser_.next(event_)) return decline();
+    held_ = true;
+    const yaml_char_t* anchor;
+    switch (event_.type) {
+      case YAML_SCALAR_EVENT: {
+        const auto& scalar = event_.data.scalar;
+        anchor = scalar.anchor;
+        live_.type = EventType::kScalar;
+        live_.style = style_of(scalar.style);
+        live_.tag = scalar.tag == nullptr ? Tag::kNone : classify_tag(scalar.tag);
+        live_.text = {reinterpret_cast<const char*>(scalar.value), scalar.length};
+        break;
+      }
       case YAML_SEQUENCE_START_EVENT:
-        return event.data.sequence_start.anchor == nullptr;
+        anchor = event_.data.sequence_start.anchor;
+        live_.type = EventType::kSequenceStart;
+        if (++depth_ > kDepthLimit) return decline();
+        break;
       case YAML_MAPPING_START_EVENT:
-        return event.data.mapping_start.anchor == nullptr;
+        anchor = event_.data.mapping_start.anchor;
+        live_.type = EventType::kMappingStart;
+        if (++depth_ > kDepthLimit) return decline();
+        break;
+      case YAML_SEQUENCE_END_EVENT:
+        anchor = nullptr;
+        live_.type = EventType::kSequenceEnd;
+        --depth_;
+        break;
+      case YAML_MAPPING_END_EVENT:
+        anchor = nullptr;
+        live_.type = EventType::kMappingEnd;
+        --depth_;
+        break;
+      case YAML_ALIAS_EVENT:
+        ++events_;
+        return alias();
       default:
-        return true;
+        // A start or end of the stream or the document stands outside every node.
+        live_.type = EventType::kVoid;
+        return keeping_ == 0 || decline();
     }
+    ++events_;
+    if (anchor != nullptr || keeping_ != 0) [[unlikely]] return anchored(anchor);
+    return true;
+  }
+
+  // An alias: the node most recently defined before it under its name. One whose anchor was
+  // not defined before, or not kept, leaves the text to the loading reader.
+  [[gnu::noinline]] bool alias() {
+    const auto found = anchors_.find(name_of(event_.data.alias.anchor));
+    if (found == anchors_.end()) return decline();
+    live_.type = EventType::kAlias;
+    live_.target = found->second;
+    return keeping_ == 0 || keep();
+  }
+
+  // An event with an anchor, or inside a kept node: kept when it is the first event of a
+  // node that an alias may read, or inside one.
+  [[gnu::noinline]] bool anchored(const yaml_char_t* anchor) {
+    if (anchor != nullptr && may_be_aliased(name_of(anchor))) {
+      anchors_.insert_or_assign(std::string(name_of(anchor)), kept_.size());
+      return keep();
+    }
+    return keeping_ == 0 || keep();
+  }
+
+  // Moves the live event into the kept events, where the cursor reads it from; false.
+  bool keep() {
+    if (kept_.size() == kMostKept || (live_.type == EventType::kScalar && live_.text.size() > kMostKept))
+      return decline();
+    KeptEvent& kept = kept_.emplace_back();
+    kept.type = live_.type;
+    switch (live_.type) {
+      case EventType::kScalar:
+        kept.style = live_.style;
+        kept.tag = live_.tag;
+        kept.text = text_blocks_.add(live_.text);
+        kept.value = static_cast<std::uint32_t>(live_.text.size());
+        break;
+      case EventType::kAlias:
+        kept.value = static_cast<std::uint32_t>(live_.target);
+        break;
+      case EventType::kSequenceStart:
+      case EventType::kMappingStart:
+        ++keeping_;
+        break;
+      default:
+        if (keeping_ != 0) --keeping_;
+        break;
+    }
+    release();
+    cursor_ = Cursor::kKept;
+    return false;
+  }
+
+  // The kept event at the cursor, the next of the node being followed or the first that the
+  // live cursor has not taken, or the text declined. A followed node that is still open is
+  // read ahead of the live cursor, which then takes those events from here too.
+  [[gnu::noinline]] NextNode at_kept() {
+    if (cursor_ == Cursor::kDeclined) return kDeclined;
+    std::size_t at = live_next_;
+    if (!replay_.empty()) {
+      at = replay_.back();
+      if (at == kept_.size() && (keeping_ == 0 || fetch() || at == kept_.size())) {
+        decline();
+        return kDeclined;
+      }
+    }
+    const KeptEvent& kept = kept_[at];
+    view_.type = kept.type;
+    view_.style = kept.style;
+    view_.tag = kept.tag;
+    view_.text = kept.type == EventType::kScalar ? std::string_view(kept.text, kept.value)
+                                                 : std::string_view();
+    view_.target = kept.value;
+    return view_;
+  }
+  // Takes the kept event at the cursor; one read through an alias is charged.
+  [[gnu::noinline]] NextNode take_kept() {
+    const auto node = at_kept();
+    if (!node) return kDeclined;
+    if (replay_.empty()) {
+      if (++live_next_ == kept_.size()) cursor_ = Cursor::kParse;
+      return node;
+    }
+    ++replay_.back();
+    ++repetitions_;
+    expansion_ += expansion_of(node->type, node->text.size());
+    if (expansion_ <= expansion_limit_) return node;
+    decline();
+    return kDeclined;
+  }
+
+  bool may_be_aliased(std::string_view name) {
+    if (!alias_names_) alias_names_.emplace(text_);
+    return alias_names_->contains(name);
+  }
+  static std::string_view name_of(const yaml_char_t* anchor) {
+    return reinterpret_cast<const char*>(anchor);
   }
 
   void release() {
     if (held_) yaml_event_delete(&event_);
-    held_ = pending_ = false;
+    held_ = false;
   }
-  const yaml_event_t* decline() {
-    declined_ = true;
-    return nullptr;
+  bool decline() {
+    cursor_ = Cursor::kDeclined;
+    return false;
   }
 
   Parser parser_;
+  std::string_view text_;
   yaml_event_t event_{};
-  bool held_ = false;     // event_ holds an event that must be freed
-  bool pending_ = false;  // and it has not been taken yet
+  bool held_ = false;  // event_ holds an event that must be freed
+  StreamNode live_;    // event_ as a node
+  Cursor cursor_ = Cursor::kParse;
   std::size_t depth_ = 0;
-  bool declined_ = false;
+  std::uint64_t events_ = 0;  // the document's events so far
+
+  std::optional<AliasNames> alias_names_;  // scanned at the first anchor
+  // Anchor names come from the text, so the table is keyed against flooding.
+  std::unordered_map<std::string, std::size_t, tolvek::KeyedHash, std::equal_to<>> anchors_;
+  // Kept in blocks, so that a long node grows without copying what it holds.
+  std::deque<KeptEvent> kept_;
+  TextBlocks text_blocks_;
+  std::size_t keeping_ = 0;    // the kept collections still open
+  std::size_t live_next_ = 0;  // the first kept event that the live cursor has not taken
+  StreamNode view_;            // the kept event at the cursor
+
+  std::vector<std::size_t> replay_;  // per alias being followed, its next kept event
+  std::uint64_t repetitions_ = 0;
+  std::uint64_t expansion_ = 0;
+  std::uint64_t expansion_limit_;
 };
-
-std::string_view scalar_text(const yaml_event_t& event) {
-  return {reinterpret_cast<const char*>(event.data.scalar.value), event.data.scalar.length};
-}
-
-bool is_empty_plain(const yaml_event_t& event) {
-  return event.type == YAML_SCALAR_EVENT && style_of(event.data.scalar.style) == Style::kPlain &&
-         event.data.scalar.length == 0;
-}
-
-// A declined text: no message, since the loading reader reads the text again and makes its
-// own.
-Failure declined() { return Failure(ReaderError{}); }
 
 // The lists that records hold inside them (a virtual server's profiles, rules and policies, a
 // pool's members) are short and many. Each is read into a scratch list that the reader keeps
@@ -1156,18 +1432,18 @@ class StreamReader {
   explicit StreamReader(EventStream& events) : events_(events) {}
 
   template <class R>
-  ReadResult<void> read_record(R& record);
+  Streamed<void> read_record(R& record);
   template <class K>
-  ReadResult<void> read_value(typename K::value_type& slot);
-  ReadResult<void> skip_value();
+  Streamed<void> read_value(typename K::value_type& slot);
+  Streamed<void> skip_value();
 
   EventStream& events() { return events_; }
 
  private:
   template <class Inner>
-  ReadResult<void> read_optional(std::optional<typename Inner::value_type>& slot);
+  Streamed<void> read_optional(std::optional<typename Inner::value_type>& slot);
   template <class Element>
-  ReadResult<void> read_list(std::vector<typename Element::value_type>& list);
+  Streamed<void> read_list(std::vector<typename Element::value_type>& list);
 
   EventStream& events_;
   ScratchLists<std::string, Profile, PolicyPair, PoolMember> scratch_;
@@ -1178,22 +1454,36 @@ class StreamMappingSource {
  public:
   StreamMappingSource(StreamReader& reader, bool empty) : reader_(reader), ended_(empty) {}
 
-  ReadResult<std::optional<std::string_view>> next_key() {
+  Streamed<std::optional<std::string_view>> next_key() {
     if (ended_) return std::nullopt;
-    const yaml_event_t* key = reader_.events().take();
-    if (key == nullptr) return declined();
-    if (key->type == YAML_MAPPING_END_EVENT) {
-      ended_ = true;
-      return std::nullopt;
+    EventStream& events = reader_.events();
+    const auto taken = events.take();
+    if (!taken) return kDeclined;
+    const StreamNode& key = *taken;
+    switch (key.type) {
+      case EventType::kMappingEnd:
+        ended_ = true;
+        return std::nullopt;
+      case EventType::kScalar:
+        return std::optional<std::string_view>(key.text);
+      case EventType::kAlias: {
+        auto text = events.follow(key, [&]() -> Streamed<std::string_view> {
+          const auto anchored = events.take();
+          if (!anchored || anchored->type != EventType::kScalar) return kDeclined;
+          return anchored->text;
+        });
+        if (!text) return kDeclined;
+        return std::optional<std::string_view>(*text);
+      }
+      default:
+        return kDeclined;
     }
-    if (key->type != YAML_SCALAR_EVENT) return declined();
-    return std::optional<std::string_view>(scalar_text(*key));
   }
   template <class K>
-  ReadResult<void> read_value(typename K::value_type& slot) {
+  Streamed<void> read_value(typename K::value_type& slot) {
     return reader_.read_value<K>(slot);
   }
-  ReadResult<void> skip_value() { return reader_.skip_value(); }
+  Streamed<void> skip_value() { return reader_.skip_value(); }
 
  private:
   StreamReader& reader_;
@@ -1205,11 +1495,11 @@ class StreamSequenceSource {
  public:
   StreamSequenceSource(StreamReader& reader, bool empty) : reader_(reader), ended_(empty) {}
 
-  ReadResult<bool> next_element() {
+  Streamed<bool> next_element() {
     if (ended_) return false;
-    const yaml_event_t* next = reader_.events().peek();
-    if (next == nullptr) return declined();
-    if (next->type == YAML_SEQUENCE_END_EVENT) {
+    const auto next = reader_.events().peek();
+    if (!next) return kDeclined;
+    if (next->type == EventType::kSequenceEnd) {
       reader_.events().take();
       ended_ = true;
       return false;
@@ -1218,13 +1508,13 @@ class StreamSequenceSource {
     return true;
   }
   template <class K>
-  ReadResult<void> read_value(typename K::value_type& slot) {
+  Streamed<void> read_value(typename K::value_type& slot) {
     return reader_.read_value<K>(slot);
   }
-  ReadResult<void> skip_rest() {
+  Streamed<void> skip_rest() {
     for (;;) {
       auto more = next_element();
-      if (!more) return Failure(std::move(more.error()));
+      if (!more) return kDeclined;
       if (!*more) return {};
       if (auto skipped = reader_.skip_value(); !skipped) return skipped;
     }
@@ -1242,7 +1532,7 @@ static_assert(ValueSource<StreamSequenceSource>);
 
 // The elements of a sequence whose start is taken, appended to `list`.
 template <class Element>
-ReadResult<void> StreamReader::read_list(std::vector<typename Element::value_type>& list) {
+Streamed<void> StreamReader::read_list(std::vector<typename Element::value_type>& list) {
   using T = typename Element::value_type;
   StreamSequenceSource source(*this, false);
   if constexpr (decltype(scratch_)::kHas<T>) {
@@ -1264,25 +1554,31 @@ ReadResult<void> StreamReader::read_list(std::vector<typename Element::value_typ
 
 // YamlReader::read_record.
 template <class R>
-ReadResult<void> StreamReader::read_record(R& record) {
-  const yaml_event_t* node = events_.take();
-  if (node == nullptr) return declined();
-  if (node->type == YAML_MAPPING_START_EVENT || is_empty_plain(*node)) {
-    StreamMappingSource source(*this, node->type != YAML_MAPPING_START_EVENT);
+Streamed<void> StreamReader::read_record(R& record) {
+  const auto taken = events_.take();
+  if (!taken) return kDeclined;
+  const StreamNode& node = *taken;
+  if (node.type == EventType::kAlias) return events_.follow(node, [&] { return read_record(record); });
+  if (node.type == EventType::kMappingStart || is_empty_plain(node)) {
+    StreamMappingSource source(*this, node.type != EventType::kMappingStart);
     return read_keyed(source, record);
   }
-  return declined();
+  return kDeclined;
 }
 
 // YamlReader::read_optional.
 template <class Inner>
-ReadResult<void> StreamReader::read_optional(std::optional<typename Inner::value_type>& slot) {
-  const yaml_event_t* node = events_.peek();
-  if (node == nullptr) return declined();
-  if (node->type == YAML_SCALAR_EVENT && style_of(node->data.scalar.style) == Style::kPlain) {
-    const std::string_view text = scalar_text(*node);
-    const std::optional<bool> absent = plain_is_absent(classify_tag(node->data.scalar.tag), text);
-    if (!absent) return declined();
+Streamed<void> StreamReader::read_optional(std::optional<typename Inner::value_type>& slot) {
+  const auto peeked = events_.peek();
+  if (!peeked) return kDeclined;
+  const StreamNode& node = *peeked;
+  if (node.type == EventType::kAlias) {
+    events_.take();
+    return events_.follow(node, [&] { return read_optional<Inner>(slot); });
+  }
+  if (node.type == EventType::kScalar && node.style == Style::kPlain) {
+    const std::optional<bool> absent = plain_is_absent(node.tag, node.text);
+    if (!absent) return kDeclined;
     if (*absent) {
       events_.take();
       return {};
@@ -1293,83 +1589,80 @@ ReadResult<void> StreamReader::read_optional(std::optional<typename Inner::value
 
 // YamlReader::read_value.
 template <class K>
-ReadResult<void> StreamReader::read_value(typename K::value_type& slot) {
+Streamed<void> StreamReader::read_value(typename K::value_type& slot) {
   if constexpr (is_optional_kind<K>) {
     return read_optional<typename K::inner>(slot);
   } else if constexpr (is_record_kind<K>) {
     return read_record(slot);
   } else {
-    const yaml_event_t* taken = events_.take();
-    if (taken == nullptr) return declined();
-    const yaml_event_t& node = *taken;
-    const bool scalar = node.type == YAML_SCALAR_EVENT;
+    const auto taken = events_.take();
+    if (!taken) return kDeclined;
+    const StreamNode& node = *taken;
+    if (node.type == EventType::kAlias) return events_.follow(node, [&] { return read_value<K>(slot); });
+    const bool scalar = node.type == EventType::kScalar;
     if constexpr (std::is_same_v<K, kind::Text>) {
       if (scalar) {
-        store_text(slot, scalar_text(node));
+        store_text(slot, node.text);
         return {};
       }
     } else if constexpr (std::is_same_v<K, kind::U16>) {
-      if (scalar) {
-        if (reads_as(Tag::kInt, style_of(node.data.scalar.style),
-                     [&] { return classify_tag(node.data.scalar.tag); })) {
-          auto number = parse_unsigned(scalar_text(node), std::numeric_limits<std::uint64_t>::max());
-          if (number && *number <= 0xFFFF) {
-            slot = static_cast<std::uint16_t>(*number);
-            return {};
-          }
+      if (scalar && reads_as(Tag::kInt, node.style, [&] { return node.tag; })) {
+        auto number = parse_unsigned(node.text, std::numeric_limits<std::uint64_t>::max());
+        if (number && *number <= 0xFFFF) {
+          slot = static_cast<std::uint16_t>(*number);
+          return {};
         }
       }
     } else if constexpr (std::is_same_v<K, kind::Flag>) {
-      if (scalar) {
-        if (reads_as(Tag::kBool, style_of(node.data.scalar.style),
-                     [&] { return classify_tag(node.data.scalar.tag); })) {
-          if (auto flag = parse_bool(scalar_text(node))) {
-            slot = *flag;
-            return {};
-          }
+      if (scalar && reads_as(Tag::kBool, node.style, [&] { return node.tag; })) {
+        if (auto flag = parse_bool(node.text)) {
+          slot = *flag;
+          return {};
         }
       }
     } else if constexpr (std::is_same_v<K, kind::Map>) {
-      if (node.type == YAML_MAPPING_START_EVENT || is_empty_plain(node)) {
-        StreamMappingSource source(*this, node.type != YAML_MAPPING_START_EVENT);
+      if (node.type == EventType::kMappingStart || is_empty_plain(node)) {
+        StreamMappingSource source(*this, node.type != EventType::kMappingStart);
         return read_map_entries(source, slot);
       }
     } else if constexpr (std::is_same_v<K, kind::Pair>) {
-      if (node.type == YAML_SEQUENCE_START_EVENT || is_empty_plain(node)) {
-        StreamSequenceSource source(*this, node.type != YAML_SEQUENCE_START_EVENT);
+      if (node.type == EventType::kSequenceStart || is_empty_plain(node)) {
+        StreamSequenceSource source(*this, node.type != EventType::kSequenceStart);
         if (auto pair = read_pair_elements(source, slot); !pair) return pair;
         if (auto rest = source.skip_rest(); !rest) return rest;
         if (source.count() == 2) return {};
       }
     } else {
       static_assert(is_list_kind<K>);
-      if (node.type == YAML_SEQUENCE_START_EVENT) return read_list<typename K::element>(slot);
+      if (node.type == EventType::kSequenceStart) return read_list<typename K::element>(slot);
       if (is_empty_plain(node)) return {};
     }
-    return declined();
+    return kDeclined;
   }
 }
 
-// YamlReader::skip_value, counting the depth where the loaded list knows each end.
-ReadResult<void> StreamReader::skip_value() {
+// YamlReader::skip_value, counting the depth where the loaded list knows each end; an alias
+// is passed over like a scalar.
+Streamed<void> StreamReader::skip_value() {
   std::size_t depth = 0;
   do {
-    const yaml_event_t* node = events_.take();
-    if (node == nullptr) return declined();
+    const auto node = events_.take();
+    if (!node) return kDeclined;
     switch (node->type) {
-      case YAML_SEQUENCE_START_EVENT:
-      case YAML_MAPPING_START_EVENT:
+      case EventType::kSequenceStart:
+      case EventType::kMappingStart:
         ++depth;
         break;
-      case YAML_SEQUENCE_END_EVENT:
-      case YAML_MAPPING_END_EVENT:
-        if (depth == 0) return declined();  // an end where a node belongs: not a text libyaml makes
+      case EventType::kSequenceEnd:
+      case EventType::kMappingEnd:
+        if (depth == 0) return kDeclined;  // an end where a node belongs: not a text libyaml makes
         --depth;
         break;
-      case YAML_SCALAR_EVENT:
+      case EventType::kScalar:
+      case EventType::kAlias:
         break;
       default:
-        return declined();
+        return kDeclined;
     }
   } while (depth != 0);
   return {};
@@ -1380,21 +1673,18 @@ ReadResult<void> StreamReader::skip_value() {
 namespace yaml_ways {
 
 // The record of a text of one document whose root node is followed by the document's end
-// and the stream's; nullopt for every other text.
+// and the stream's, within the budgets of following aliases; every other text is declined.
 template <class R>
-std::optional<R> read_streaming(std::string_view text) {
+Streamed<R> read_streaming(std::string_view text) {
   EventStream events(text);
-  for (yaml_event_type_t expected : {YAML_STREAM_START_EVENT, YAML_DOCUMENT_START_EVENT}) {
-    const yaml_event_t* event = events.take();
-    if (event == nullptr || event->type != expected) return std::nullopt;
-  }
-  std::optional<R> record(std::in_place);
+  for (yaml_event_type_t marker : {YAML_STREAM_START_EVENT, YAML_DOCUMENT_START_EVENT})
+    if (!events.take_marker(marker)) return kDeclined;
+  Streamed<R> record(std::in_place);
   StreamReader reader(events);
-  if (!reader.read_record(*record)) return std::nullopt;
-  for (yaml_event_type_t expected : {YAML_DOCUMENT_END_EVENT, YAML_STREAM_END_EVENT}) {
-    const yaml_event_t* event = events.take();
-    if (event == nullptr || event->type != expected) return std::nullopt;
-  }
+  if (!reader.read_record(*record)) return kDeclined;
+  for (yaml_event_type_t marker : {YAML_DOCUMENT_END_EVENT, YAML_STREAM_END_EVENT})
+    if (!events.take_marker(marker)) return kDeclined;
+  if (!events.within_repetitions()) return kDeclined;
   return record;
 }
 
@@ -1415,7 +1705,7 @@ ReadResult<R> read_loaded(std::string_view text) {
 }
 
 #define QARN_YAML_WAYS(R)                                              \
-  template std::optional<R> read_streaming<R>(std::string_view text); \
+  template Streamed<R> read_streaming<R>(std::string_view text);     \
   template ReadResult<R> read_loaded<R>(std::string_view text);
 QARN_FOR_EACH_RECORD(QARN_YAML_WAYS)
 #undef QARN_YAML_WAYS
@@ -1424,7 +1714,7 @@ QARN_FOR_EACH_RECORD(QARN_YAML_WAYS)
 
 template <class R>
 ReadResult<R> read_record_yaml(std::string_view text) {
-  if (std::optional<R> record = yaml_ways::read_streaming<R>(text)) return ReadResult<R>(std::move(*record));
+  if (Streamed<R> record = yaml_ways::read_streaming<R>(text)) return ReadResult<R>(std::move(*record));
   return yaml_ways::read_loaded<R>(text);
 }
 

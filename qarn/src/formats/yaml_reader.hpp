@@ -8,12 +8,12 @@
 // the text. Parse errors carry libyaml's own problem and context texts. A text that holds
 // anything after its first document is refused.
 //
-// The usual document (one document, no anchors or aliases) is read as libyaml makes its
-// events, without the event list; every other text, and every text that fails, is read
-// through the list, which alone makes every message.
+// A document is read as libyaml makes its events, without the event list; of an anchored
+// node that an alias may read, only its own events are kept. A text that fails, holds no
+// document or nests deeper than any record is read through the list, which alone makes
+// every message.
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 #include "formats/record_reader.hpp"
@@ -31,11 +31,11 @@ template <class R>
 ReadResult<R> read_record_yaml(std::string_view text);
 
 // The two ways apart, for the tests that hold them together: the streaming way declines
-// (nullopt) what it leaves to the loading way, and where it reads a record, the loading way
-// reads the same one. Instantiated for every record above.
+// (`Declined`) what it leaves to the loading way, and where it reads a record, the loading
+// way reads the same one. Instantiated for every record above.
 namespace yaml_ways {
 template <class R>
-std::optional<R> read_streaming(std::string_view text);
+Streamed<R> read_streaming(std::string_view text);
 template <class R>
 ReadResult<R> read_loaded(std::string_view text);
 }  // namespace yaml_ways

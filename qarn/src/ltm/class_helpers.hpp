@@ -7,10 +7,15 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "binding/binding.hpp"
+#include "ltm/error_text.hpp"
+#include "ltm/unicode.hpp"
 #include "records/record_table.hpp"
 
 namespace qarn {
@@ -19,7 +24,7 @@ namespace qarn {
 // makes the copy that Python receives), the setter replaces the field whole with the value,
 // already converted by the field's own type.
 //
-//   B::attribute<"monitor", field_get<&Pool::monitor>(), field_set<&Pool::monitor>()>()
+//   B::attribute<field_get<&Pool::monitor>(), field_set<&Pool::monitor>()>("monitor")
 template <auto Member>
 struct FieldAccess;
 
@@ -99,8 +104,8 @@ std::array<PyGetSetDef, sizeof...(F) + 1> attribute_table(FieldList<F...>) {
   static_assert((names_a_field<Overrides>(FieldList<F...>{}) && ...),
                 "an override names a field's attribute");
   using B = binding::Bind<Rec>;
-  return {B::template named_attribute<AttributeBodies<F, Overrides...>::get,
-                                      AttributeBodies<F, Overrides...>::set>(F::attribute_c_str())...,
+  return {B::template attribute<AttributeBodies<F, Overrides...>::get, AttributeBodies<F, Overrides...>::set>(
+              F::attribute_c_str())...,
           PyGetSetDef{}};
 }
 
@@ -115,12 +120,36 @@ PyGetSetDef* record_attributes() {
   return table.data();
 }
 
-// The repr texts show the address of a value that lives only for the call: it identifies
-// neither the object nor its record.
-template <class F>
-std::string with_call_address(F text) {
+// The body of a constructor that reads one stanza with the core's stanza entry `Parse`, outside
+// any walk: the byte order mark dropped, a text that is not the stanza RuntimeError with the
+// core's message, else the entity converted by `FromEntity`.
+template <auto Parse, auto FromEntity>
+auto read_stanza(std::string_view input) -> binding::Result<decltype(FromEntity(Parse(input, nullptr)->value))> {
+  auto parsed = Parse(tolvek::drop_byte_order_mark(input), nullptr);
+  if (!parsed) return binding::runtime_error(tolvek::parse_error_text(parsed.error()));
+  return FromEntity(parsed->value);
+}
+
+// The body of `full_path`: the record's full path, or RuntimeError with the text of why none
+// is known.
+template <class Rec, std::expected<std::string, std::string_view> (*Full)(const Rec&, std::optional<std::string_view>)>
+binding::Result<std::string> full_path_or_error(const Rec& self, std::optional<std::string_view> default_partition) {
+  auto full = Full(self, default_partition);
+  if (!full) return binding::runtime_error(full.error());
+  return std::move(*full);
+}
+
+// Repr hooks over a record's repr text. Most show the address of a value that lives only for
+// the call; some show the record's own. Neither identifies the object.
+template <class Rec, std::string (*Repr)(const Rec&, std::uintptr_t)>
+std::string repr_at_call_address(const Rec& self) {
   const char here = 0;
-  return text(reinterpret_cast<std::uintptr_t>(&here));
+  return Repr(self, reinterpret_cast<std::uintptr_t>(&here));
+}
+
+template <class Rec, std::string (*Repr)(const Rec&, std::uintptr_t)>
+std::string repr_at_record_address(const Rec& self) {
+  return Repr(self, reinterpret_cast<std::uintptr_t>(&self));
 }
 
 }  // namespace qarn

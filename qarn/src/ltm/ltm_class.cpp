@@ -1,7 +1,5 @@
 #include "ltm/ltm_class.hpp"
 
-#include <cstdint>
-
 #include "ltm/error_text.hpp"
 #include "ltm/walker.hpp"
 #include "ltm/class_helpers.hpp"
@@ -24,11 +22,6 @@ Ltm ltm_new(std::string_view val) {
   return std::move(*ltm);
 }
 
-std::string ltm_str_hook(const Ltm& self) { return ltm_str(self); }
-std::string ltm_repr_hook(const Ltm& self) {
-  return with_call_address([&](std::uintptr_t at) { return ltm_repr(self, at); });
-}
-
 }  // namespace
 
 PyTypeObject* binding::Class<Ltm>::create() {
@@ -42,8 +35,8 @@ PyTypeObject* binding::Class<Ltm>::create() {
   return B::create<"(val)", ltm_new>({
       B::methods(methods.data()),
       B::attributes(record_attributes<Ltm>()),
-      B::str<ltm_str_hook>(),
-      B::repr<ltm_repr_hook>(),
+      B::str<ltm_str>(),
+      B::repr<repr_at_call_address<Ltm, ltm_repr>>(),
   });
 }
 

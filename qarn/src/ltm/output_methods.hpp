@@ -8,10 +8,10 @@
 //
 // Every entry walks the receiver's record once, under its shared borrow, and builds its result
 // afresh; the Python objects of the result are made after the borrow is released (for
-// `to_dict`, from a copy of the record taken under it). A text form is a maker, a function object `std::expected<void, std::string>
-// (const Rec&, std::string& out)` that appends the record's text to `out`; adding a form is a
-// maker and a one-line entry over `text_method` (a maker that must not fail) or
-// `refusing_text_method` (one whose failure is the user's answer, as for CSV).
+// `to_dict`, from a copy of the record taken under it). A text form is a writer, a function
+// `std::expected<void, std::string> write(const Rec&, std::string& out)` that appends the
+// record's text to `out`; adding a form is one entry over `made_text` (a writer that must not
+// fail) or `refused_or_made_text` (one whose failure is the user's answer, as for CSV).
 #pragma once
 
 #include <array>
@@ -20,60 +20,32 @@
 #include <string_view>
 
 #include "binding/binding.hpp"
-#include "dict_writer.hpp"
 #include "formats/csv_writer.hpp"
 #include "formats/json_writer.hpp"
 #include "formats/toml_writer.hpp"
 #include "formats/utf8.hpp"
 #include "formats/yaml_writer.hpp"
+#include "ltm/dict_writer.hpp"
 
 namespace qarn::output {
 
-struct JsonMaker {
-  template <class Rec>
-  std::expected<void, std::string> operator()(const Rec& record, std::string& out) const {
-    return write_record_json(record, out);
-  }
-};
-
-struct YamlMaker {
-  template <class Rec>
-  std::expected<void, std::string> operator()(const Rec& record, std::string& out) const {
-    return write_record_yaml(record, out);
-  }
-};
-
-struct TomlMaker {
-  template <class Rec>
-  std::expected<void, std::string> operator()(const Rec& record, std::string& out) const {
-    return write_record_toml(record, out);
-  }
-};
-
-struct CsvMaker {
-  template <class Rec>
-  std::expected<void, std::string> operator()(const Rec& record, std::string& out) const {
-    return write_record_csv(record, out);
-  }
-};
-
-// The body of a text method whose maker never fails for a record the classes can hold: a
+// The body of a text method whose writer never fails for a record the classes can hold: a
 // failure, and text that is not UTF-8 (the str conversion refuses it), are the panic.
-template <class Maker, class Rec>
+template <auto Write, class Rec>
 std::string made_text(const Rec& self) {
   std::string out;
-  auto made = Maker{}(self, out);
+  auto made = Write(self, out);
   if (!made) binding::panic("a record could not be written: " + made.error());
   return out;
 }
 
-// The body of a text method whose maker may refuse a record: the maker's own message is
+// The body of a text method whose writer may refuse a record: the writer's own message is
 // dropped, and the refusal, like text that is not UTF-8, is ValueError `refusal`.
-template <class Maker, class Rec, binding::Text Refusal>
+template <auto Write, binding::Text Refusal, class Rec>
 binding::Result<std::string> refused_or_made_text(const Rec& self) {
   std::string out;
   // Checked here, since no Python object may be made while the receiver is borrowed.
-  if (!Maker{}(self, out) || !is_utf8(out)) return binding::value_error(Refusal.view());
+  if (!Write(self, out) || !is_utf8(out)) return binding::value_error(Refusal.view());
   return out;
 }
 
@@ -89,49 +61,20 @@ DictOf<Rec> dict_of(const Rec& self) {
   return DictOf<Rec>{self};
 }
 
-template <binding::Text Sig, class Maker, binding::BoundRecord Rec>
-PyMethodDef text_method() {
-  return binding::Bind<Rec>::template method<Sig, &made_text<Maker, Rec>>();
-}
-
-template <binding::Text Sig, class Maker, binding::Text Refusal, binding::BoundRecord Rec>
-PyMethodDef refusing_text_method() {
-  return binding::Bind<Rec>::template method<Sig, &refused_or_made_text<Maker, Rec, Refusal>>();
-}
-
-template <binding::BoundRecord Rec>
-PyMethodDef to_json_method() {
-  return text_method<"to_json($self)", JsonMaker, Rec>();
-}
-
-template <binding::BoundRecord Rec>
-PyMethodDef to_yaml_method() {
-  return text_method<"to_yaml($self)", YamlMaker, Rec>();
-}
-
-template <binding::BoundRecord Rec>
-PyMethodDef to_toml_method() {
-  return text_method<"to_toml($self)", TomlMaker, Rec>();
-}
-
-// Every refusal of the CSV writer (a list, a map or a nested record among the written values,
-// or a data line longer than the header line) is the same ValueError; the writer's own
-// description is not shown.
-template <binding::BoundRecord Rec>
-PyMethodDef try_to_csv_method() {
-  return refusing_text_method<"try_to_csv($self)", CsvMaker, "Failed to convert to CSV", Rec>();
-}
-
-template <binding::BoundRecord Rec>
-PyMethodDef to_dict_method() {
-  return binding::Bind<Rec>::template method<"to_dict($self)", &dict_of<Rec>>();
-}
-
-// The five, in the order above: what every record class has.
+// The five, in this order: what every record class has. Every refusal of the CSV writer (a
+// list, a map or a nested record among the written values, or a data line longer than the
+// header line) is the same ValueError; the writer's own description is not shown.
 template <binding::BoundRecord Rec>
 std::array<PyMethodDef, 5> record_methods() {
-  return {to_json_method<Rec>(), to_yaml_method<Rec>(), to_toml_method<Rec>(), try_to_csv_method<Rec>(),
-          to_dict_method<Rec>()};
+  using B = binding::Bind<Rec>;
+  return {
+      B::template method<"to_json($self)", &made_text<&write_record_json<Rec>, Rec>>(),
+      B::template method<"to_yaml($self)", &made_text<&write_record_yaml<Rec>, Rec>>(),
+      B::template method<"to_toml($self)", &made_text<&write_record_toml<Rec>, Rec>>(),
+      B::template method<"try_to_csv($self)",
+                         &refused_or_made_text<&write_record_csv<Rec>, "Failed to convert to CSV", Rec>>(),
+      B::template method<"to_dict($self)", &dict_of<Rec>>(),
+  };
 }
 
 }  // namespace qarn::output

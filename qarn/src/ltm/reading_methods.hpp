@@ -8,8 +8,8 @@
 //
 // A reader is any function `std::expected<Rec, E> reader(std::string_view text)` that reads
 // one whole text, where E carries its finished message in `message` (ReaderError does); the
-// record type, and so the class, follows from the reader. Adding a format is one more entry
-// over `reading_method` with the format's signature, such as "from_toml(toml)".
+// record type follows from the reader. Adding a format is one more entry over `read_or_refuse`
+// with the format's signature, such as "from_toml(toml)".
 //
 // Binding and the str check are the binding layer's: the one parameter by position or keyword,
 // TypeError "argument 'json': ... 'PyString'" for a value that is not a str, and the
@@ -42,32 +42,16 @@ binding::Result<ReadRecord<Reader>> read_or_refuse(std::string_view text) {
   return std::move(*read);
 }
 
-// A static method whose one parameter is the text: `Sig` is "name(parameter)".
-template <binding::Text Sig, auto Reader>
-PyMethodDef reading_method() {
-  return binding::Bind<ReadRecord<Reader>>::template method<Sig, &read_or_refuse<Reader>>();
-}
-
-template <auto Reader>
-PyMethodDef from_json_method() {
-  return reading_method<"from_json(json)", Reader>();
-}
-
-template <auto Reader>
-PyMethodDef from_yaml_method() {
-  return reading_method<"from_yaml(yaml)", Reader>();
-}
-
-template <auto Reader>
-PyMethodDef from_toml_method() {
-  return reading_method<"from_toml(toml)", Reader>();
-}
-
-// from_json, from_yaml and from_toml of a record class, in that order.
+// from_json, from_yaml and from_toml of a record class, in that order: static methods whose one
+// parameter is the text.
 template <class Rec>
 std::array<PyMethodDef, 3> record_methods() {
-  return {from_json_method<read_record_json<Rec>>(), from_yaml_method<read_record_yaml<Rec>>(),
-          from_toml_method<read_record_toml<Rec>>()};
+  using B = binding::Bind<Rec>;
+  return {
+      B::template method<"from_json(json)", &read_or_refuse<&read_record_json<Rec>>>(),
+      B::template method<"from_yaml(yaml)", &read_or_refuse<&read_record_yaml<Rec>>>(),
+      B::template method<"from_toml(toml)", &read_or_refuse<&read_record_toml<Rec>>>(),
+  };
 }
 
 }  // namespace qarn::reading

@@ -29,25 +29,6 @@ void TextMap::reserve(std::size_t count) {
   }
 }
 
-void TextMap::clear() {
-  entries_.clear();
-  slots_.clear();
-}
-
-std::size_t TextMap::find_index(std::string_view key) const {
-  if (slots_.empty()) {
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-      if (entries_[i].first == key) return i;
-    return entries_.size();
-  }
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = hash_key(key) & mask;; slot = (slot + 1) & mask) {
-    const std::uint32_t at = slots_[slot];
-    if (at == 0) return entries_.size();
-    if (entries_[at - 1].first == key) return at - 1;
-  }
-}
-
 void TextMap::index_entry(std::size_t position) {
   const std::size_t mask = slots_.size() - 1;
   std::size_t slot = hash_key(entries_[position].first) & mask;
@@ -94,11 +75,6 @@ void TextMap::insert_or_assign(std::string key, std::string value) {
   } else {
     slots_[free_slot] = static_cast<std::uint32_t>(entries_.size());
   }
-}
-
-const std::string* TextMap::find(std::string_view key) const {
-  const std::size_t at = find_index(key);
-  return at < entries_.size() ? &entries_[at].second : nullptr;
 }
 
 DataGroup make_data_group(std::string_view name, std::string_view type) {

@@ -24,6 +24,9 @@ namespace qarn {
 // the entries, so the keys are stored once.
 class TextMap {
  public:
+  // A standard map's names for its types, so that code written for maps takes this one too.
+  using key_type = std::string;
+  using mapped_type = std::string;
   using Entry = std::pair<std::string, std::string>;
   using const_iterator = std::vector<Entry>::const_iterator;
 
@@ -31,20 +34,17 @@ class TextMap {
 
   void reserve(std::size_t count);
   void insert_or_assign(std::string key, std::string value);
-  const std::string* find(std::string_view key) const;
 
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   const_iterator begin() const { return entries_.begin(); }
   const_iterator end() const { return entries_.end(); }
-  void clear();
 
   // Equal when the same entries stand in the same order: the order is part of what every
   // output form writes.
   friend bool operator==(const TextMap& a, const TextMap& b) { return a.entries_ == b.entries_; }
 
  private:
-  std::size_t find_index(std::string_view key) const;
   void rebuild_index(std::size_t slot_count);
   void index_entry(std::size_t position);
 

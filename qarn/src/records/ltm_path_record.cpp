@@ -81,6 +81,4 @@ std::expected<std::string, std::string_view> make_full_path(const LtmPath& path,
   return full;
 }
 
-void display_ltm_path(const LtmPath& path, std::string& out) { out.append(path.text); }
-
 }  // namespace qarn

@@ -33,6 +33,5 @@ inline constexpr std::string_view kInvalidPartitionName = "Invalid partition nam
 // "/" partition "/" rest, or kInvalidPartitionName when no partition is known.
 std::expected<std::string, std::string_view> make_full_path(const LtmPath& path,
                                                             std::optional<std::string_view> fallback);
-void display_ltm_path(const LtmPath& path, std::string& out);
 
 }  // namespace qarn

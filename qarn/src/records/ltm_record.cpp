@@ -25,59 +25,6 @@ std::string ltm_repr(const Ltm& ltm, std::uintptr_t address) {
 
 namespace {
 
-template <class Record, class Entity>
-std::vector<Record> convert_all(const std::vector<Entity>& entities,
-                                Record (*convert)(const Entity&)) {
-  std::vector<Record> records;
-  records.reserve(entities.size());
-  for (const Entity& entity : entities) records.push_back(convert(entity));
-  return records;
-}
-
-template <class Entity>
-void release(std::vector<Entity>& entities) {
-  std::vector<Entity>().swap(entities);
-}
-
-}  // namespace
-
-std::vector<Partition> partitions_from_entities(
-    const std::vector<tolvek::PartitionEntity>& entities) {
-  return convert_all<Partition>(entities, partition_from_entity);
-}
-std::vector<Virtual> virtual_servers_from_entities(
-    const std::vector<tolvek::VirtualEntity>& entities) {
-  return convert_all<Virtual>(entities, virtual_from_entity);
-}
-std::vector<Pool> pools_from_entities(const std::vector<tolvek::PoolEntity>& entities) {
-  return convert_all<Pool>(entities, pool_from_entity);
-}
-std::vector<SnatPool> snat_pools_from_entities(
-    const std::vector<tolvek::SnatPoolEntity>& entities) {
-  return convert_all<SnatPool>(entities, snat_pool_from_entity);
-}
-std::vector<DataGroup> data_groups_from_entities(
-    const std::vector<tolvek::DataGroupEntity>& entities) {
-  return convert_all<DataGroup>(entities, data_group_from_entity);
-}
-
-Ltm ltm_from_entity(tolvek::LtmEntity&& entity) {
-  Ltm ltm;
-  ltm.partitions = partitions_from_entities(entity.partitions);
-  release(entity.partitions);
-  ltm.virtual_servers = virtual_servers_from_entities(entity.virtual_servers);
-  release(entity.virtual_servers);
-  ltm.pools = pools_from_entities(entity.pools);
-  release(entity.pools);
-  ltm.snat_pools = snat_pools_from_entities(entity.snat_pools);
-  release(entity.snat_pools);
-  ltm.data_groups = data_groups_from_entities(entity.data_groups);
-  release(entity.data_groups);
-  return ltm;
-}
-
-namespace {
-
 // Converts each record as the walk hands it over; the conversions are pure, so converting in
 // text order gives the lists that converting list by list gives. Virtual servers and pools, the
 // large records, are built in their list's slot rather than built and then moved there. Each

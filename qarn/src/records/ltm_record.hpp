@@ -18,15 +18,6 @@
 #include "records/snat_record.hpp"
 #include "records/vs_record.hpp"
 
-namespace tolvek {
-struct LtmEntity;
-struct PartitionEntity;
-struct VirtualEntity;
-struct PoolEntity;
-struct SnatPoolEntity;
-struct DataGroupEntity;
-}  // namespace tolvek
-
 namespace qarn {
 
 // Default: five empty lists (the walker, not the default, adds the "Common" partition).
@@ -67,22 +58,9 @@ std::string ltm_str(const Ltm& ltm);
 // "LTM at <address>, " and the str text.
 std::string ltm_repr(const Ltm& ltm, std::uintptr_t address);
 
-// Each list converted element by element, in order.
-std::vector<Partition> partitions_from_entities(
-    const std::vector<tolvek::PartitionEntity>& entities);
-std::vector<Virtual> virtual_servers_from_entities(
-    const std::vector<tolvek::VirtualEntity>& entities);
-std::vector<Pool> pools_from_entities(const std::vector<tolvek::PoolEntity>& entities);
-std::vector<SnatPool> snat_pools_from_entities(const std::vector<tolvek::SnatPoolEntity>& entities);
-std::vector<DataGroup> data_groups_from_entities(
-    const std::vector<tolvek::DataGroupEntity>& entities);
-// The five lists converted in the order partitions, virtual servers, pools, snat pools, data
-// groups; each entity list is released once converted, so the entities and the records of a
-// large configuration are not all held at once.
-Ltm ltm_from_entity(tolvek::LtmEntity&& entity);
-// The same records read straight from a configuration text: each entity is converted as soon
-// as its stanza is read, so no list of entities is held. The walk has no failure; a fault of
-// our own in it is the error value.
+// The records of a configuration text, in text order within each list: each entity is
+// converted as soon as its stanza is read, so no list of entities is held. The walk has no
+// failure; a fault of our own in it is the error value.
 std::expected<Ltm, tolvek::ParseError> ltm_from_text(std::string_view text);
 
 }  // namespace qarn

@@ -94,12 +94,6 @@ void fill_pool_member_from_entity(PoolMember& member, const tolvek::PoolMemberEn
   member.ratio = entity.ratio;
 }
 
-PoolMember pool_member_from_entity(const tolvek::PoolMemberEntity& entity) {
-  PoolMember member;
-  fill_pool_member_from_entity(member, entity);
-  return member;
-}
-
 namespace {
 
 // Entity: a PoolEntity kept (const&) or consumed (an rvalue).

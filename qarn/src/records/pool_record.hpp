@@ -151,19 +151,20 @@ std::expected<std::string, std::string_view> get_pool_full_path(
 // destination does not read as one.
 std::string get_pool_member_dest_ip(const PoolMember& member);
 
-// The whole trimmed path of the member header as the name (partition, route domain and port
-// included, so members that differ only by port stay apart); the address as destination when
-// it is not empty, else the fqdn name; every other field copied.
-PoolMember pool_member_from_entity(const tolvek::PoolMemberEntity& entity);
 // The whole trimmed path of the stanza header as the name, the members converted in order,
 // the texts and the number copied, and as partition the partition part of the name, else
 // "Common" (the stanza's own "partition" line is not read).
 Pool pool_from_entity(const tolvek::PoolEntity& entity);
-// The same conversions into a default record in place, for a list that builds its records
+// The same conversion into a default record in place, for a list that builds its records
 // where they stay.
-void fill_pool_member_from_entity(PoolMember& member, const tolvek::PoolMemberEntity& entity);
 void fill_pool_from_entity(Pool& pool, const tolvek::PoolEntity& entity);
-// The same, consuming the entity's members as they are converted (list_memory.hpp).
+// A member into a default record in place: the whole trimmed path of the member header as the
+// name (partition, route domain and port included, so members that differ only by port stay
+// apart); the address as destination when it is not empty, else the fqdn name; every other
+// field copied.
+void fill_pool_member_from_entity(PoolMember& member, const tolvek::PoolMemberEntity& entity);
+// The same as fill_pool_from_entity, consuming the entity's members as they are converted
+// (list_memory.hpp).
 void fill_pool_from_entity(Pool& pool, tolvek::PoolEntity&& entity);
 
 }  // namespace qarn

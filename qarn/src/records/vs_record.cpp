@@ -68,11 +68,6 @@ void set_virtual_name(Virtual& vs, std::string_view text) {
 
 namespace {
 
-std::optional<std::string> copy_optional(std::optional<std::string_view> text) {
-  if (!text) return std::nullopt;
-  return std::string(*text);
-}
-
 // Texts: a list of views kept (const&) or consumed (an rvalue).
 template <class Texts>
 std::vector<std::string> copy_texts(Texts&& texts) {
@@ -84,10 +79,6 @@ std::vector<std::string> copy_texts(Texts&& texts) {
 }
 
 }  // namespace
-
-Profile profile_from_entity(const tolvek::ProfileEntity& entity) {
-  return Profile{std::string(entity.name), copy_optional(entity.context)};
-}
 
 namespace {
 

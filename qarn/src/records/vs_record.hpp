@@ -11,7 +11,6 @@
 #include "records/record_table.hpp"
 
 namespace tolvek {
-struct ProfileEntity;
 struct VirtualEntity;
 }  // namespace tolvek
 
@@ -152,8 +151,6 @@ std::string virtual_repr(const Virtual& vs, std::uintptr_t address);
 // step to the new name's partition part, or to the empty text when it has none.
 void set_virtual_name(Virtual& vs, std::string_view text);
 
-// The name copied and the context copied when present; nothing trimmed.
-Profile profile_from_entity(const tolvek::ProfileEntity& entity);
 // Every field copied from the entity's field of the same name, lists in order; the name,
 // destination and pool their texts as the grammar kept them (trimmed).
 Virtual virtual_from_entity(const tolvek::VirtualEntity& entity);

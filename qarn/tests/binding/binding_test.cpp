@@ -49,6 +49,17 @@ struct qarn::binding::Class<qarn::test::Closed> {
   static PyTypeObject* create();
 };
 
+// Bodies that take or return any object, which no class of the module has: calling back into
+// Python from under a borrow needs a callable.
+template <>
+struct qarn::binding::Convert<qarn::binding::Ref> {
+  static Result<Ref> from(PyObject* object) { return Ref::borrow(object); }
+  static Ref to(Ref value) {
+    if (!value) panic("a body returned no object");
+    return value;
+  }
+};
+
 namespace qarn::test {
 namespace {
 
@@ -118,7 +129,7 @@ PyTypeObject* qarn::binding::Class<qarn::test::Leaf>::create() {
   using namespace qarn::test;
   using B = Bind<Leaf>;
   static PyGetSetDef attributes[] = {
-      B::attribute<"label", leaf_label, leaf_set_label>(),
+      B::attribute<leaf_label, leaf_set_label>("label"),
       {},
   };
   return B::create<"()", leaf_new>({B::attributes(attributes)});
@@ -136,15 +147,15 @@ PyTypeObject* qarn::binding::Class<qarn::test::Probe>::create() {
       {},
   };
   static PyGetSetDef attributes[] = {
-      B::attribute<"text", probe_text, probe_set_text>(),
-      B::attribute<"note", probe_note, probe_set_note>(),
-      B::attribute<"number", probe_number, probe_set_number>(),
-      B::attribute<"flag", probe_flag, probe_set_flag>(),
-      B::attribute<"items", probe_items, probe_set_items>(),
-      B::attribute<"table", probe_table, probe_set_table>(),
-      B::attribute<"pairs", probe_pairs, probe_set_pairs>(),
-      B::attribute<"leaves", probe_leaves, probe_set_leaves>(),
-      B::attribute<"hook", nullptr, probe_set_hook>(),
+      B::attribute<probe_text, probe_set_text>("text"),
+      B::attribute<probe_note, probe_set_note>("note"),
+      B::attribute<probe_number, probe_set_number>("number"),
+      B::attribute<probe_flag, probe_set_flag>("flag"),
+      B::attribute<probe_items, probe_set_items>("items"),
+      B::attribute<probe_table, probe_set_table>("table"),
+      B::attribute<probe_pairs, probe_set_pairs>("pairs"),
+      B::attribute<probe_leaves, probe_set_leaves>("leaves"),
+      B::attribute<nullptr, probe_set_hook>("hook"),
       {},
   };
   return B::create<"(text, note=None)", probe_new>(

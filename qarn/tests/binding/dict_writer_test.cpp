@@ -5,7 +5,7 @@
 #include <string>
 
 #include "binding/binding.hpp"
-#include "dict_writer.hpp"
+#include "ltm/dict_writer.hpp"
 
 namespace qarn::test {
 namespace {

@@ -1,5 +1,5 @@
-// The two kinds of text method of the output family, over a record and a maker of the test's
-// own: a maker that must not fail (its failure and text that is not UTF-8 are the panic) and
+// The two kinds of text method of the output family, over a record and a writer of the test's
+// own: a writer that must not fail (its failure and text that is not UTF-8 are the panic) and
 // one whose failure is the caller's answer (ValueError with the family's fixed text).
 #include <gtest/gtest.h>
 
@@ -31,13 +31,11 @@ namespace b = binding;
 // Writes the text, and refuses a text that begins with "!". The `hex` attribute stores raw
 // bytes, so that a record can hold what no record of the module ever does: bytes that are not
 // UTF-8.
-struct SampleMaker {
-  std::expected<void, std::string> operator()(const Sample& sample, std::string& out) const {
-    if (sample.text.starts_with("!")) return std::unexpected("refused " + sample.text);
-    out += sample.text;
-    return {};
-  }
-};
+std::expected<void, std::string> write_sample(const Sample& sample, std::string& out) {
+  if (sample.text.starts_with("!")) return std::unexpected("refused " + sample.text);
+  out += sample.text;
+  return {};
+}
 
 Sample sample_new(std::string_view text) { return Sample{std::string(text)}; }
 void sample_set_bytes(Sample& self, std::string_view hex) {
@@ -54,12 +52,13 @@ PyTypeObject* qarn::binding::Class<qarn::test::Sample>::create() {
   using namespace qarn::test;
   using B = Bind<Sample>;
   static PyMethodDef methods[] = {
-      qarn::output::text_method<"to_text($self)", SampleMaker, Sample>(),
-      qarn::output::refusing_text_method<"try_to_text($self)", SampleMaker, "Failed to convert to CSV", Sample>(),
+      B::method<"to_text($self)", &qarn::output::made_text<write_sample, Sample>>(),
+      B::method<"try_to_text($self)",
+                &qarn::output::refused_or_made_text<write_sample, "Failed to convert to CSV", Sample>>(),
       {},
   };
   static PyGetSetDef attributes[] = {
-      B::attribute<"hex", nullptr, sample_set_bytes>(),
+      B::attribute<nullptr, sample_set_bytes>("hex"),
       {},
   };
   return B::create<"(text)", sample_new>({B::methods(methods), B::attributes(attributes)});
@@ -92,7 +91,7 @@ class OutputMethods : public ::testing::Test {
   static inline PyObject* globals = nullptr;
 };
 
-TEST_F(OutputMethods, AMakerThatMustNotFailPanics_ARefusingMakerGivesValueError) {
+TEST_F(OutputMethods, AWriterThatMustNotFailPanics_ARefusingWriterGivesValueError) {
   EXPECT_EQ(outcome("Sample('a,b').to_text()"), "'a,b'");
   EXPECT_EQ(outcome("Sample('a,b').try_to_text()"), "'a,b'");
   ::testing::internal::CaptureStderr();

@@ -268,7 +268,7 @@ TEST(Conversions, NamesArriveTrimmed) {
 }
 
 TEST(Conversions, WholeConfiguration) {
-  auto walked = tolvek::parse_ltm_config(
+  auto walked = ltm_from_text(
       "auth partition Tenant1 {\n    default-route-domain 10\n}\n"
       "ltm virtual /Tenant1/vs {\n    destination /Tenant1/10.0.0.1:80\n    pool /Tenant1/web\n}\n"
       "ltm pool /Tenant1/web {\n    members {\n        /Tenant1/10.0.0.1:80 { }\n    }\n}\n"
@@ -276,7 +276,7 @@ TEST(Conversions, WholeConfiguration) {
       "ltm snatpool /Common/sp {\n    members {\n        /Common/10.0.0.5\n    }\n}\n"
       "ltm data-group internal /Common/dg {\n    type string\n}\n");
   ASSERT_TRUE(walked.has_value());
-  const Ltm ltm = ltm_from_entity(std::move(walked->value));
+  const Ltm& ltm = *walked;
   EXPECT_EQ(ltm_str(ltm),
             "partitions: 2, virtual_servers: 1, pools: 1, snat_pools: 1, data_groups: 1");
   EXPECT_EQ(ltm.partitions[0], (Partition{"Tenant1", 10, ""}));

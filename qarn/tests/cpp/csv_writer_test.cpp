@@ -63,7 +63,6 @@ TEST(CsvWriter, LinesOfOneEmptyCellAndUnequalLines) {
   ASSERT_TRUE(writer.end_line());
   writer.write_cell("a");
   writer.write_cell("b");
-  EXPECT_EQ(writer.cells_on_line(), 2u);
   EXPECT_FALSE(writer.end_line());
   writer.flush();
   EXPECT_EQ(out, "\"\"\n\"\"\na,b");
@@ -199,7 +198,6 @@ TEST(CsvWriter, PassesOfOneRecord) {
   const auto header = serialize_csv_header(Partition{"p", 1, ""}, writer);
   ASSERT_TRUE(header);
   EXPECT_TRUE(*header);
-  EXPECT_EQ(writer.cells_on_line(), 2u);
   ASSERT_TRUE(writer.end_line());
   // The row pass writes what the header pass refuses, each scalar a cell.
   Virtual vs;
@@ -207,7 +205,10 @@ TEST(CsvWriter, PassesOfOneRecord) {
   vs.policies = {{"p", {"x", "y"}}};
   vs.snat = {"t", ""};
   ASSERT_TRUE(serialize_csv_row(vs, writer));
-  EXPECT_EQ(writer.cells_on_line(), 7u + 3u + 3u + 1u);
+  writer.flush();
+  // The partition's two keys, then fourteen cells of the virtual server: the profiles' names and
+  // present contexts, the snat's two values and the policy's name and texts among its scalars.
+  EXPECT_EQ(out, "name,default-route-domain\n,,,a,b,c,,t,,,,p,x,y");
   EXPECT_FALSE(serialize_csv_row(make_data_group("g", "t"), writer));
 }
 

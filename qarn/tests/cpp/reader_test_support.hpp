@@ -45,7 +45,7 @@ struct WaysOutcome {
 // the loading way gives the same one, and the entry point gives what the loading way gives, the
 // record or the exact message.
 template <class R>
-WaysOutcome expect_ways_agree(std::optional<R> (*streaming)(std::string_view),
+WaysOutcome expect_ways_agree(Streamed<R> (*streaming)(std::string_view),
                               Reader<R> loading, Reader<R> entry, const std::string& text) {
   const auto fast = streaming(text);
   const auto plain = loading(text);

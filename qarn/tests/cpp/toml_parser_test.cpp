@@ -777,6 +777,56 @@ TEST(TomlFailure, RendersFiveLinesAtTheFailingByte) {
       {"a = 1 # bell \x07\n",
        "TOML parse error at line 1, column 14\n  |\n1 | a = 1 # bell \x07\n  |              ^\n"
        "invalid comment\nexpected newline\n"},
+      // each fault of the scanning steps that both ways share, at the byte where it stopped:
+      // strings and their escapes (in a value and in a key), digits and magnitudes
+      {"s = \"ab\x01" "c\"\n",
+       "TOML parse error at line 1, column 8\n  |\n1 | s = \"ab\x01" "c\"\n  |        ^\n"
+       "invalid basic string\nexpected `\"`\n"},
+      {"s = \"abc\n",
+       "TOML parse error at line 1, column 9\n  |\n1 | s = \"abc\n  |         ^\n"
+       "invalid basic string\nexpected `\"`\n"},
+      {"s = 'ab\x01'\n",
+       "TOML parse error at line 1, column 8\n  |\n1 | s = 'ab\x01'\n  |        ^\n"
+       "invalid literal string\nexpected `'`\n"},
+      {"k = 'a\xFF'\n",
+       "TOML parse error at line 1, column 7\n  |\n1 | k = 'a\xFF'\n  |       ^\n"
+       "invalid literal string\nexpected `'`\n"},
+      {"s = '''a\nb\x01'''\n",
+       "TOML parse error at line 2, column 2\n  |\n2 | b\x01'''\n  |  ^\n"
+       "invalid multiline literal string\nexpected `'''`\n"},
+      {"s = \"\"\"a\x7F\"\"\"\n",
+       "TOML parse error at line 1, column 9\n  |\n1 | s = \"\"\"a\x7F\"\"\"\n  |         ^\n"
+       "invalid multiline basic string\nexpected `\"\"\"`\n"},
+      {"s = \"\\u12G4\"\n",
+       "TOML parse error at line 1, column 8\n  |\n1 | s = \"\\u12G4\"\n  |        ^\n"
+       "invalid unicode 4-digit hex code\n"},
+      {"s = \"\\U00110000\"\n",
+       "TOML parse error at line 1, column 8\n  |\n1 | s = \"\\U00110000\"\n  |        ^\n"
+       "invalid unicode 8-digit hex code\n"},
+      {"s = \"\\uD800\"\n",
+       "TOML parse error at line 1, column 8\n  |\n1 | s = \"\\uD800\"\n  |        ^\n"
+       "invalid unicode 4-digit hex code\n"},
+      {"\"a\\qb\" = 1\n",
+       "TOML parse error at line 1, column 4\n  |\n1 | \"a\\qb\" = 1\n  |    ^\n"
+       "invalid escape sequence\nexpected `b`, `f`, `n`, `r`, `t`, `u`, `U`, `\\`, `\"`\n"},
+      {"s = \"\"\"a\\ b\"\"\"\n",
+       "TOML parse error at line 1, column 10\n  |\n1 | s = \"\"\"a\\ b\"\"\"\n  |          ^\n"
+       "invalid escape sequence\nexpected `b`, `f`, `n`, `r`, `t`, `u`, `U`, `\\`, `\"`\n"},
+      {"n = 1__2\n",
+       "TOML parse error at line 1, column 7\n  |\n1 | n = 1__2\n  |       ^\n"
+       "invalid integer\nexpected digit\n"},
+      {"n = 1_\n",
+       "TOML parse error at line 1, column 7\n  |\n1 | n = 1_\n  |       ^\n"
+       "invalid integer\nexpected digit\n"},
+      {"f = 1.5_\n",
+       "TOML parse error at line 1, column 9\n  |\n1 | f = 1.5_\n  |         ^\n"
+       "invalid floating-point number\nexpected digit\n"},
+      {"f = 1e5__1\n",
+       "TOML parse error at line 1, column 9\n  |\n1 | f = 1e5__1\n  |         ^\n"
+       "invalid floating-point number\nexpected digit\n"},
+      {"n = -9223372036854775809\n",
+       "TOML parse error at line 1, column 5\n  |\n1 | n = -9223372036854775809\n  |     ^\n"
+       "invalid integer\nnumber too small to fit in target type\n"},
   };
   for (const FailureCase& c : cases) {
     const auto document = parse(c.text);

@@ -636,5 +636,39 @@ TEST(TomlWays, WhatTheStreamingWayLeavesToTheDocument) {
   EXPECT_FALSE(toml_ways::read_streaming<Ltm>("[pools.members]\n" + pools));
 }
 
+// The streaming way reads a decimal integer through the parser's own digit and magnitude steps:
+// it takes the integer exactly where the document would hold it (and the record take it), as
+// the same number, and leaves every other form to the document.
+TEST(TomlWays, IntegersAreReadByTheParsersSteps) {
+  struct IntegerCase {
+    std::string value;
+    bool streamed;
+  };
+  const std::vector<IntegerCase> cases = {
+      {"0", true},        {"65535", true},  {"6_5535", true}, {"1_0_0", true},
+      {"65536", false},   {"00", false},    {"01", false},    {"1__0", false},
+      {"1_", false},      {"0x10", false},  {"+1", false},    {"1.0", false},
+  };
+  for (const IntegerCase& c : cases) {
+    const std::string text = "name = 'p'\ndefault-route-domain = " + c.value + "\n";
+    const auto fast = toml_ways::read_streaming<Partition>(text);
+    EXPECT_EQ(fast.has_value(), c.streamed) << text;
+    const auto plain = toml_ways::read_loaded<Partition>(text);
+    if (fast) {
+      ASSERT_TRUE(plain) << text << plain.error().message;
+      EXPECT_EQ(*fast, *plain) << text;
+    }
+  }
+  // Under a key the record does not have, any integer the document holds; none beyond.
+  for (const IntegerCase& c : std::vector<IntegerCase>{{"9223372036854775807", true},
+                                                       {"9_223_372_036_854_775_807", true},
+                                                       {"9223372036854775808", false},
+                                                       {"99999999999999999999", false}}) {
+    const std::string text = "name = 'p'\nx = " + c.value + "\n";
+    EXPECT_EQ(toml_ways::read_streaming<Partition>(text).has_value(), c.streamed) << text;
+    EXPECT_EQ(toml_ways::read_loaded<Partition>(text).has_value(), c.streamed) << text;
+  }
+}
+
 }  // namespace
 }  // namespace qarn

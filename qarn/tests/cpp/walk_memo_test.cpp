@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "../../../fuzz/reference_records.hpp"
 #include "../../../fuzz/reference_walk.hpp"
 #include "ltm/walker.hpp"
 #include "records/ltm_record.hpp"
@@ -48,6 +49,12 @@ constexpr std::string_view kUnclosedRuns[] = {
     "ltm data-group internal a {\n  records {\n    k {\n      data \"open\n",
     "auth partition a {\n  x {\n    \"q\n",
     "ltm pool a {\n x \"\n",
+    // Block headers glued to their brace.
+    "ltm pool a {\n  x{\n",
+    "ltm pool a {\n  members {\n    m {\n      x{\n",
+    "ltm virtual a {\n  x{\n    k {\n",
+    "ltm data-group internal a {\n  x{\n",
+    "auth partition a {\n  x{\n",
 };
 
 std::string repeated(std::string_view unit, int times, std::string_view tail = {}) {
@@ -58,9 +65,9 @@ std::string repeated(std::string_view unit, int times, std::string_view tail = {
 }
 
 Ltm walk(std::string_view text) {
-  auto walked = tolvek::parse_ltm_config(text);
+  auto walked = ltm_from_text(text);
   EXPECT_TRUE(walked.has_value());
-  return ltm_from_entity(std::move(walked->value));
+  return walked ? std::move(*walked) : Ltm{};
 }
 
 // The same outcome: the same record and rest, or the same error (kind and place).
@@ -96,7 +103,7 @@ void expect_same_as_without_memo(std::string_view text) {
   auto reference = tolvek::reference::walk_without_memo(text);
   EXPECT_EQ(walked->rest.size(), reference.rest.size());
   EXPECT_TRUE(walked->value == reference.value);
-  const Ltm expected = ltm_from_entity(std::move(reference.value));
+  const Ltm expected = reference::ltm_from_entity(reference.value);
   // LTM(text) converts each record as the walk reads it.
   auto direct = ltm_from_text(text);
   ASSERT_TRUE(direct.has_value());
@@ -179,17 +186,18 @@ TEST(WalkMemo, GeneratedTextsReadAsWithoutFastPaths) {
 TEST(WalkMemo, GeneratedStanzasReadAsPlainGrammar) {
   constexpr std::string_view kNoise[] = {"{", "}", "}\n", "\n", " ", "\t", "\"", "\r\n",
                                          "x {\n y z\n}\n", "x { y }\n", "unknown line\n",
-                                         "metadata {\n a {\n value \"{\"\n }\n}\n", "{ a b }\n"};
+                                         "metadata {\n a {\n value \"{\"\n }\n}\n", "{ a b }\n",
+                                         "x{\n y { }\n}\n", "x{\n a b\n}\n", "s{{ {}}\n", "s{{}}\n"};
   constexpr std::string_view kMember[] = {
       "address 10.0.0.1\n", "address\n", "address \n", "addressx y\n", "priority-group 3\n",
       "priority-group +07\n", "priority-group 70000\n", "priority-group x\n", "ratio 9\n",
       "ratio\n", "session s\n", "state up\n", "state  down \n", "monitor /Common/http\n",
       "fqdn {\n name n\n autopopulate enabled\n}\n", "fqdn { name x}\n", "fqdn { name }\n",
-      "fqdn {\n"};
+      "fqdn {\n", "ratio 3 \n", "ratio 3 x\n", "priority-group 2\t\r\n", "ratio  \n"};
   constexpr std::string_view kPool[] = {
       "load-balancing-mode least\n", "min-active-members 2\n", "min-active-members -1\n",
       "partition Common\n", "description \"d e\"\n", "monitor /Common/http\n", "monitor\n",
-      "members { }\n", "members {\n"};
+      "members { }\n", "members {\n", "min-active-members 2 \n", "min-active-members 2 x\n"};
   constexpr std::string_view kVirtual[] = {
       "destination /Common/1.1.1.1:80\n", "pool /Common/p\n", "pool\n", "mask 255.0.0.0\n",
       "source 0.0.0.0/0\n", "fallback-persistence none\n", "fallback-persistence /Common/f\n",
@@ -209,7 +217,8 @@ TEST(WalkMemo, GeneratedStanzasReadAsPlainGrammar) {
       "records {\n k {\n }\n j {\n data v }\n}\n", "records {\n", "k { data \"\" }\n",
       "type string\n", "type\n", "description \"x\"\n", "app-service none\n"};
   constexpr std::string_view kPartition[] = {"default-route-domain 5\n", "default-route-domain x\n",
-                                             "description d\n", "description\n", "traffic-group t\n"};
+                                             "description d\n", "description\n", "traffic-group t\n",
+                                             "default-route-domain 5 \r\n", "default-route-domain 5 x\n"};
   constexpr std::string_view kSnatPool[] = {"members { a b }\n", "members { a}\n",
                                             "members {\n a\n}\n", "partition P\n"};
   std::uint64_t state = 0x2545f4914f6cdd1du;

@@ -4,7 +4,11 @@
 // values of any shape under unknown keys down to the nesting limit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -506,6 +510,19 @@ TEST(YamlAliases, ExpansionIsBoundedByTheSizeOfTheDocument) {
   EXPECT_EQ(message_of(&read_record_yaml<Ltm>, nested), "repetition limit exceeded");
 }
 
+TEST(YamlAliases, RecordsBuiltThroughAnAliasAreChargedWhatTheyTake) {
+  // 400,000 virtual servers of ten events each through one alias, after a comment that makes
+  // the text 9.6 MB: about 2,300 bytes each at the peak, 97 times the text, when an event was
+  // charged 32 bytes. At 256 the budget of 16 times the text runs out after about 51,000.
+  std::string text = "#";
+  text.append(8000000, 'c');
+  text += "\npartitions: []\npools: []\nsnat_pools: []\ndata_groups: []\n"
+          "virtual_servers: [&v {name: a, destination: b, ip-protocol: c, mask: d}";
+  for (int i = 0; i < 400000; ++i) text += ", *v";
+  text += "]\n";
+  EXPECT_EQ(message_of(&read_record_yaml<Ltm>, text), "repetition limit exceeded");
+}
+
 TEST(YamlAliases, ExpansionLimitIsExact) {
   // `aliases` snat pools alias one list of `items` texts, and `padding` texts under an unknown
   // key are never read through an alias. The document has items + 6 * aliases + 20 + padding + 3
@@ -513,7 +530,7 @@ TEST(YamlAliases, ExpansionLimitIsExact) {
   // events. A long scalar under a second unknown key (two events) makes the text long enough
   // that the expansion budget, which grows with the text, is not what stops the read.
   auto document = [](int items, int aliases, int padding) {
-    std::string text = repeated_members(items, aliases) + "z: " + std::string(700000, 'z') + "\ny: [";
+    std::string text = repeated_members(items, aliases) + "z: " + std::string(5000000, 'z') + "\ny: [";
     for (int i = 0; i < padding; ++i) text += "a,";
     return text + "]\n";
   };
@@ -524,6 +541,26 @@ TEST(YamlAliases, ExpansionLimitIsExact) {
   EXPECT_EQ(at_limit->snat_pools[299].members.size(), 998u);
   // 301 * 1001 = 301301 repetitions, 3013 events: one past it.
   EXPECT_EQ(message_of(&read_record_yaml<Ltm>, document(998, 301, 184)), "repetition limit exceeded");
+  // The streaming way, which learns the number of events only at the end, stops at the same
+  // place.
+  EXPECT_TRUE(yaml_ways::read_streaming<Ltm>(document(998, 300, 180)));
+  EXPECT_FALSE(yaml_ways::read_streaming<Ltm>(document(998, 301, 184)));
+
+  // `count` aliases of a text of 100,000 bytes cost 256 and its length each; the largest count
+  // within 16 times the text and 1 MiB is read by both ways, one more by neither.
+  auto long_texts = [](std::size_t count) {
+    std::string text = "name: s\nmembers: [&a " + std::string(100000, 'x');
+    for (std::size_t i = 0; i < count; ++i) text += ", *a";
+    return text + "]\n";
+  };
+  std::size_t count = 1;
+  while ((count + 1) * (256 + 100000) <= 16 * long_texts(count + 1).size() + (1 << 20)) ++count;
+  ASSERT_GT(count, 10u);
+  auto streamed = yaml_ways::read_streaming<SnatPool>(long_texts(count));
+  ASSERT_TRUE(streamed);
+  EXPECT_EQ(streamed->members.size(), count + 1);
+  EXPECT_FALSE(yaml_ways::read_streaming<SnatPool>(long_texts(count + 1)));
+  EXPECT_EQ(message_of(&read_record_yaml<SnatPool>, long_texts(count + 1)), "repetition limit exceeded");
 }
 
 // Collections under the root mapping, `levels` of them nested in block sequences, flow pairs
@@ -681,9 +718,13 @@ TEST(YamlRoundTrip, EveryWrittenTextReadsBackUnchanged) {
 // the entry point gives exactly what the loading way gives.
 class DocumentMaker {
  public:
-  explicit DocumentMaker(unsigned seed) : random_(seed) {}
+  // `aliasing`: the percentage of nodes, keys included, that are anchored, and of nodes that
+  // are an alias of an earlier node of their kind instead; with 0, anchors and aliases are
+  // left to the values refused.
+  explicit DocumentMaker(unsigned seed, int aliasing = 0) : random_(seed), aliasing_(aliasing) {}
 
   std::string ltm() {
+    anchors_.clear();
     std::string text;
     const auto list = [&](std::string_view key, auto item) {
       if (chance(10)) return;
@@ -704,8 +745,12 @@ class DocumentMaker {
  private:
   bool chance(int percent) { return static_cast<int>(random_() % 100) < percent; }
   int count(int most) { return static_cast<int>(random_() % static_cast<unsigned>(most + 1)); }
-  std::string pick(std::initializer_list<const char*> choices) {
-    return *(choices.begin() + random_() % choices.size());
+  // One of `choices`; with aliasing, mostly one of the first `valid`, the values that the kind
+  // takes, so that the documents that read are many.
+  std::string pick(std::initializer_list<const char*> choices, std::size_t valid = SIZE_MAX) {
+    std::size_t of = choices.size();
+    if (aliasing_ != 0 && valid < of && !chance(10)) of = valid;
+    return *(choices.begin() + random_() % of);
   }
   // Now and then a value that the kind may refuse, or that only the loading way reads.
   std::string or_stray(std::string usual) { return chance(1) ? stray() : usual; }
@@ -715,28 +760,57 @@ class DocumentMaker {
                  "[]", "[a, [b, c], d]", "{}", "{a: {b: [c, {d: e}]}}", "&a x", "*a", "&b [a]",
                  "[&c x, *c]", "{name: n, type: t}"});
   }
+  // The node that `make` makes, now and then anchored, or instead an alias of an earlier node of
+  // the same kind. Anchor names are few, so that a name is often defined again.
+  template <class Make>
+  std::string typed(const std::string& kind, Make make) {
+    if (aliasing_ == 0) return make();
+    std::vector<std::string>& names = anchors_[kind];
+    if (!names.empty() && chance(aliasing_)) return "*" + names[random_() % names.size()];
+    if (!chance(aliasing_)) return make();
+    std::string name = kind + std::to_string(random_() % 3);
+    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    std::string node = "&" + name + " " + make();
+    names.push_back(std::move(name));
+    return node;
+  }
+  // A key, of a kind of its own: an alias of it is the same key.
+  std::string key(const std::string& key) {
+    return typed("key " + key, [&] { return key; }) + (aliasing_ != 0 ? " " : "");
+  }
   std::string text() {
-    return or_stray(pick({"a", "'q r'", "\"d\\te\"", "80", "true", "~", "", "!!str 5", "!x 5",
-                          "'null'", "/Common/x"}));
+    return typed("text", [&] {
+      return or_stray(pick({"a", "'q r'", "\"d\\te\"", "80", "true", "~", "", "!!str 5", "!x 5",
+                            "'null'", "/Common/x"}));
+    });
   }
   std::string optional_text() {
-    return or_stray(pick({"a", "~", "null", "", "!!null ~", "'~'", "5", "!x ~", "!!null x"}));
+    return typed("optional", [&] {
+      return or_stray(pick({"a", "~", "null", "", "!!null ~", "'~'", "5", "!x ~", "!!null x"}, 8));
+    });
   }
   std::string u16() {
-    return or_stray(pick({"0", "80", "65535", "0x10", "+7", "!!int 9", "!!str 5", "70000", "'5'"}));
+    return typed("u16", [&] {
+      return or_stray(pick({"0", "80", "65535", "0x10", "+7", "!!int 9", "!!str 5", "70000", "'5'"}, 7));
+    });
   }
-  std::string flag() { return or_stray(pick({"true", "false", "True", "FALSE", "yes", "'true'"})); }
+  std::string flag() {
+    return typed("flag", [&] { return or_stray(pick({"true", "false", "True", "FALSE", "yes", "'true'"}, 4)); });
+  }
   std::string texts() {
-    if (chance(10)) return or_stray(pick({"", "~"}));
-    std::string out = "[";
-    for (int i = 0, n = count(3); i < n; ++i) out += (i != 0 ? ", " : "") + text();
-    return out + "]";
+    return typed("texts", [&] {
+      if (chance(10)) return or_stray(pick({"", "~"}, 1));
+      std::string out = "[";
+      for (int i = 0, n = count(3); i < n; ++i) out += (i != 0 ? ", " : "") + text();
+      return out + "]";
+    });
   }
   std::string mapping(std::vector<std::pair<std::string, std::string>> fields) {
     std::string out = "{";
     bool first = true;
-    for (auto& [key, value] : fields) {
+    for (auto& [name, value] : fields) {
       if (chance(3)) continue;
+      const std::string key = this->key(name);
       out += (first ? "" : ", ") + key + ": " + value;
       first = false;
       if (chance(1)) out += ", " + key + ": " + value;
@@ -744,48 +818,81 @@ class DocumentMaker {
     if (chance(8)) out += std::string(first ? "" : ", ") + "Name: " + stray();
     return out + "}";
   }
-  std::string record(std::vector<std::pair<std::string, std::string>> fields) {
-    return chance(1) ? stray() : mapping(std::move(fields));
+  // A record of `kind` with the fields that `fields` makes.
+  template <class Fields>
+  std::string record(const std::string& kind, Fields fields) {
+    return typed(kind, [&] {
+      auto made = fields();
+      return chance(1) ? stray() : mapping(std::move(made));
+    });
   }
+  using Fields = std::vector<std::pair<std::string, std::string>>;
   std::string partition() {
-    return record({{"name", text()}, {"default-route-domain", u16()}, {"description", text()}});
+    return record("partition", [&] {
+      return Fields{{"name", text()}, {"default-route-domain", u16()}, {"description", text()}};
+    });
   }
-  std::string profile() { return record({{"name", text()}, {"context", optional_text()}}); }
+  std::string profile() {
+    return record("profile", [&] { return Fields{{"name", text()}, {"context", optional_text()}}; });
+  }
   std::string virtual_server() {
-    std::string profiles = "[";
-    for (int i = 0, n = count(2); i < n; ++i) profiles += (i != 0 ? ", " : "") + profile();
-    profiles += "]";
-    std::string policies = "[";
-    for (int i = 0, n = count(2); i < n; ++i)
-      policies += std::string(i != 0 ? ", " : "") + "[" + text() + ", " + texts() + (chance(5) ? ", x" : "") + "]";
-    policies += "]";
-    return record({{"name", text()}, {"destination", text()}, {"ip-protocol", text()},
-                   {"mask", text()}, {"description", text()}, {"creation-time", optional_text()},
-                   {"profiles", or_stray(profiles)},
-                   {"persist", chance(30) ? "~" : record({{"name", text()}, {"default", optional_text()}})},
-                   {"source-address-translation", record({{"type", text()}, {"pool", text()}})},
-                   {"vlans", texts()}, {"vlans_enabled", flag()}, {"disabled", flag()},
-                   {"policies", or_stray(policies)}});
+    return record("virtual", [&] {
+      const std::string profiles = typed("profiles", [&] {
+        std::string out = "[";
+        for (int i = 0, n = count(2); i < n; ++i) out += (i != 0 ? ", " : "") + profile();
+        return out + "]";
+      });
+      const std::string policies = typed("policies", [&] {
+        std::string out = "[";
+        for (int i = 0, n = count(2); i < n; ++i)
+          out += std::string(i != 0 ? ", " : "") + typed("pair", [&] {
+            return std::string("[") + text() + ", " + texts() + (chance(5) ? ", x" : "") + "]";
+          });
+        return out + "]";
+      });
+      return Fields{{"name", text()}, {"destination", text()}, {"ip-protocol", text()},
+                    {"mask", text()}, {"description", text()}, {"creation-time", optional_text()},
+                    {"profiles", or_stray(profiles)},
+                    {"persist", chance(30) ? "~" : record("persist", [&] {
+                      return Fields{{"name", text()}, {"default", optional_text()}};
+                    })},
+                    {"source-address-translation",
+                     record("snat", [&] { return Fields{{"type", text()}, {"pool", text()}}; })},
+                    {"vlans", texts()}, {"vlans_enabled", flag()}, {"disabled", flag()},
+                    {"policies", or_stray(policies)}};
+    });
   }
   std::string pool() {
-    std::string members = "[";
-    for (int i = 0, n = count(2); i < n; ++i)
-      members += std::string(i != 0 ? ", " : "") +
-                 record({{"name", text()}, {"destination", text()}, {"priority-group", u16()},
-                         {"fqdn", record({{"autopopulate", text()}, {"name", text()}})},
-                         {"monitor", text()}, {"ratio", u16()}});
-    members += "]";
-    return record({{"name", text()}, {"members", or_stray(members)}, {"monitor", text()},
-                   {"min-active-members", u16()}, {"load-balancing-mode", text()}});
+    return record("pool", [&] {
+      const std::string members = typed("members", [&] {
+        std::string out = "[";
+        for (int i = 0, n = count(2); i < n; ++i)
+          out += std::string(i != 0 ? ", " : "") + record("member", [&] {
+            return Fields{{"name", text()}, {"destination", text()}, {"priority-group", u16()},
+                          {"fqdn", record("fqdn", [&] { return Fields{{"autopopulate", text()}, {"name", text()}}; })},
+                          {"monitor", text()}, {"ratio", u16()}};
+          });
+        return out + "]";
+      });
+      return Fields{{"name", text()}, {"members", or_stray(members)}, {"monitor", text()},
+                    {"min-active-members", u16()}, {"load-balancing-mode", text()}};
+    });
   }
-  std::string snat_pool() { return record({{"name", text()}, {"members", texts()}}); }
+  std::string snat_pool() {
+    return record("snat_pool", [&] { return Fields{{"name", text()}, {"members", texts()}}; });
+  }
   std::string data_group() {
-    return record({{"name", text()}, {"type", text()},
-                   {"records", chance(80) ? mapping({{"k", text()}, {"'l m'", text()}, {"n", text()}})
-                                          : stray()}});
+    return record("data_group", [&] {
+      return Fields{{"name", text()}, {"type", text()},
+                    {"records", chance(80) ? typed("records", [&] {
+                      return mapping({{"k", text()}, {"'l m'", text()}, {"n", text()}});
+                    }) : stray()}};
+    });
   }
 
   std::mt19937 random_;
+  int aliasing_;
+  std::map<std::string, std::vector<std::string>> anchors_;
 };
 
 TEST(YamlWays, TheStreamingWayReadsWhatTheLoadingWayReads) {
@@ -805,15 +912,54 @@ TEST(YamlWays, TheStreamingWayReadsWhatTheLoadingWayReads) {
   EXPECT_GT(kDocuments - loaded, kDocuments / 20);
 }
 
+// The same documents with anchors and aliases everywhere: the streaming way reads every one
+// that the loading way reads, and only those.
+TEST(YamlWays, TheStreamingWayReadsWhatTheLoadingWayReadsThroughAliases) {
+  DocumentMaker maker(20240602, 10);
+  int loaded = 0;
+  int aliased = 0;  // of those read, the documents that hold an alias
+  constexpr int kDocuments = 4000;
+  for (int i = 0; i < kDocuments; ++i) {
+    const std::string text = maker.ltm();
+    const auto outcome = testing::expect_ways_agree<Ltm>(&yaml_ways::read_streaming<Ltm>,
+                                                        &yaml_ways::read_loaded<Ltm>,
+                                                        &read_record_yaml<Ltm>, text);
+    EXPECT_EQ(outcome.streamed, outcome.loaded) << text;
+    loaded += outcome.loaded;
+    aliased += outcome.loaded && text.find('*') != std::string::npos;
+  }
+  EXPECT_GT(aliased, kDocuments / 20);
+  EXPECT_GT(kDocuments - loaded, kDocuments / 20);
+}
+
 TEST(YamlWays, WhatTheStreamingWayLeavesToTheLoadingWay) {
   for (const std::string& text : std::initializer_list<std::string>{
-           "", "# only a comment\n", "--- &a\nname: x\n", "name: &a x\n", "name: x\nrd: *x\n",
+           "", "# only a comment\n", "name: x\nrd: *x\n", "name: *x\nx: &x a\n",
            "name: x\n---\nname: y\n", "name: x\n...\n---\n", "name: x\n]", "name: [x\n",
            "x: " + std::string(100, '[') + std::string(100, ']') + "\nname: n\n",
+           // Read through an alias, a value that the record refuses.
+           "x: &a [1]\nname: *a\n",
        })
     EXPECT_FALSE(yaml_ways::read_streaming<Partition>(text)) << text;
-  EXPECT_TRUE(yaml_ways::read_streaming<Partition>("name: x\n...\n# done\n"));
-  EXPECT_TRUE(yaml_ways::read_streaming<Partition>("--- !x\nname: x\n"));
+  // Anchors and aliases anywhere: the anchored root, a scalar, a key, a mapping read as a
+  // record and passed over, aliases under an unknown key, which are not followed.
+  for (const std::string& text : std::initializer_list<std::string>{
+           "name: x\n...\n# done\n", "--- !x\nname: x\n", "--- &a\nname: x\n", "name: &a x\n",
+           "x: &a foo\nname: *a\n", "x: &k name\n*k : n\n", "x: &a [1, {b: c}]\ny: [*a, *a, {z: *a}]\nname: a",
+           "a: &x 1\nb: &x 2\nc: &y 3\nname: *x\ndefault-route-domain: *y\n",
+       }) {
+    auto streamed = yaml_ways::read_streaming<Partition>(text);
+    ASSERT_TRUE(streamed) << text;
+    EXPECT_EQ(*streamed, *yaml_ways::read_loaded<Partition>(text)) << text;
+  }
+  // An alias inside its own anchored node: the rest of the node is read ahead of the live
+  // events and kept, and the live reading goes on through it.
+  const std::string own = "&r {name: m, fqdn: *r, ratio: 3, x: [&s {name: n, fqdn: *s}]}";
+  auto member = yaml_ways::read_streaming<PoolMember>(own);
+  ASSERT_TRUE(member);
+  EXPECT_EQ(member->fqdn.name, "m");
+  EXPECT_EQ(member->ratio, 3);
+  EXPECT_EQ(*member, *yaml_ways::read_loaded<PoolMember>(own));
 }
 
 }  // namespace

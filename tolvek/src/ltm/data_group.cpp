@@ -1,10 +1,12 @@
 #include "ltm/data_group.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <optional>
 
 #include "ltm/nested_block.hpp"
+#include "ltm/stanza_support.hpp"
 #include "ltm/walk_memo.hpp"
 #include "hashing/keyed_hash.hpp"
 
@@ -232,62 +234,55 @@ ParseResult<DataGroupRecords> parse_records_block(std::string_view text, WalkMem
   return Parsed<DataGroupRecords>{skip_white_space(*after_close), keep_gathered(records)};
 }
 
-ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text, WalkMemo* memo) {
-  // A line that begins with a key this stanza reads is held to that key's rule, and fails as
-  // a line of no known key did. Every other line (such as the "app-service" line of every
-  // object that an application template made) is passed over, as a block when it opens one,
-  // so the group is not lost for it.
-  const auto line = skip_white_space(text);
-  const auto refused = [&](const ParseError& e) -> ParseResult<DataGroupAttribute> {
-    if (!e.is_error()) return std::unexpected(e);
-    return parse_error(line, ParseErrorKind::Tag);
-  };
-  if (begins_with_key(line, "description")) {
-    auto description = parse_quoted_value_line(line, "description");
-    if (!description) return refused(description.error());
-    return Parsed<DataGroupAttribute>{
-        description->rest, {DataGroupAttributeKind::Description, description->value}};
-  }
-  if (begins_with_key(line, "records")) {
-    auto records = parse_records_block(line, memo);
-    if (!records) return refused(records.error());
-    return Parsed<DataGroupAttribute>{
-        records->rest, {DataGroupAttributeKind::Records, std::move(records->value)}};
-  }
-  if (begins_with_key(line, "type")) {
-    auto type = parse_quoted_value_line(line, "type");
-    if (!type) return refused(type.error());
-    return Parsed<DataGroupAttribute>{type->rest, {DataGroupAttributeKind::Type, type->value}};
-  }
-  // Where nothing can be skipped (the stanza's "}"), the outcome is that of a missing key.
-  auto skipped = skip_unread_line(line, memo);
-  if (!skipped) return pass_on(skipped);
-  return Parsed<DataGroupAttribute>{skip_white_space(*skipped), DataGroupAttribute{}};
+namespace {
+
+using DataGroup = DataGroupEntity;
+using Field = KeyedField<DataGroup>;
+
+template <auto Member>
+SkipResult read_quoted_value(std::string_view t, std::string_view key, DataGroup& group, WalkMemo*) {
+  auto value = parse_quoted_value_line(t, key);
+  if (!value) return pass_on(value);
+  group.*Member = value->value;
+  return value->rest;
 }
 
-void fold_data_group_attribute(DataGroupEntity& entity, DataGroupAttribute&& attribute) {
-  switch (attribute.kind) {
-    case DataGroupAttributeKind::Description:
-      entity.description = std::get<std::string_view>(attribute.value);
-      break;
-    case DataGroupAttributeKind::Records:
-      entity.records = std::move(std::get<DataGroupRecords>(attribute.value));
-      break;
-    case DataGroupAttributeKind::Type: entity.type = std::get<std::string_view>(attribute.value); break;
-    case DataGroupAttributeKind::Ignored: break;
-  }
+constexpr KeyedFields<DataGroup, 3> kFields{std::array{
+    Field::block("description", read_quoted_value<&DataGroup::description>),
+    Field::block("records",
+                 [](std::string_view t, std::string_view, DataGroup& group, WalkMemo* memo) {
+                   auto records = parse_records_block(t, memo);
+                   if (!records) return SkipResult(pass_on(records));
+                   group.records = std::move(records->value);
+                   return SkipResult(records->rest);
+                 }),
+    Field::block("type", read_quoted_value<&DataGroup::type>),
+}};
+
+// A line that begins with a key of the table is held to that key's rule, and fails as a line
+// of no known key did (an Error at the line). Every other line (such as the "app-service" line
+// of every object that an application template made) is passed over, as a block when it opens
+// one, so the group is not lost for it; where nothing can be skipped (the stanza's "}"), the
+// outcome is that of a missing key.
+SkipResult read_attribute(std::string_view text, DataGroup& group, WalkMemo* memo) {
+  const auto line = skip_white_space(text);
+  if (kFields.key_begins(line)) return kFields.run(line, group, memo);
+  auto skipped = skip_unread_line(line, memo);
+  if (!skipped) return skipped;
+  return skip_white_space(*skipped);
 }
+
+}  // namespace
 
 ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text, WalkMemo* memo) {
   auto header = parse_data_group_header(text);
   if (!header) return pass_on(header);
   DataGroupEntity entity{header->value, {}, {}, {}};
-  auto attribute = [memo](std::string_view t) { return parse_data_group_attribute(t, memo); };
-  auto after_attributes = repeat1(header->rest, attribute, [&](DataGroupAttribute&& a) {
-    fold_data_group_attribute(entity, std::move(a));
-  });
+  auto after_attributes = read_attributes_in_place(
+      header->rest, kFields, entity, true,
+      [&entity, memo](std::string_view t) { return read_attribute(t, entity, memo); });
   if (!after_attributes) return pass_on(after_attributes);
-  auto rest = parse_closing_brace(*after_attributes, "}");
+  auto rest = parse_block_close(*after_attributes);
   if (!rest) return pass_on(rest);
   return Parsed<DataGroupEntity>{*rest, std::move(entity)};
 }

@@ -10,27 +10,21 @@
 //   }
 // Description, type and data values drop an optional run of double quotes at each end and
 // end at a double quote; record data may also be a quoted text of its own (escapes and line
-// breaks kept), and a record may stand on one line. A line that begins with description,
-// records or type must follow its rule or the stanza fails; any other line is passed over.
+// breaks kept), and a record may stand on one line. The last description, records block or
+// type wins; a line that begins with one of these keys must follow its rule or the stanza
+// fails, and any other line is passed over.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "ltm/entities.hpp"
 #include "ltm/grammar.hpp"
-#include "ltm/stanza_support.hpp"
 
 namespace tolvek {
 
 using DataGroupRecords = std::vector<std::pair<std::string_view, std::string_view>>;
-
-enum class DataGroupAttributeKind : std::uint8_t { Description, Records, Type, Ignored };
-// A description or type (a text), the records (names unique, in order of first appearance), or
-// nothing for a line passed over.
-using DataGroupAttribute = AttributeAsRead<DataGroupAttributeKind, std::string_view, DataGroupRecords>;
 
 // The stanza; the rest is the text after its closing brace and the white space behind it.
 ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text, WalkMemo* memo = nullptr);
@@ -39,12 +33,6 @@ ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text, WalkMem
 // (characters other than white space), white space, "{", white space. The name is trimmed of
 // Unicode white space.
 ParseResult<LtmPathEntity> parse_data_group_header(std::string_view text);
-// A description line, a records block or a type line, chosen by the line's first word; any
-// other line (or block) is passed over as an ignored attribute.
-ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text,
-                                                           WalkMemo* memo = nullptr);
-// An attribute into the group: the last description, records block or type wins.
-void fold_data_group_attribute(DataGroupEntity& entity, DataGroupAttribute&& attribute);
 // White space, the key, one or more blanks, `parse_optionally_quoted_text`, white space.
 ParseResult<std::string_view> parse_quoted_value_line(std::string_view text, std::string_view key);
 // An optional run of double quotes, one or more characters other than the double quote, CR and

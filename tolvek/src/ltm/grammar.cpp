@@ -176,11 +176,18 @@ ParseResult<std::string_view> parse_entry_value_line(std::string_view text, std:
   return parse_key_value_line(skip_white_space(text), key);
 }
 
+std::optional<std::uint16_t> parse_u16_value_before_blanks(std::string_view value) {
+  const auto size = value.size();
+  while (!value.empty() && kBlanks.contains(value.back())) value.remove_suffix(1);
+  if (value.size() == size) return std::nullopt;
+  return parse_u16_value(value);
+}
+
 ParseResult<std::uint16_t> parse_number_line(std::string_view text, std::string_view key) {
   const auto start = skip_white_space(text);
   auto line = parse_key_value_line(start, key);
   if (!line) return pass_on(line);
-  const auto number = parse_u16_value(line->value);
+  const auto number = parse_number_value(line->value);
   if (!number) return parse_error(start, ParseErrorKind::MapRes);
   return Parsed<std::uint16_t>{line->rest, *number};
 }
@@ -263,10 +270,7 @@ ParseResult<WordBlock> parse_word_block(std::string_view text, WalkMemo* memo) {
 SkipResult skip_word_block(std::string_view text, WalkMemo* memo) {
   auto word = take_till1(skip_white_space(text), kWhiteSpace);
   if (!word) return pass_on(word);
-  return after_open_brace(skip_white_space(word->rest), [memo](std::string_view items) {
-    return closed_list(items, kSeparated, kWordItem, close_brace, memo, &WalkMemo::word_items,
-                       kDrop);
-  });
+  return skip_brace_word_list(word->rest, memo);
 }
 
 ParseResult<WordBlock> parse_word_block_body(std::string_view text, WalkMemo* memo) {
@@ -282,6 +286,13 @@ ParseResult<std::vector<std::string_view>> parse_brace_word_list(std::string_vie
   return after_open_brace(skip_white_space(text), [memo](std::string_view items) {
     return closed_list_items<std::string_view>(items, kSeparated, kWordItem, close_brace, memo,
                                                &WalkMemo::word_items);
+  });
+}
+
+SkipResult skip_brace_word_list(std::string_view text, WalkMemo* memo) {
+  return after_open_brace(skip_white_space(text), [memo](std::string_view items) {
+    return closed_list(items, kSeparated, kWordItem, close_brace, memo, &WalkMemo::word_items,
+                       kDrop);
   });
 }
 

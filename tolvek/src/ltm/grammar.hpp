@@ -252,6 +252,15 @@ ParseResult<std::string_view> parse_digits(std::string_view text);
 // A 16-bit unsigned number written as an optional "+" and one or more ASCII digits (leading
 // zeros allowed) with nothing else; nullopt when the text is not such a number.
 std::optional<std::uint16_t> parse_u16_value(std::string_view text);
+// `parse_u16_value` of the value without the blanks that end it; nullopt when no blank ends it.
+std::optional<std::uint16_t> parse_u16_value_before_blanks(std::string_view value);
+// The value of a number line read as `parse_u16_value`, once the blanks that end it are
+// dropped: the value runs to the line end, and blanks after the number are no part of it. A
+// number without blanks after it is read as before, with nothing else to pay.
+inline std::optional<std::uint16_t> parse_number_value(std::string_view value) {
+  if (auto number = parse_u16_value(value)) return number;
+  return parse_u16_value_before_blanks(value);
+}
 
 // ---------------------------------------------------------------------------------------
 // Repetition
@@ -394,20 +403,18 @@ ParseResult<std::string_view> parse_key_value_line(std::string_view text, std::s
 // White space, then `parse_key_value_line`.
 ParseResult<std::string_view> parse_entry_value_line(std::string_view text, std::string_view key);
 // White space and a key/value line whose value reads as a 16-bit number: an optional "+" and
-// ASCII digits, nothing else. Any other value fails with "MapRes" at the key, an error, so the
-// line is left to the next alternative.
+// ASCII digits, then nothing but blanks. Any other value fails with "MapRes" at the key, an
+// error, so the line is left to the next alternative.
 ParseResult<std::uint16_t> parse_number_line(std::string_view text, std::string_view key);
 // White space, the key, white space, "{", white space.
 SkipResult parse_block_opener(std::string_view text, std::string_view key);
-// White space, the literal, white space. Every body ends with one, many with several: here,
-// so that the outcome is built in the caller's place instead of copied out of a call.
-inline SkipResult parse_closing_brace(std::string_view text, std::string_view literal) {
-  auto after = parse_literal(skip_white_space(text), literal);
+// White space, "}", white space. Every body ends with one, many with several: here, so that
+// the outcome is built in the caller's place instead of copied out of a call.
+inline SkipResult parse_block_close(std::string_view text) {
+  auto after = parse_literal(skip_white_space(text), "}");
   if (!after) return after;
   return skip_white_space(*after);
 }
-// White space, "}", white space.
-inline SkipResult parse_block_close(std::string_view text) { return parse_closing_brace(text, "}"); }
 // White space, "{", white space, the items, white space, "}", white space.
 ParseResult<std::vector<std::string_view>> parse_list_block(std::string_view text,
                                                             WalkMemo* memo = nullptr);
@@ -446,6 +453,8 @@ ParseResult<WordBlock> parse_word_block_body(std::string_view text, WalkMemo* me
 // White space, "{", white space, the words, white space, "}"; nothing after the "}".
 ParseResult<std::vector<std::string_view>> parse_brace_word_list(std::string_view text,
                                                                  WalkMemo* memo = nullptr);
+// The same, for a caller that drops the items: the rest after the block.
+SkipResult skip_brace_word_list(std::string_view text, WalkMemo* memo = nullptr);
 // White space; one or more characters other than "{", "}", CR and LF; white space.
 SkipResult skip_attribute_line(std::string_view text);
 

@@ -23,6 +23,19 @@ bool is_stanza_header_line(std::string_view text, std::size_t at) {
   return end > at && text[end - 1] == '{';
 }
 
+// Whether the header word at the start of `start` (`word_size` bytes) is glued to its brace.
+bool glued_to_brace(std::string_view start, std::size_t word_size) {
+  return word_size > 1 && start[word_size - 1] == '{' && start[0] != '{' && start[0] != '}';
+}
+
+// Where the block of the header word at the start of `start` (`word_size` bytes) opens: at the
+// word's last character when it is a "{" glued to the word, else after the white space that
+// follows the word.
+std::string_view block_after_header(std::string_view start, std::size_t word_size) {
+  if (glued_to_brace(start, word_size)) return start.substr(word_size - 1);
+  return skip_white_space(start.substr(word_size));
+}
+
 // A quote begins a word at the start of the text or after white space or a brace.
 bool opens_word(std::string_view text, std::size_t i) {
   return i == 0 || kWordStarters.contains(text[i - 1]);
@@ -97,7 +110,7 @@ SkipResult skip_block(std::string_view text, bool need_inner, WalkMemo* memo) {
     return parse_error(start, ParseErrorKind::IsNot);
   auto word = take_till1(start, kWhiteSpace);
   if (!word) return pass_on(word);
-  const auto block = skip_white_space(word->rest);
+  const auto block = block_after_header(start, word->value.size());
   auto body = parse_literal(block, "{");
   if (!body) return body;
   // In a walk, a block known never to close is not scanned again: the walker tries the
@@ -143,10 +156,26 @@ SkipResult skip_brace_block(std::string_view text, WalkMemo* memo) {
   return skip_block(text, false, memo);
 }
 
+SkipResult skip_flat_block(std::string_view text, WalkMemo* memo) {
+  const auto start = skip_white_space(text);
+  auto word = take_till1(start, kWhiteSpace);
+  if (!word) return pass_on(word);
+  return skip_brace_word_list(block_after_header(start, word->value.size()), memo);
+}
+
 bool may_open_word_block(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && !kWhiteSpace.contains(text[i])) ++i;
   if (i == 0) return false;
+  while (i < text.size() && kWhiteSpace.contains(text[i])) ++i;
+  return i < text.size() && text[i] == '{';
+}
+
+bool may_open_skipped_block(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && !kWhiteSpace.contains(text[i])) ++i;
+  if (i == 0) return false;
+  if (glued_to_brace(text, i)) return true;
   while (i < text.size() && kWhiteSpace.contains(text[i])) ++i;
   return i < text.size() && text[i] == '{';
 }
@@ -169,7 +198,7 @@ SkipResult skip_unknown_line(std::string_view text, WalkMemo* memo) {
 
 SkipResult skip_unread_line(std::string_view text, WalkMemo* memo) {
   SkipResult skipped = parse_error(text, ParseErrorKind::Tag);
-  if (may_open_word_block(text)) skipped = skip_brace_block(text, memo);
+  if (may_open_skipped_block(text)) skipped = skip_brace_block(text, memo);
   if (!skipped) skipped = skip_unknown_line(text, memo);
   if (!skipped) return parse_error(text, ParseErrorKind::Tag);
   return skipped;

@@ -9,6 +9,13 @@
 // Skipped text is read with its double-quoted stretches as single units: configurations quote
 // free text (descriptions, metadata values, monitor strings), and a brace inside such a text
 // must not close or open anything.
+//
+// The header of a block that these skippers pass over is the word up to white space. A word that
+// ends in "{" (`metadata{`) opens its block at that final brace, as if a blank stood before it:
+// hand-edited and generated files do not always write the blank, and reading only the word
+// before the brace would end the stanza there. Any other word opens its block at the "{" after
+// the white space that follows it. A word that begins with a brace does not open a block at its
+// last brace: its first brace closes or opens a block of its own.
 #pragma once
 
 #include <cstddef>
@@ -27,19 +34,25 @@ namespace tolvek {
 std::size_t quoted_stretch_end(std::string_view text, std::size_t open,
                                WalkMemo* memo = nullptr);
 
-// White space; a word of characters other than white space; white space; "{"; the text up to
-// the matching "}" (braces counted outside quoted stretches, nothing else understood). Taken
-// only when a "{" or a quoted stretch stands inside the block; a flat block, a missing "{" or a
-// block that is never closed is an error, so the next alternative runs. Nothing after the
-// closing "}" is consumed.
+// White space; a header (above) and its "{"; the text up to the matching "}" (braces counted
+// outside quoted stretches, nothing else understood). Taken only when a "{" or a quoted
+// stretch stands inside the block; a flat block, a missing "{" or a block that is never closed
+// is an error, so the next alternative runs. Nothing after the closing "}" is consumed.
 SkipResult skip_nested_block(std::string_view text, WalkMemo* memo = nullptr);
 // The same block, flat or not.
 SkipResult skip_brace_block(std::string_view text, WalkMemo* memo = nullptr);
 
-// Whether `skip_nested_block` or `parse_word_block` can match at `text` (whose leading white
-// space is already skipped): a word followed by white space and "{". Most unknown attributes
-// are plain lines, and this spares them both attempts.
+// A flat block of words that a stanza body does not read: white space, a header (above) and its
+// "{", then the words and "}" as `skip_brace_word_list` reads them.
+SkipResult skip_flat_block(std::string_view text, WalkMemo* memo = nullptr);
+
+// Whether `parse_word_block` can match at `text` (whose leading white space is already skipped):
+// a word followed by white space and "{". Between stanzas a word glued to a brace opens nothing:
+// a block opened there could run over the stanzas after it.
 bool may_open_word_block(std::string_view text);
+// Whether the block skippers above can match at `text` (leading white space skipped): a header
+// and its "{". Most unknown attributes are plain lines, and this spares them every attempt.
+bool may_open_skipped_block(std::string_view text);
 
 // An attribute line that no rule reads: white space; one or more characters other than "{",
 // "}", CR and LF, where a quoted stretch that begins a word counts as one character (and may

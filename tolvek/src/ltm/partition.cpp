@@ -1,8 +1,31 @@
 #include "ltm/partition.hpp"
 
+#include <array>
+
 #include "ltm/nested_block.hpp"
+#include "ltm/stanza_support.hpp"
 
 namespace tolvek {
+namespace {
+
+using Partition = PartitionEntity;
+using Field = KeyedField<Partition>;
+constexpr KeyedFields<Partition, 2> kFields{std::array{
+    Field::number<&Partition::route_domain>("default-route-domain"),
+    Field::line<&Partition::description>("description"),
+}};
+
+// A line of a key of the table must follow its rule; every other line (traffic-group lines,
+// which every partition of a device group carries) is passed over. A route domain that is not
+// a number is an ordinary error, so that a stanza with a bad route domain is refused like any
+// other broken stanza instead of ending the read.
+SkipResult read_attribute(std::string_view text, Partition& partition, WalkMemo* memo) {
+  const auto at_key = skip_white_space(text);
+  if (kFields.key_begins(at_key)) return kFields.run(at_key, partition, memo);
+  return skip_unread_line(at_key, memo);
+}
+
+}  // namespace
 
 ParseResult<std::string_view> parse_partition_header(std::string_view text) {
   static constexpr CharSet kNameStop{" \t\r\n{"};
@@ -17,46 +40,15 @@ ParseResult<std::string_view> parse_partition_header(std::string_view text) {
   return Parsed<std::string_view>{skip_white_space(*after_brace), name->value};
 }
 
-ParseResult<PartitionAttribute> parse_partition_attribute(std::string_view text, WalkMemo* memo) {
-  const auto at_key = skip_white_space(text);
-  // Lines of the keys read here must follow their rule; every other line (traffic-group lines,
-  // which every partition of a device group carries) is passed over.
-  if (!begins_with_key(at_key, "default-route-domain") && !begins_with_key(at_key, "description")) {
-    auto skipped = skip_unread_line(at_key, memo);
-    if (!skipped) return pass_on(skipped);
-    return Parsed<PartitionAttribute>{*skipped, PartitionAttribute{}};
-  }
-  // A route domain that is not a number from 0 to 65535 is an ordinary error, so that a stanza
-  // with a bad route domain is refused like any other broken stanza instead of ending the read.
-  auto route_domain = parse_number_line(at_key, "default-route-domain");
-  if (settled(route_domain))
-    return as_attribute<PartitionAttribute>(std::move(route_domain), PartitionAttributeKind::RouteDomain);
-  return as_attribute<PartitionAttribute>(parse_key_value_line(at_key, "description"),
-                                          PartitionAttributeKind::Description);
-}
-
-void fold_partition_attribute(PartitionEntity& entity, PartitionAttribute&& attribute) {
-  switch (attribute.kind) {
-    case PartitionAttributeKind::RouteDomain:
-      entity.route_domain = std::get<std::uint16_t>(attribute.value);
-      break;
-    case PartitionAttributeKind::Description:
-      entity.description = std::get<std::string_view>(attribute.value);
-      break;
-    case PartitionAttributeKind::Ignored: break;
-  }
-}
-
 ParseResult<PartitionEntity> parse_auth_partition(std::string_view text, WalkMemo* memo) {
   auto header = parse_partition_header(text);
   if (!header) return pass_on(header);
   PartitionEntity entity{header->value, {}, 0};
-  auto attribute = [memo](std::string_view t) { return parse_partition_attribute(t, memo); };
-  auto after_attributes = repeat0(header->rest, attribute, [&](PartitionAttribute&& a) {
-    fold_partition_attribute(entity, std::move(a));
+  auto after_attributes = skip_many0(header->rest, [&entity, memo](std::string_view t) {
+    return read_attribute(t, entity, memo);
   });
   if (!after_attributes) return pass_on(after_attributes);
-  auto rest = parse_closing_brace(*after_attributes, "}");
+  auto rest = parse_block_close(*after_attributes);
   if (!rest) return pass_on(rest);
   return Parsed<PartitionEntity>{*rest, entity};
 }

@@ -22,12 +22,10 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "ltm/grammar.hpp"
 #include "ltm/ltm_path.hpp"
-#include "ltm/stanza_support.hpp"
 
 namespace tolvek {
 
@@ -64,69 +62,15 @@ struct PoolEntity {
   friend bool operator==(const PoolEntity&, const PoolEntity&) = default;
 };
 
-enum class PoolAttributeKind : std::uint8_t {
-  Members,
-  LoadBalancingMode,
-  Description,
-  MinActiveMembers,
-  Partition,
-  Monitor,
-  Ignored,
-};
-
-// One pool attribute as read: the members, a raw text, a number, or nothing (Ignored).
-using PoolAttribute = AttributeAsRead<PoolAttributeKind, std::vector<PoolMemberEntity>,
-                                      std::string_view, std::uint16_t>;
-
-enum class PoolMemberAttributeKind : std::uint8_t {
-  Fqdn,
-  Address,
-  PriorityGroup,
-  Session,
-  State,
-  Monitor,
-  Ratio,
-  Ignored,
-};
-
-// One member attribute as read: the fqdn block, a raw text, a number, or nothing (Ignored).
-using PoolMemberAttribute =
-    AttributeAsRead<PoolMemberAttributeKind, MemberFqdnEntity, std::string_view, std::uint16_t>;
-
-// The whole stanza; the rest is the text after its closing brace and the white space behind.
-// It gives the pool that the header, the attributes of `parse_pool_attribute` folded in text
-// order by `fold_pool_attribute`, and the closing brace give.
+// The whole stanza: white space, "ltm pool", white space (none required), the name (characters
+// other than space, TAB, CR and LF), white space, "{"; the attributes; "}". The rest is the
+// text after its closing brace and the white space behind.
 ParseResult<PoolEntity> parse_ltm_pool(std::string_view text, WalkMemo* memo = nullptr);
 
-// White space, "ltm pool", white space (none required), the name (characters other than space,
-// TAB, CR and LF), white space, "{", white space. The value is the untrimmed name.
+// The header up to the white space after its "{". The value is the untrimmed name.
 ParseResult<std::string_view> parse_pool_header(std::string_view text);
-// members block, load-balancing-mode, description, min-active-members, partition, monitor,
-// then the skippers: a nested block, a word block, a line.
-ParseResult<PoolAttribute> parse_pool_attribute(std::string_view text, WalkMemo* memo = nullptr);
-
-// An attribute into the pool or member: the last of a kind wins, a members or fqdn block
-// replaces the earlier one whole, an ignored attribute changes nothing.
-void fold_pool_attribute(PoolEntity& pool, PoolAttribute&& attribute);
-void fold_pool_member_attribute(PoolMemberEntity& member, PoolMemberAttribute&& attribute);
-
-// "members {", zero or more members, "}".
-ParseResult<std::vector<PoolMemberEntity>> parse_pool_members_block(std::string_view text,
-                                                                   WalkMemo* memo = nullptr);
-ParseResult<std::vector<PoolMemberEntity>> parse_pool_members(std::string_view text,
-                                                             WalkMemo* memo = nullptr);
-// The member header, its attributes (an empty body gives the member defaults), "}".
-ParseResult<PoolMemberEntity> parse_pool_member(std::string_view text, WalkMemo* memo = nullptr);
-// White space, the name, white space, "{". The value is the untrimmed name.
+// A member's header: white space, the name, white space, "{". The value is the untrimmed name.
 ParseResult<std::string_view> parse_pool_member_header(std::string_view text);
-// fqdn block, address, priority-group, session, state, monitor, ratio, then the skippers: a
-// nested block, a word block, a line.
-ParseResult<PoolMemberAttribute> parse_pool_member_attribute(std::string_view text,
-                                                         WalkMemo* memo = nullptr);
-
-// White space, then the "fqdn" key/value block folded onto the fqdn defaults.
-ParseResult<MemberFqdnEntity> parse_member_fqdn_block(std::string_view text,
-                                                     WalkMemo* memo = nullptr);
 
 // Record accessors for the object model. The names are nullopt when the name path does not
 // match the object-path pattern.

@@ -1,5 +1,5 @@
-// What the stanza grammars share beyond the grammar pieces: the shape of an attribute as read,
-// the outcome rule of alternatives, and the dispatch of attributes by their key.
+// What the stanza readers share beyond the grammar pieces: the table of a stanza's attributes
+// and the reader made from it.
 #pragma once
 
 #include <array>
@@ -7,85 +7,146 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <string_view>
 #include <utility>
-#include <variant>
 
 #include "ltm/grammar.hpp"
+#include "ltm/ltm_path.hpp"
 
 namespace tolvek {
 
-// One attribute of a stanza as its grammar reads it, before it is folded into the record: what
-// kind of attribute it is, and its value (nothing for an attribute that is passed over).
-template <class Kind, class... Values>
-struct AttributeAsRead {
-  Kind kind = Kind::Ignored;
-  std::variant<std::monostate, Values...> value;
-};
-
 // Only an error lets the next alternative run; a success or any other outcome is final.
-template <class T>
-bool settled(const ParseResult<T>& r) {
+template <class R>
+bool settled(const R& r) {
   return r || !r.error().is_error();
 }
 
-inline bool settled(const SkipResult& r) { return r || !r.error().is_error(); }
-
-// A piece's outcome as an attribute of `kind` carrying the piece's value.
-template <class Attribute, class T>
-ParseResult<Attribute> as_attribute(ParseResult<T>&& r, decltype(Attribute::kind) kind) {
-  if (!r) return pass_on(r);
-  return Parsed<Attribute>{r->rest, Attribute{kind, std::move(r->value)}};
-}
-
-// A skipper's outcome as an attribute that is passed over.
-template <class Attribute>
-ParseResult<Attribute> as_ignored(SkipResult&& r) {
-  if (!r) return pass_on(r);
-  return Parsed<Attribute>{*r, Attribute{}};
-}
-
-// An alternative that begins with its key (after white space, which the caller has skipped),
-// run with the memo of the walk, if any.
-template <class Attribute>
-struct Keyed {
+// One pair key of a key/value block and the member of the block's part that its value fills.
+template <class Part>
+struct PairField {
   std::string_view key;
-  ParseResult<Attribute> (*parse)(std::string_view, WalkMemo*);
+  std::string_view Part::*member;
 };
 
-// The same alternative as the stanza's own body reads it: what it reads goes straight into the
-// record being built, and the outcome is only the rest of the text.
+// One attribute of a stanza: its key, its form, and the member of the record that it fills.
+// A stanza's attributes stand in one table of these, in the order in which its grammar tries
+// them; the stanza's reader is made from that table (`read_attributes_in_place`).
 //
-// Reading an attribute as a value and folding it afterwards writes the value into a result,
-// copies it out through every layer and reads it back at once, and each of those copies of a
-// value just written stalls. Storing in place gives the same record: an alternative stores only
-// when it succeeds, a success is the outcome of its line (no later alternative runs), and the
-// fold of that line's value would make the same assignment at the same point of the text. A
-// stanza that fails drops its record whole, whatever was stored before the failure.
-//
-// Most attributes are one line, a key and a raw value or a number; those are read here, inline,
-// with the outcomes of `parse_entry_value_line` and `parse_number_line`. Blocks have a reader of
-// their own.
+// Why reading from the table gives the outcome of the grammar written out piece by piece (each
+// attribute read as a value, the alternatives tried in turn, the values folded into the record
+// in text order, then the closing brace), errors with their kind and place included:
+// - An alternative whose key does not begin the line fails with an Error at the line, and an
+//   Error only hands the line on to the next alternative and then to the stanza's skippers,
+//   which never look at it. Trying only the alternatives whose key begins the line, still in
+//   table order, is the same; the first byte of the line chooses them (`KeyDispatch`).
+// - An alternative stores its value only when it succeeds, a success is the outcome of its line
+//   (no later alternative runs), and the fold of that line's value would make the same
+//   assignment at the same point of the text. A stanza that fails drops its record whole,
+//   whatever was stored before the failure; a nested record (a member, a profile) that fails
+//   is taken out again before its block's outcome is passed on.
+// - A one-line form that does not read (no blanks after the key, nothing after them, a number
+//   out of range) fails with an Error, as its piece would, so the line goes on to the next
+//   alternative exactly as before.
+// - A plain line that no key begins (`plain_line_rest`) and a one-line attribute that reads are
+//   taken by the loop itself, without building an outcome for them: for the first, every
+//   skipper but the line skipper needs a "{" on the line, and the line skipper takes it whole
+//   with the white space after it; the second settles, so nothing else would run.
+// The tests and the fuzz targets hold every stanza against that plain grammar
+// (fuzz/reference_grammar.hpp).
 template <class Record>
 struct KeyedField {
-  enum class Form : std::uint8_t { Line, Number, Block };
+  enum class Form : std::uint8_t {
+    Line,    // the key, blanks and the raw rest of the line
+    Number,  // the same, whose value reads as a 16-bit number (blanks after it dropped)
+    Block,   // anything longer: a list, a flag, a key/value block, a nested record
+  };
+  using Reader = SkipResult (*)(std::string_view, std::string_view, Record&, WalkMemo*);
 
   std::string_view key;
   Form form = Form::Block;
   void (*store_text)(Record&, std::string_view) = nullptr;
   void (*store_number)(Record&, std::uint16_t) = nullptr;
-  SkipResult (*read)(std::string_view, Record&, WalkMemo*) = nullptr;
+  Reader read = nullptr;
 
-  // The key, blanks and the raw rest of the line.
+  // A line whose raw value `store` keeps as it likes.
   static constexpr KeyedField line(std::string_view key, void (*store)(Record&, std::string_view)) {
     return {key, Form::Line, store, nullptr, nullptr};
   }
-  // The same, whose value reads as a 16-bit number; any other value leaves the line unread.
-  static constexpr KeyedField number(std::string_view key, void (*store)(Record&, std::uint16_t)) {
-    return {key, Form::Number, nullptr, store, nullptr};
+  // A line whose raw value fills `Member` (a path member: the value trimmed and split).
+  template <auto Member>
+  static constexpr KeyedField line(std::string_view key) {
+    return line(key, [](Record& record, std::string_view value) {
+      if constexpr (std::is_same_v<std::remove_cvref_t<decltype(record.*Member)>, LtmPathEntity>)
+        record.*Member = make_path_entity(value);
+      else
+        record.*Member = value;
+    });
   }
-  static constexpr KeyedField block(std::string_view key,
-                                    SkipResult (*read)(std::string_view, Record&, WalkMemo*)) {
+  // A line whose number fills `Member`; any other value leaves the line unread.
+  template <auto Member>
+  static constexpr KeyedField number(std::string_view key) {
+    return {key, Form::Number, nullptr,
+            [](Record& record, std::uint16_t value) { record.*Member = value; }, nullptr};
+  }
+  // The key alone (a prefix) and the white space after it: sets `Member`.
+  template <auto Member>
+  static constexpr KeyedField flag(std::string_view key) {
+    return block(key, [](std::string_view t, std::string_view k, Record& record, WalkMemo*) {
+      auto after = parse_literal(t, k);
+      if (after) record.*Member = true;
+      if (!after) return after;
+      return SkipResult(skip_white_space(*after));
+    });
+  }
+  // The key, a brace list, white space: the items replace `Member`.
+  template <auto Member>
+  static constexpr KeyedField list(std::string_view key) {
+    return block(key, [](std::string_view t, std::string_view k, Record& record, WalkMemo* memo) {
+      auto after_key = parse_literal(t, k);
+      if (!after_key) return after_key;
+      auto items = parse_list_block(*after_key, memo);
+      if (!items) return SkipResult(pass_on(items));
+      record.*Member = std::move(items->value);
+      return SkipResult(skip_white_space(items->rest));
+    });
+  }
+  // The key, "{", word blocks separated by white space, "}": they replace `Member`.
+  template <auto Member>
+  static constexpr KeyedField word_blocks(std::string_view key) {
+    return block(key, [](std::string_view t, std::string_view k, Record& record, WalkMemo* memo) {
+      auto after_key = parse_literal(t, k);
+      if (!after_key) return after_key;
+      auto after_brace = parse_literal(skip_white_space(*after_key), "{");
+      if (!after_brace) return after_brace;
+      auto entries = parse_spaced_list<WordBlock>(
+          skip_white_space(*after_brace), [memo](std::string_view w) { return parse_word_block(w, memo); });
+      if (!entries) return SkipResult(pass_on(entries));
+      auto after_close = parse_literal(skip_white_space(entries->rest), "}");
+      if (after_close) record.*Member = std::move(entries->value);
+      return after_close;
+    });
+  }
+  // The key's key/value block: the pairs that `Pairs` names fill a part that starts from its
+  // defaults (the last pair of a key wins, others are passed over), which replaces `Part`.
+  template <auto Part, const auto& Pairs>
+  static constexpr KeyedField pairs(std::string_view key) {
+    return block(key, [](std::string_view t, std::string_view k, Record& record, WalkMemo* memo) {
+      std::remove_cvref_t<decltype(record.*Part)> part{};
+      auto rest = read_key_value_block(t, k, memo, [&part](const KeyValuePair& pair) {
+        for (const auto& field : Pairs) {
+          if (pair.first == field.key) {
+            part.*(field.member) = pair.second;
+            return;
+          }
+        }
+      });
+      if (rest) record.*Part = part;
+      return rest;
+    });
+  }
+  // Any other form, read by `read` from the key on.
+  static constexpr KeyedField block(std::string_view key, Reader read) {
     return {key, Form::Block, nullptr, nullptr, read};
   }
 
@@ -101,52 +162,34 @@ struct KeyedField {
       store_text(record, line.value);
       return line.rest;
     }
-    const auto number = parse_u16_value(line.value);
+    const auto number = parse_number_value(line.value);
     if (!number) return std::nullopt;
     store_number(record, *number);
     return line.rest;
   }
 
-  // The outcome at `t`, which begins with the key (white space before it already skipped). A
-  // one-line form that does not read fails with an Error, which only hands the line on to the
-  // next alternative (`KeyDispatch::run` looks no further into it).
+  // The outcome at `t`, which begins with the key (white space before it already skipped).
   SkipResult parse(std::string_view t, Record& record, WalkMemo* memo) const {
-    if (form == Form::Block) return read(t, record, memo);
+    if (form == Form::Block) return read(t, key, record, memo);
     if (auto rest = read_line(t, record)) return *rest;
     return parse_error(t, ParseErrorKind::Tag);
   }
 };
 
-// Stores a value into the record's `Field`, for the one-line forms of `KeyedField`.
-template <auto Field>
-constexpr auto set = [](auto& record, auto value) { record.*Field = value; };
-
-// A piece's value stored into `field` when the piece succeeds; the outcome is the rest.
-template <class T, class Field>
-SkipResult store(ParseResult<T>&& r, Field& field) {
-  if (!r) return pass_on(r);
-  field = std::move(r->value);
-  return r->rest;
-}
-
-// A stanza's keyed alternatives (`Keyed` or `KeyedField` entries), tried in table order.
-//
-// An alternative whose key does not begin the line fails with an Error, and an Error only
-// hands the line to the next alternative and then to the stanza's skippers, which never look at
-// it. Running only the alternatives whose key begins the line, still in table order, is
-// therefore the same as trying them all; most lines begin with no key of the table at all, so
-// the first byte of the line chooses the candidates from a table made once at compile time.
-template <class Entry, std::size_t N>
-class KeyDispatch {
+// A stanza's table of attributes, tried in table order; the first byte of a line chooses the
+// candidates from a table made once at compile time.
+template <class Record, std::size_t N>
+class KeyedFields {
+  using Entry = KeyedField<Record>;
   static_assert(N <= 32, "the candidates of a byte are a 32-bit mask");
 
  public:
-  constexpr explicit KeyDispatch(const std::array<Entry, N>& table) : table_(table) {
+  constexpr explicit KeyedFields(const std::array<Entry, N>& table) : table_(table) {
     for (std::size_t i = 0; i < N; ++i)
       by_first_byte_[static_cast<unsigned char>(table[i].key[0])] |= std::uint32_t{1} << i;
   }
 
-  // The first alternative in table order whose key begins `t`, or nullptr when none does.
+  // The first attribute in table order whose key begins `t`, or nullptr when none does.
   const Entry* first_beginning(std::string_view t) const {
     for (auto left = candidates(t); left != 0; left &= left - 1) {
       const auto& alternative = table_[static_cast<std::size_t>(std::countr_zero(left))];
@@ -155,24 +198,34 @@ class KeyDispatch {
     return nullptr;
   }
 
-  // The outcome of the first alternative that begins `t` (white space already skipped) and
-  // settles; an Error at `t` when none does. `args` follow the text in each call. The outcome
-  // is returned as it is, not wrapped: results are copied on their way out, and each copy of a
-  // value just written stalls.
-  template <class... Args>
-  auto run(std::string_view t, Args&&... args) const
-      -> decltype(std::declval<const Entry&>().parse(t, args...)) {
+  // Whether a key of the table begins `t` as a whole word: followed by a blank, "{", a line
+  // end or the end of the text.
+  bool key_begins(std::string_view t) const {
+    for (auto left = candidates(t); left != 0; left &= left - 1) {
+      const auto key = table_[static_cast<std::size_t>(std::countr_zero(left))].key;
+      if (!has_prefix(t, key)) continue;
+      if (t.size() == key.size()) return true;
+      const char next = t[key.size()];
+      if (next == ' ' || next == '\t' || next == '{' || next == '\r' || next == '\n') return true;
+    }
+    return false;
+  }
+
+  // The outcome of the first attribute that begins `t` (white space already skipped) and
+  // settles; an Error at `t` when none does. The outcome is returned as it is, not wrapped:
+  // results are copied on their way out, and each copy of a value just written stalls.
+  SkipResult run(std::string_view t, Record& record, WalkMemo* memo) const {
     for (auto left = candidates(t); left != 0; left &= left - 1) {
       const auto& alternative = table_[static_cast<std::size_t>(std::countr_zero(left))];
       if (!has_prefix(t, alternative.key)) continue;
-      auto r = alternative.parse(t, args...);
+      auto r = alternative.parse(t, record, memo);
       if (r || !r.error().is_error()) return r;
     }
     return parse_error(t, ParseErrorKind::Tag);
   }
 
  private:
-  // The alternatives whose key begins with the first byte of `t`, as bits in table order.
+  // The attributes whose key begins with the first byte of `t`, as bits in table order.
   std::uint32_t candidates(std::string_view t) const {
     return t.empty() ? 0 : by_first_byte_[static_cast<unsigned char>(t[0])];
   }
@@ -183,10 +236,7 @@ class KeyDispatch {
 
 // The rest after a plain line at `t` (white space before it skipped) that no key of the stanza
 // begins: one or more characters other than "{", "}", a double quote, CR and LF, whose first
-// word is followed by blanks and more of the line; nullopt for any other line. Every skipper of
-// an attribute but the line skipper needs a "{" on the line or right after its first word, and
-// the line skipper takes such a line whole (a quoted stretch needs its double quote) with the
-// white space after it, so for such a line the skippers' outcome is this one.
+// word is followed by blanks and more of the line; nullopt for any other line.
 inline std::optional<std::string_view> plain_line_rest(std::string_view t) {
   static constexpr CharSet kWordEnd{" \t\r\n{}\""};
   static constexpr CharSet kLineStop{"\r\n{}\""};
@@ -203,17 +253,11 @@ inline std::optional<std::string_view> plain_line_rest(std::string_view t) {
 // The attributes of a stanza body read in place one after another, with the outcome of
 // `skip_many0` of `attribute` (or, when `one_or_more`, of the same repetition that needs a first
 // attribute, as `repeat1`); `attribute` reads one attribute (white space before it skipped): the
-// keyed alternatives of `fields`, then the stanza's skippers.
-//
-// Most lines of a body are one-line attributes and plain lines that nothing reads, and those
-// are taken here without `attribute`, with its outcome: a line whose first key in `fields` is a
-// one-line alternative that reads (a one-line alternative that reads settles, so no later
-// alternative would run), and a plain line that no key begins (`plain_line_rest`, for stanzas
-// whose skippers end with the line skipper). They go without building an outcome for each
-// line, whose copies of values just written stall.
+// table `fields`, then the stanza's skippers. Plain lines and one-line attributes are taken here
+// without `attribute` (KeyedField says why that is the same outcome).
 template <class Record, std::size_t N, class Attribute>
 SkipResult read_attributes_in_place(std::string_view text,
-                                    const KeyDispatch<KeyedField<Record>, N>& fields,
+                                    const KeyedFields<Record, N>& fields,
                                     Record& record, bool one_or_more, Attribute&& attribute) {
   for (bool first = true;; first = false) {
     const auto t = skip_white_space(text);
@@ -235,10 +279,5 @@ SkipResult read_attributes_in_place(std::string_view text,
     text = *r;
   }
 }
-
-template <class Attribute, std::size_t N>
-using KeyedAlternatives = KeyDispatch<Keyed<Attribute>, N>;
-template <class Record, std::size_t N>
-using KeyedFields = KeyDispatch<KeyedField<Record>, N>;
 
 }  // namespace tolvek

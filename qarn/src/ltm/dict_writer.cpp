@@ -1,4 +1,4 @@
-#include "dict_writer.hpp"
+#include "ltm/dict_writer.hpp"
 
 #include <cstddef>
 #include <cstdint>

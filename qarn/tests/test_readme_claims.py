@@ -1,0 +1,391 @@
+# The README's claims that its sessions do not show, held against the module: the table of
+# required and always-written keys is read from the README itself, so that the two cannot drift
+# apart; the rest are tables of the cases that the README names.
+import json
+import re
+from pathlib import Path
+
+import pytest
+import yaml
+
+import qarn
+from format_support import failure
+
+README = (Path(__file__).resolve().parents[2] / "README.md").read_text(encoding="utf-8")
+
+
+def readme_key_table():
+    """{record: (required keys, always-written keys)} from the README's table of keys."""
+    rows = {}
+    for line in README.splitlines():
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) != 4 or not cells[0].startswith("`"):
+            continue
+        record = re.match(r"`(\w+)`", cells[0]).group(1)
+        keys = lambda cell: re.findall(r"`([\w-]+)`", cell)
+        required = [] if cells[1] == "none" else keys(cells[1])
+        always = keys(cells[2])
+        if cells[1] == "all five lists":
+            required = always = ["partitions", "virtual_servers", "pools", "snat_pools", "data_groups"]
+        if cells[2].startswith("those four"):
+            always = required + always
+        rows[record] = (required, always)
+    return rows
+
+
+KEY_TABLE = readme_key_table()
+
+# A value of the right kind for each required key.
+LIST_KEYS = {"partitions", "virtual_servers", "pools", "snat_pools", "data_groups", "members"}
+
+
+def value_for(key):
+    return [] if key in LIST_KEYS else "x"
+
+
+def toml_of(document):
+    return "".join(f"{key} = {json.dumps(value)}\n" for key, value in document.items())
+
+
+READERS = {
+    "json": lambda cls, doc: cls.from_json(json.dumps(doc)),
+    "yaml": lambda cls, doc: cls.from_yaml(yaml.safe_dump(doc)),
+    "toml": lambda cls, doc: cls.from_toml(toml_of(doc)),
+}
+
+
+def test_the_key_table_names_every_record():
+    assert set(KEY_TABLE) == {"LTM", "partition", "Virtual", "Profile", "Persistence", "Snat",
+                              "Pool", "PoolMember", "MemberFqdn", "SnatPool", "DataGroup"}
+
+
+@pytest.mark.parametrize("form", READERS)
+@pytest.mark.parametrize("record", sorted(set(KEY_TABLE) - {"Persistence"}))
+def test_required_keys_and_what_is_always_written(classes, record, form):
+    cls, read = classes[record], READERS[form]
+    required, always = KEY_TABLE[record]
+    minimal = {key: value_for(key) for key in required}
+    written = read(cls, minimal)
+    assert list(written.to_dict()) == always
+    assert list(json.loads(written.to_json())) == always
+    for key in required:
+        missing = {k: v for k, v in minimal.items() if k != key}
+        assert f"missing field `{key}`" in failure(lambda d: read(cls, d), missing)
+
+
+def test_persistence_requires_its_name_and_always_writes_it():
+    required, always = KEY_TABLE["Persistence"]
+    base = {"name": "v", "destination": "d", "ip-protocol": "", "mask": ""}
+    vs = qarn.Virtual.from_json(json.dumps({**base, "persist": {"name": "c"}}))
+    assert list(vs.to_dict()["persist"]) == always == required == ["name"]
+    assert "missing field `name`" in failure(qarn.Virtual.from_json,
+                                             json.dumps({**base, "persist": {"default": "x"}}))
+
+
+VS = {"name": "v", "destination": "d", "ip-protocol": "", "mask": ""}
+
+
+# (record, JSON object, key): the key holds a value that the README says is left out.
+LEFT_OUT = [
+    ("partition", {"name": "p", "description": " \t"}, "description"),
+    ("Virtual", {**VS, "description": " "}, "description"),
+    ("Virtual", {**VS, "partition": ""}, "partition"),
+    ("Virtual", {**VS, "pool": "\u00a0"}, "pool"),
+    ("Virtual", {**VS, "fw_enforced_policy": None}, "fw_enforced_policy"),
+    ("Virtual", {**VS, "rules": []}, "rules"),
+    ("Virtual", {**VS, "disabled": False}, "disabled"),
+    ("Virtual", {**VS, "source-address-translation": {"type": " ", "pool": ""}}, "source-address-translation"),
+    ("Snat", {"type": "t", "pool": " "}, "pool"),
+    ("Pool", {"name": "p", "members": []}, "members"),
+    ("Pool", {"name": "p", "min-active-members": 0}, "min-active-members"),
+    ("Pool", {"name": "p", "load-balancing-mode": " Round-Robin "}, "load-balancing-mode"),
+    ("Pool", {"name": "p", "partition": " COMMON"}, "partition"),
+    ("PoolMember", {"name": "m", "ratio": 1}, "ratio"),
+    ("PoolMember", {"name": "m", "monitor": " Default "}, "monitor"),
+    ("PoolMember", {"name": "m", "monitor": ""}, "monitor"),
+    ("PoolMember", {"name": "m", "fqdn": {"autopopulate": "DISABLED", "name": "kept nowhere"}}, "fqdn"),
+    ("PoolMember", {"name": "m", "fqdn": {"autopopulate": " ", "name": "n"}}, "fqdn"),
+    ("SnatPool", {"name": "s", "partition": ""}, "partition"),
+    ("DataGroup", {"type": "t", "description": ""}, "description"),
+]
+
+# The same records with a value that is written.
+WRITTEN = [
+    ("Pool", {"name": "p", "load-balancing-mode": ""}, "load-balancing-mode"),
+    ("Pool", {"name": "p", "partition": ""}, "partition"),
+    ("PoolMember", {"name": "m", "fqdn": {"autopopulate": "enabled", "name": "n"}}, "fqdn"),
+    ("SnatPool", {"name": "s", "partition": " "}, "partition"),
+    ("DataGroup", {"type": "t", "description": " "}, "description"),
+    ("Virtual", {**VS, "creation-time": ""}, "creation-time"),
+    ("Virtual", {**VS, "source-address-translation": {"type": "automap"}}, "source-address-translation"),
+]
+
+
+@pytest.mark.parametrize("record, document, key", LEFT_OUT + WRITTEN,
+                         ids=lambda v: v if isinstance(v, str) else "")
+def test_which_fields_are_left_out(classes, record, document, key):
+    obj = classes[record].from_json(json.dumps(document))
+    forms = [obj.to_dict(), json.loads(obj.to_json()), yaml.safe_load(obj.to_yaml())]
+    for form in forms:
+        assert (key in form) == ((record, document, key) in WRITTEN)
+
+
+def test_absent_keys_take_the_defaults_the_readme_names():
+    member = qarn.PoolMember.from_json('{"name": "m"}')
+    assert (member.ratio, member.monitor, member.fqdn.autopopulate, member.fqdn.name,
+            member.priority_group, member.destination) == (1, "default", "disabled", "none", 0, "")
+    pool = qarn.Pool.from_json('{"name": "p"}')
+    assert (pool.lb_mode, pool.to_dict().get("partition"), pool.min_active_members) == ("round-robin", None, 0)
+    vs = qarn.Virtual.from_json(json.dumps(VS))
+    assert (vs.persist, vs.creation_time, vs.rules, vs.disabled, vs.snat.type_) == (None, None, [], False, "")
+
+
+def attributes(obj):
+    return {name for name, d in vars(type(obj)).items() if type(d).__name__ == "getset_descriptor"}
+
+
+def test_path_fields_and_the_one_write_only_attribute(classes):
+    config = qarn.LTM((Path(__file__).resolve().parents[2] / "examples" / "example.conf").read_text())
+    vs, pool = config.virtual_servers[0], config.pools[0]
+    objects = {"LTM": config, "partition": config.partitions[0], "Virtual": vs, "Pool": pool,
+               "PoolMember": pool.members[0], "MemberFqdn": pool.members[0].fqdn,
+               "SnatPool": config.snat_pools[0], "DataGroup": config.data_groups[0],
+               "Profile": vs.profiles[0], "Snat": vs.snat, "Persistence": vs.persist}
+    assert vs.persist is not None and vs.profiles and vs.snat.pool and vs.rules
+    paths, write_only = set(), set()
+    for record, obj in objects.items():
+        for name in attributes(obj):
+            try:
+                value = getattr(obj, name)
+            except AttributeError:
+                write_only.add(f"{record}.{name}")
+                continue
+            if isinstance(value, qarn.LtmPath):
+                paths.add(f"{record}.{name}")
+            elif isinstance(value, list):
+                assert all(not isinstance(v, qarn.LtmPath) for v in value)
+    assert paths == {"Virtual.name", "Virtual.destination", "Virtual.pool", "Pool.name",
+                     "PoolMember.name", "SnatPool.name", "DataGroup.name"}
+    assert write_only == {"Pool.partition"}
+    # Assigned as the README says: a str to the virtual server's three, an LtmPath to the rest.
+    for field in ("name", "destination", "pool"):
+        setattr(vs, field, "/Common/x")
+        with pytest.raises(TypeError):
+            setattr(vs, field, qarn.LtmPath("/Common/x"))
+    for record in ("Pool", "PoolMember", "SnatPool", "DataGroup"):
+        objects[record].name = qarn.LtmPath("/Common/x")
+        with pytest.raises(TypeError, match="'str' object cannot be converted to 'LtmPath'"):
+            objects[record].name = "/Common/x"
+
+
+@pytest.mark.parametrize("text, port", [
+    ("/Common/a", None), ("/Common/a:99999", None), ("/Common/a:http", 80), ("/Common/a:0080", 80),
+    ("/Common/a:nosuch", 65535), ("/Common/0.0.0.0:any", 65535), ("/Common/2001:db8::1.80", 65535),
+])
+def test_ltm_path_port(text, port):
+    assert qarn.LtmPath(text).port() == port
+
+
+def test_ltm_path_compares_by_text_only():
+    a = qarn.LtmPath("/Common/a")
+    assert a == qarn.LtmPath("\t/Common/a \n") and not a != qarn.LtmPath("/Common/a")
+    assert a != "/Common/a" and a != qarn.LtmPath("/Common/a:80")
+    for compare in (lambda: a < a, lambda: a <= a, lambda: a > a, lambda: a >= a, lambda: hash(a),
+                    lambda: {a}):
+        with pytest.raises(TypeError):
+            compare()
+
+
+def counts(text):
+    config = qarn.LTM(text)
+    return [len(getattr(config, name)) for name in
+            ("partitions", "virtual_servers", "pools", "snat_pools", "data_groups")]
+
+
+MEMBER = "        /Common/b:80 {\n            address 10.0.0.2\n        }\n"
+ONE_LINE_MEMBER = "        /Common/a:80 { address 10.0.0.1 }\n"
+QUOTED_MEMBER = '        "/Common/a b:80" {\n            address 10.0.0.1\n        }\n'
+NEXT = "ltm pool /Common/next {\n}\n"
+
+
+def pool(*lines, name="/Common/p"):
+    return f"ltm pool {name} {{\n" + "".join(lines) + "}\n"
+
+
+def members(*entries):
+    return "    members {\n" + "".join(entries) + "    }\n"
+
+
+# (configuration, [(pool name, member count)]): what LTM(text) keeps of the pools.
+POOLS_KEPT = [
+    (pool("    monitor m\n", name='"/Common/my pool"') + NEXT, [("/Common/next", 0)]),
+    (pool(members(MEMBER)) + NEXT + "ltm pool /Common/cut {\n    monitor m\n", [("/Common/p", 1), ("/Common/next", 0)]),
+    (pool(members(MEMBER, ONE_LINE_MEMBER)) + NEXT, [("/Common/next", 0)]),
+    (pool(members(MEMBER, ONE_LINE_MEMBER), "    monitor m\n") + NEXT, [("/Common/p", 0), ("/Common/next", 0)]),
+    (pool(members(MEMBER, ONE_LINE_MEMBER), "    metadata {\n        k {\n            value v\n        }\n    }\n") + NEXT,
+     [("/Common/next", 0)]),
+    (pool(members(MEMBER, QUOTED_MEMBER)) + NEXT, [("/Common/p", 0), ("/Common/next", 0)]),
+    ("ltm pool /Common/p {\n    monitor http }\n" + NEXT, [("/Common/next", 0)]),
+]
+
+
+@pytest.mark.parametrize("text, kept", POOLS_KEPT)
+def test_pools_lost_without_a_report(text, kept):
+    assert [(p.name.val(), len(p.members)) for p in qarn.LTM(text).pools] == kept
+
+
+def test_stanzas_skipped_without_a_report():
+    assert counts('auth partition "Team X" {\n    default-route-domain 3\n}\n') == [1, 0, 0, 0, 0]
+    assert counts('ltm virtual "/Common/my vs" {\n    destination /Common/10.0.0.1:80\n}\n') == [1, 0, 0, 0, 0]
+    assert counts("ltm pool /Common/p { monitor http }\n" + NEXT) == [1, 0, 1, 0, 0]
+    for line in ('    description ""\n', "    records {\n        a {\n            data x\n            data y\n"
+                 "        }\n    }\n", "    records {\n        a {\n            data x\n        } z\n    }\n"):
+        group = "ltm data-group internal /Common/d {\n" + line + "    type string\n}\n"
+        assert counts(group + NEXT) == [1, 0, 1, 0, 0]
+    for value in ("70000", "3 x", "-1"):
+        assert counts(f"auth partition X {{\n    default-route-domain {value}\n}}\n" + NEXT) == [1, 0, 1, 0, 0]
+    vs = "ltm virtual /Common/v {\n    destination /Common/10.0.0.1:80\n    vlans { /Common/vlan_a}\n}\n"
+    assert counts(vs + NEXT) == [1, 0, 1, 0, 0]
+
+
+def test_a_quoted_profile_name_with_a_blank_empties_the_profiles():
+    vs = qarn.LTM("ltm virtual /Common/v {\n    destination /Common/10.0.0.1:80\n    profiles {\n"
+                  "        /Common/tcp { }\n        \"/Common/my prof\" {\n            context all\n"
+                  "        }\n    }\n    pool /Common/p\n}\n").virtual_servers[0]
+    assert (vs.profiles, vs.pool.val()) == ([], "/Common/p")
+
+
+@pytest.mark.parametrize("line, ratio", [("ratio 70000", 1), ("ratio 3 x", 1), ("ratio -1", 1), ("ratio 7", 7)])
+def test_a_number_line_out_of_its_rule_is_skipped(line, ratio):
+    text = pool(members(f"        /Common/a:80 {{\n            ratio 2\n            {line}\n        }}\n"))
+    assert qarn.Pool(text).members[0].ratio == (2 if ratio == 1 else ratio)
+
+
+def test_quotes_kept_and_lost():
+    group = qarn.LTM('ltm data-group internal /Common/d {\n    description "two words"\n    records {\n'
+                     '        "a b" {\n            data "say \\"hi\\""\n        }\n    }\n    type "string"\n}\n'
+                     ).data_groups[0]
+    assert group.to_dict() == {"name": "/Common/d", "records": {"a b": 'say \\"hi\\"'},
+                               "description": "two words", "type": "string"}
+    vs = qarn.Virtual('ltm virtual /Common/v {\n    description "public web site"\n'
+                      '    destination /Common/10.0.0.1:80\n    rules {\n        "/Common/a b"\n    }\n}\n')
+    assert (vs.description, vs.rules) == ('"public web site"', ["/Common/a b"])
+    assert qarn.partition('auth partition P {\n    description "a b"\n}\n').description == '"a b"'
+
+
+def test_byte_order_mark_dropped_once_at_the_start():
+    assert counts("\ufeff" + NEXT) == [1, 0, 1, 0, 0]
+    assert counts("\ufeff\ufeff" + NEXT) == [1, 0, 0, 0, 0]
+
+
+def test_ipv6_member():
+    member = qarn.Pool(pool(members("        /Common/2001:db8::10.80 {\n            address 2001:db8::10\n"
+                                    "        }\n"))).members[0]
+    assert (member.get_dest_ip(), member.destination, member.name.val()) == (
+        "", "2001:db8::10", "/Common/2001:db8::10.80")
+    path = qarn.LtmPath("/Common/2001:db8::1.80")
+    assert (path.name(), path.address(), path.full_path()) == ("2001", None, "/Common/2001:db8::1.80")
+
+
+def test_which_records_have_a_csv_form(classes):
+    group = classes["DataGroup"]("/Common/d", "string")
+    base = json.dumps(VS)[:-1]
+    refused = [qarn.LTM.new_default(), qarn.SnatPool.new_default(), group,
+               qarn.Pool.from_json('{"name": "p", "members": [{"name": "m"}]}'),
+               qarn.PoolMember.from_json('{"name": "m", "fqdn": {"autopopulate": "enabled"}}'),
+               qarn.Virtual.from_json(base + ', "vlans": ["a"]}'),
+               qarn.Virtual.from_json(base + ', "source-address-translation": {"type": "automap"}}'),
+               qarn.Virtual.from_json(base + ', "persist": {"name": "c", "default": "yes"}}')]
+    for record in refused:
+        with pytest.raises(ValueError, match="Failed to convert to CSV"):
+            record.try_to_csv()
+    vs = qarn.Virtual.from_json(base + ', "persist": {"name": "c"}}')
+    assert vs.try_to_csv().splitlines() == [
+        "name,destination,ip-protocol,persist,mask,translate_address,translate_port,source", "v,d,,c,,,,"]
+    assert qarn.Pool.from_json('{"name": "p"}').try_to_csv() == "name\np\n"
+
+
+def test_policies_are_tuples_in_the_dict_form_and_lists_in_json():
+    vs = qarn.Virtual.new_default()
+    vs.policies = [("/Common/p", ["a"])]
+    assert vs.to_dict()["policies"] == [("/Common/p", ["a"])]
+    assert json.loads(vs.to_json())["policies"] == [["/Common/p", ["a"]]]
+    assert json.loads(vs.to_json()) != vs.to_dict()
+    with pytest.raises(TypeError):
+        vs.policies = [["/Common/p", ["a"]]]
+
+
+def test_parse_error_quotes_the_rest_of_the_text():
+    rest = "\x1f" * 1000
+    message = failure(qarn.Pool, "ltm pool /Common/p {\n    members {\n" + rest)
+    assert message == 'Parsing Error: Error { input: "{\\n' + "\\u{1f}" * 1000 + '", code: Tag }'
+    assert len(message) > 6 * len(rest)
+    assert failure(qarn.SnatPool, "ltm snatpool /Common/s {\n") == "Parsing requires 1 bytes/chars"
+
+
+V = "name: v\ndestination: d\nip-protocol: tcp\nmask: m\n"
+
+
+# (YAML line, field, value read, or the text the failure holds).
+YAML_VALUES = [
+    ("name: ~", "name", "~"), ("name: 80", "name", "80"), ("name: !!int 5", "name", "5"),
+    ("name: ''", "name", ""), ("name: !!null ~", "name", "~"),
+    ("min-active-members: !!str 3", "min_active_members", 3),
+    ("min-active-members: !!float 3", "min_active_members", 3),
+    ("min-active-members: '3'", "min_active_members", 'invalid type: string "3", expected u16'),
+    ("min-active-members: ~", "min_active_members", "invalid type: unit value, expected u16"),
+    ("disabled: True", "disabled", True), ("disabled: FALSE", "disabled", False),
+    ("disabled: !!str true", "disabled", True),
+    ("disabled: yes", "disabled", 'invalid type: string "yes", expected a boolean'),
+    ("disabled: on", "disabled", 'invalid type: string "on", expected a boolean'),
+    ("disabled: 'true'", "disabled", 'invalid type: string "true", expected a boolean'),
+    ("fw_enforced_policy: ~", "fw_enforced_policy", None),
+    ("fw_enforced_policy: Null", "fw_enforced_policy", None),
+    ("fw_enforced_policy:", "fw_enforced_policy", None),
+    ("fw_enforced_policy: !!null NULL", "fw_enforced_policy", None),
+    ("fw_enforced_policy: 'null'", "fw_enforced_policy", "null"),
+    ("fw_enforced_policy: !!str ~", "fw_enforced_policy", "~"),
+    ("persist: null", "persist", None),
+    ("vlans:", "vlans", []),
+    ("vlans: ~", "vlans", "invalid type: unit value, expected a sequence"),
+]
+
+
+@pytest.mark.parametrize("line, field, expected", YAML_VALUES)
+def test_how_yaml_values_read(line, field, expected):
+    if line.startswith("min-active-members"):
+        cls, text = qarn.Pool, "name: p\n" + line + "\n"
+    elif line.startswith("name"):
+        cls, text = qarn.Pool, line + "\n"
+    else:
+        cls, text = qarn.Virtual, V + line + "\n"
+    if isinstance(expected, str) and expected.startswith("invalid"):
+        assert expected in failure(cls.from_yaml, text)
+        return
+    value = getattr(cls.from_yaml(text), field)
+    assert (value.val() if isinstance(value, qarn.LtmPath) else value) == expected
+
+
+def test_reader_messages_place_the_failure():
+    assert failure(qarn.Pool.from_yaml, "members: []\n") == "missing field `name`"
+    assert failure(qarn.Pool.from_yaml, "---\nmembers: []\n") == "missing field `name` at line 2 column 1"
+    assert failure(qarn.Pool.from_yaml, "name: p\nmembers:\n- ratio: 2\n") == (
+        "members[0]: missing field `name` at line 3 column 3")
+    assert failure(qarn.LTM.from_json, "{}") == "missing field `partitions` at line 1 column 2"
+    assert failure(qarn.Pool.from_toml, 'name = "p"\n[[members]]\nratio = 2\n') == (
+        "TOML parse error at line 2, column 1\n  |\n2 | [[members]]\n  | ^^^^^^^^^^^\n"
+        "missing field `name`\n")
+
+
+# Lines of an unknown block between `metadata {` and its `}`: the virtual server's pool, read
+# after the block, shows whether the block ended where it should.
+@pytest.mark.parametrize("lines", [
+    ['        k {', '            value "a { b"', '        }'],
+    ['        note {"a}b"}'],
+    ['        k {', '            value a"x', '        }', '        other y"z'],
+    ['        k {', '            value "a', '        }'],
+])
+def test_quotes_in_skipped_text(lines):
+    text = ("ltm virtual /Common/v {\n    destination /Common/10.0.0.1:80\n    metadata {\n"
+            + "".join(line + "\n" for line in lines) + "    }\n    pool /Common/p\n}\n")
+    assert [vs.pool.val() for vs in qarn.LTM(text).virtual_servers] == ["/Common/p"]
