@@ -161,30 +161,22 @@ std::uint64_t stanza_line_places(const char* at) {
   return places;
 }
 
-// Moves each record to the end of its list, in the room that the text's stanza lines call for.
+// Moves each record to the end of its list.
 class ListSink final : public LtmSink {
  public:
-  ListSink(LtmEntity& ltm, std::string_view text) : ltm_(ltm), room_(text) {}
-  void take(PartitionEntity&& partition) override {
-    room_.ready(ltm_.partitions, &StanzaCounts::partitions).push_back(std::move(partition));
-  }
+  explicit ListSink(LtmEntity& ltm) : ltm_(ltm) {}
+  void take(PartitionEntity&& partition) override { ltm_.partitions.push_back(std::move(partition)); }
   void take(VirtualEntity&& virtual_server) override {
-    room_.ready(ltm_.virtual_servers, &StanzaCounts::virtual_servers)
-        .push_back(std::move(virtual_server));
+    ltm_.virtual_servers.push_back(std::move(virtual_server));
   }
-  void take(PoolEntity&& pool) override {
-    room_.ready(ltm_.pools, &StanzaCounts::pools).push_back(std::move(pool));
-  }
-  void take(SnatPoolEntity&& snat_pool) override {
-    room_.ready(ltm_.snat_pools, &StanzaCounts::snat_pools).push_back(std::move(snat_pool));
-  }
+  void take(PoolEntity&& pool) override { ltm_.pools.push_back(std::move(pool)); }
+  void take(SnatPoolEntity&& snat_pool) override { ltm_.snat_pools.push_back(std::move(snat_pool)); }
   void take(DataGroupEntity&& data_group) override {
-    room_.ready(ltm_.data_groups, &StanzaCounts::data_groups).push_back(std::move(data_group));
+    ltm_.data_groups.push_back(std::move(data_group));
   }
 
  private:
   LtmEntity& ltm_;
-  ListRoom room_;
 };
 
 // Passes every record on, noting whether a partition is named exactly "Common".
@@ -226,7 +218,7 @@ StanzaCounts count_stanza_lines(std::string_view text) {
 ParseResult<StanzaItem> parse_stanza(std::string_view text) {
   WalkMemo memo(text);
   LtmEntity one;
-  ListSink sink(one, {});
+  ListSink sink(one);
   auto rest = walk_step(text, sink, &memo);
   if (!rest) return pass_on(rest);
   StanzaItem item;
@@ -257,7 +249,7 @@ SkipResult walk_ltm_config(std::string_view text, LtmSink& sink) {
 
 ParseResult<LtmEntity> parse_ltm_config(std::string_view text) {
   LtmEntity ltm;
-  ListSink sink(ltm, text);
+  ListSink sink(ltm);
   auto rest = walk_ltm_config(text, sink);
   if (!rest) return pass_on(rest);
   return Parsed<LtmEntity>{*rest, std::move(ltm)};

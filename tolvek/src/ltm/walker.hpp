@@ -59,11 +59,12 @@ ParseResult<LtmEntity> parse_ltm_config(std::string_view text);
 
 // The lines of a text that begin with a stanza keyword (walker.cpp's table) and a blank, for
 // each kind: as many as a walk reads of the stanzas that begin a line, as every stanza of a
-// configuration does, or more where a line opens no stanza. A walk's lists take their room from
-// these counts once instead of at each growth: a list grown by doubling holds its old and its
-// new array at once at every growth, so a list that is most of a configuration would peak at up
-// to twice what it keeps. Counting costs a small part of a walk: one pass over the text, which
-// tests sixteen bytes at a time where the machine can. The default partition is not counted.
+// configuration does, or more where a line opens no stanza. A sink that keeps its records in
+// lists (LTM(text)'s) takes their room from these counts once instead of at each growth: a list
+// grown by doubling holds its old and its new array at once at every growth, so a list that is
+// most of a configuration would peak at up to twice what it keeps. Counting costs a small part of
+// a walk: one pass over the text, which tests sixteen bytes at a time where the machine can. The
+// default partition is not counted.
 struct StanzaCounts {
   std::size_t partitions = 0;
   std::size_t virtual_servers = 0;
