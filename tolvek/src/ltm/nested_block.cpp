@@ -204,11 +204,4 @@ SkipResult skip_unread_line(std::string_view text, WalkMemo* memo) {
   return skipped;
 }
 
-bool begins_with_key(std::string_view text, std::string_view key) {
-  if (!text.starts_with(key)) return false;
-  if (text.size() == key.size()) return true;
-  const char next = text[key.size()];
-  return next == ' ' || next == '\t' || next == '{' || next == '\r' || next == '\n';
-}
-
 }  // namespace tolvek

@@ -64,8 +64,4 @@ SkipResult skip_unknown_line(std::string_view text, WalkMemo* memo = nullptr);
 // be taken (the stanza's closing "}").
 SkipResult skip_unread_line(std::string_view text, WalkMemo* memo = nullptr);
 
-// Whether `text` begins with `key` followed by a blank, "{", a line end or the end of the text:
-// a line that a stanza's rule for that key must read.
-bool begins_with_key(std::string_view text, std::string_view key);
-
 }  // namespace tolvek
