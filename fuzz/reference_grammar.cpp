@@ -89,7 +89,7 @@ ParseResult<Attribute> first_of(
 // a flat word block, else a line.
 SkipResult skip_pool_unknown(std::string_view text) {
   if (may_open_skipped_block(text)) {
-    if (auto r = skip_nested_block(text); final_outcome(r)) return r;
+    if (auto r = skip_block(text, /*need_inner=*/true); final_outcome(r)) return r;
     if (auto r = skip_flat_block(text); final_outcome(r)) return r;
   }
   return skip_unknown_line(text);
@@ -98,7 +98,7 @@ SkipResult skip_pool_unknown(std::string_view text) {
 // The same for a virtual server, with a bare brace list before the line.
 SkipResult skip_virtual_unknown(std::string_view text) {
   if (may_open_skipped_block(text)) {
-    if (auto r = skip_nested_block(text); final_outcome(r)) return r;
+    if (auto r = skip_block(text, /*need_inner=*/true); final_outcome(r)) return r;
     if (auto r = skip_flat_block(text); final_outcome(r)) return r;
   }
   if (auto r = skip_list_block(text); final_outcome(r)) return r;

@@ -242,9 +242,6 @@ ParseResult<KeyValuePair> parse_key_value_pair(std::string_view text) {
   return Parsed<KeyValuePair>{value->rest, {key->value, value->value}};
 }
 
-ParseResult<WordBlock> parse_word_block(std::string_view text, WalkMemo* memo) {
-  return parse_word_block_body(skip_white_space(text), memo);
-}
 
 SkipResult skip_word_block(std::string_view text, WalkMemo* memo) {
   auto word = take_till1(skip_white_space(text), kWhiteSpace);
@@ -252,8 +249,8 @@ SkipResult skip_word_block(std::string_view text, WalkMemo* memo) {
   return skip_brace_word_list(word->rest, memo);
 }
 
-ParseResult<WordBlock> parse_word_block_body(std::string_view text, WalkMemo* memo) {
-  auto word = take_till1(text, kWhiteSpace);
+ParseResult<WordBlock> parse_word_block(std::string_view text, WalkMemo* memo) {
+  auto word = take_till1(skip_white_space(text), kWhiteSpace);
   if (!word) return pass_on(word);
   auto items = parse_brace_word_list(word->rest, memo);
   if (!items) return pass_on(items);

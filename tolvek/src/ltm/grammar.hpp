@@ -436,12 +436,11 @@ SkipResult read_key_value_block(std::string_view text, std::string_view key, Wal
 }
 // A key of characters other than space, TAB, CR, LF and "}"; blanks; a value of the same.
 ParseResult<KeyValuePair> parse_key_value_pair(std::string_view text);
-// White space, then `parse_word_block_body`.
+// White space, a word of characters other than white space (braces included), then
+// `parse_brace_word_list`.
 ParseResult<WordBlock> parse_word_block(std::string_view text, WalkMemo* memo = nullptr);
 // The same, for a caller that drops the word and the items: the rest after the block.
 SkipResult skip_word_block(std::string_view text, WalkMemo* memo = nullptr);
-// A word of characters other than white space (braces included), then `parse_brace_word_list`.
-ParseResult<WordBlock> parse_word_block_body(std::string_view text, WalkMemo* memo = nullptr);
 // White space, "{", white space, the words, white space, "}"; nothing after the "}".
 ParseResult<std::vector<std::string_view>> parse_brace_word_list(std::string_view text,
                                                                  WalkMemo* memo = nullptr);

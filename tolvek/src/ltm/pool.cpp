@@ -14,7 +14,7 @@ namespace {
 // a flat word block, else a line.
 SkipResult skip_unknown_attribute(std::string_view text, WalkMemo* memo) {
   if (may_open_skipped_block(text)) {
-    if (auto r = skip_nested_block(text, memo); settled(r)) return r;
+    if (auto r = skip_block(text, /*need_inner=*/true, memo); settled(r)) return r;
     if (auto r = skip_flat_block(text, memo); settled(r)) return r;
   }
   return skip_unknown_line(text, memo);
