@@ -78,7 +78,7 @@ SkipResult read_members_block(std::string_view text, std::string_view key, Pool&
   auto opener = parse_block_opener(text, key);
   if (!opener) return opener;
   std::vector<Member> own;
-  std::vector<Member>& members = memo != nullptr ? memo->members : own;
+  std::vector<Member>& members = memo != nullptr ? memo->room.members : own;
   members.clear();
   auto rest = skip_many0(*opener, [&members, memo](std::string_view t) {
     return read_member_into(t, members, memo);
