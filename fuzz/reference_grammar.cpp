@@ -7,6 +7,49 @@
 #include "ltm/nested_block.hpp"
 
 namespace tolvek::reference {
+
+ParseResult<std::uint16_t> parse_number_line(std::string_view text, std::string_view key) {
+  const auto start = skip_white_space(text);
+  auto line = parse_key_value_line(start, key);
+  if (!line) return pass_on(line);
+  const auto number = parse_number_value(line->value);
+  if (!number) return parse_error(start, ParseErrorKind::MapRes);
+  return Parsed<std::uint16_t>{line->rest, *number};
+}
+
+ParseResult<std::vector<KeyValuePair>> parse_key_value_block(std::string_view text,
+                                                             std::string_view key) {
+  auto after_key = parse_literal(text, key);
+  if (!after_key) return pass_on(after_key);
+  auto after_brace = parse_literal(skip_white_space(*after_key), "{");
+  if (!after_brace) return pass_on(after_brace);
+  auto pairs = parse_spaced_list<KeyValuePair>(skip_white_space(*after_brace), parse_key_value_pair);
+  if (!pairs) return pass_on(pairs);
+  auto after_close = parse_literal(skip_white_space(pairs->rest), "}");
+  if (!after_close) return pass_on(after_close);
+  return Parsed<std::vector<KeyValuePair>>{*after_close, std::move(pairs->value)};
+}
+
+SkipResult skip_attribute_line(std::string_view text) {
+  constexpr CharSet kAttributeLineStop{"{}\r\n"};
+  auto line = take_till1(skip_white_space(text), kAttributeLineStop);
+  if (!line) return pass_on(line);
+  return skip_white_space(line->rest);
+}
+
+SkipResult skip_config_line(std::string_view text) {
+  const auto start = skip_white_space(text);
+  const auto line = take_line(start);
+  if (line.value.empty()) return parse_error(start, ParseErrorKind::IsNot);
+  return line.rest;
+}
+
+bool begins_with_key(std::string_view text, std::string_view key) {
+  if (!text.starts_with(key)) return false;
+  if (text.size() == key.size()) return true;
+  const char next = text[key.size()];
+  return next == ' ' || next == '\t' || next == '{' || next == '\r' || next == '\n';
+}
 namespace {
 
 // Only an error lets the next alternative run; a success or any other outcome is final.
@@ -46,7 +89,7 @@ ParseResult<Attribute> first_of(
 // a flat word block, else a line.
 SkipResult skip_pool_unknown(std::string_view text) {
   if (may_open_skipped_block(text)) {
-    if (auto r = skip_nested_block(text); final_outcome(r)) return r;
+    if (auto r = skip_block(text, /*need_inner=*/true); final_outcome(r)) return r;
     if (auto r = skip_flat_block(text); final_outcome(r)) return r;
   }
   return skip_unknown_line(text);
@@ -55,7 +98,7 @@ SkipResult skip_pool_unknown(std::string_view text) {
 // The same for a virtual server, with a bare brace list before the line.
 SkipResult skip_virtual_unknown(std::string_view text) {
   if (may_open_skipped_block(text)) {
-    if (auto r = skip_nested_block(text); final_outcome(r)) return r;
+    if (auto r = skip_block(text, /*need_inner=*/true); final_outcome(r)) return r;
     if (auto r = skip_flat_block(text); final_outcome(r)) return r;
   }
   if (auto r = skip_list_block(text); final_outcome(r)) return r;

@@ -22,6 +22,23 @@
 
 namespace tolvek::reference {
 
+// White space and a key/value line whose value reads as a 16-bit number: an optional "+" and
+// ASCII digits, then nothing but blanks. Any other value fails with "MapRes" at the key, an
+// error, so the line is left to the next alternative.
+ParseResult<std::uint16_t> parse_number_line(std::string_view text, std::string_view key);
+// The key (white space before it is the caller's), white space, "{", white space, the pairs,
+// white space, "}"; nothing after the "}".
+ParseResult<std::vector<KeyValuePair>> parse_key_value_block(std::string_view text,
+                                                             std::string_view key);
+// White space; one or more characters other than "{", "}", CR and LF; white space.
+SkipResult skip_attribute_line(std::string_view text);
+// The walk's last skipping rule: white space, then the rest of the line (at least one
+// character, "IsNot" otherwise); the line end stays in the text.
+SkipResult skip_config_line(std::string_view text);
+// Whether `text` begins with `key` followed by a blank, "{", a line end or the end of the text:
+// a line that a stanza's rule for that key must read.
+bool begins_with_key(std::string_view text, std::string_view key);
+
 // One attribute of a stanza as its grammar reads it, before it is folded into the record: what
 // kind of attribute it is, and its value (nothing for an attribute that is passed over).
 template <class Kind, class... Values>

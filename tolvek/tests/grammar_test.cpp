@@ -5,6 +5,7 @@
 #include <string>
 
 #include "grammar_test_support.hpp"
+#include "reference_grammar.hpp"
 
 namespace tolvek {
 namespace {
@@ -205,9 +206,17 @@ TEST(KeyValueBlock, PairsInTextOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    const auto r = parse_key_value_block(c.text, "fqdn");
+    const auto r = reference::parse_key_value_block(c.text, "fqdn");
     EXPECT_EQ(describe_rest(r), c.expected);
     EXPECT_EQ(show(r), c.value);
+    // The library's reader hands over the same pairs where the block reads.
+    std::vector<KeyValuePair> taken;
+    const auto read = read_key_value_block(c.text, "fqdn", nullptr,
+                                           [&](const KeyValuePair& pair) { taken.push_back(pair); });
+    EXPECT_EQ(describe_rest(read), c.expected);
+    if (read) {
+      EXPECT_EQ(show(Parsed<std::vector<KeyValuePair>>{*read, taken}), c.value);
+    }
   }
 }
 
@@ -235,10 +244,10 @@ TEST(WordBlock, WordAndItemsThatRunOverSpaces) {
 }
 
 TEST(SkipAttributeLine, StopsAtBracesAndLineEnds) {
-  EXPECT_EQ(describe_rest(skip_attribute_line("  foo bar {")), "ok|{");
-  EXPECT_EQ(describe_rest(skip_attribute_line("\n  foo bar\n  next")), "ok|next");
-  EXPECT_EQ(describe_rest(skip_attribute_line("  }")), "error|IsNot|}");
-  EXPECT_EQ(describe_rest(skip_attribute_line("   ")), "error|IsNot|");
+  EXPECT_EQ(describe_rest(reference::skip_attribute_line("  foo bar {")), "ok|{");
+  EXPECT_EQ(describe_rest(reference::skip_attribute_line("\n  foo bar\n  next")), "ok|next");
+  EXPECT_EQ(describe_rest(reference::skip_attribute_line("  }")), "error|IsNot|}");
+  EXPECT_EQ(describe_rest(reference::skip_attribute_line("   ")), "error|IsNot|");
 }
 
 TEST(Repetition, NoProgressIsAnError) {

@@ -37,7 +37,7 @@ TEST(NestedBlock, TakesOnlyBlocksThatHoldBlocks) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(describe_rest(skip_nested_block(c.text)), c.expected);
+    EXPECT_EQ(describe_rest(skip_block(c.text, /*need_inner=*/true)), c.expected);
     EXPECT_EQ(may_open_word_block(skip_white_space(c.text)), c.may_open);
   }
 }
@@ -47,7 +47,7 @@ TEST(NestedBlock, TakesOnlyBlocksThatHoldBlocks) {
 TEST(NestedBlock, HeaderGluedToItsBrace) {
   struct Case {
     std::string_view text;
-    std::string_view nested;  // skip_nested_block
+    std::string_view nested;  // skip_block, needing an inner block
     std::string_view flat;    // skip_flat_block
     bool may_open;            // may_open_skipped_block, after the leading white space
   };
@@ -72,7 +72,7 @@ TEST(NestedBlock, HeaderGluedToItsBrace) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(describe_rest(skip_nested_block(c.text)), c.nested);
+    EXPECT_EQ(describe_rest(skip_block(c.text, /*need_inner=*/true)), c.nested);
     EXPECT_EQ(describe_rest(skip_flat_block(c.text)), c.flat);
     EXPECT_EQ(may_open_skipped_block(skip_white_space(c.text)), c.may_open);
   }
@@ -86,7 +86,7 @@ TEST(NestedBlock, HeaderGluedToItsBrace) {
 TEST(NestedBlock, QuotedTextIsOneUnit) {
   struct Case {
     std::string_view text;
-    std::string_view nested;   // skip_nested_block
+    std::string_view nested;   // skip_block, needing an inner block
     std::string_view unknown;  // skip_unknown_line
   };
   const Case cases[] = {
@@ -108,7 +108,7 @@ TEST(NestedBlock, QuotedTextIsOneUnit) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(describe_rest(skip_nested_block(c.text)), c.nested);
+    EXPECT_EQ(describe_rest(skip_block(c.text, /*need_inner=*/true)), c.nested);
     EXPECT_EQ(describe_rest(skip_unknown_line(c.text)), c.unknown);
   }
   EXPECT_EQ(quoted_stretch_end("\"a\\\"b\" c", 0), 6u);
@@ -123,10 +123,10 @@ TEST(NestedBlock, DeepNestingNeedsNoStack) {
   text.append(depth, '{');
   text.append(depth, '}');
   text += " rest";
-  EXPECT_EQ(describe_rest(skip_nested_block(text)), "ok| rest");
+  EXPECT_EQ(describe_rest(skip_block(text, /*need_inner=*/true)), "ok| rest");
   text.pop_back();
   text.resize(text.size() - 6);  // one closing brace short
-  EXPECT_EQ(describe_rest(skip_nested_block(text)).substr(0, 10), "error|Tag|");
+  EXPECT_EQ(describe_rest(skip_block(text, /*need_inner=*/true)).substr(0, 10), "error|Tag|");
 }
 
 }  // namespace

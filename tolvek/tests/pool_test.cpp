@@ -5,6 +5,7 @@
 #include <string>
 
 #include "grammar_test_support.hpp"
+#include "reference_grammar.hpp"
 
 namespace tolvek {
 namespace {
@@ -163,7 +164,7 @@ TEST(PoolStanza, NumbersThatDoNotReadLeaveTheField) {
       EXPECT_EQ(later->value.min_active_members, c.expected < 0 ? 3 : c.expected);
 
       // The plain grammar of each line reads the same.
-      const auto line = parse_number_line("  ratio " + v, "ratio");
+      const auto line = reference::parse_number_line("  ratio " + v, "ratio");
       EXPECT_EQ(line ? int{line->value} : -1, c.expected);
     }
   }

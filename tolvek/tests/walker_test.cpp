@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "grammar_test_support.hpp"
+#include "reference_grammar.hpp"
 
 namespace tolvek {
 namespace {
@@ -156,8 +157,8 @@ TEST(Walker, StepsAndSkippers) {
   EXPECT_EQ(describe_rest(parse_stanza("monitor {\n a\n}\nnext")), "ok|\nnext");
   EXPECT_EQ(describe_rest(parse_stanza("{ a b }\nnext")), "ok|next");
   EXPECT_EQ(describe_rest(parse_stanza("  one two {\nnext")), "ok|\nnext");
-  EXPECT_EQ(describe_rest(skip_config_line("  a { b } c\r\nx")), "ok|\r\nx");
-  EXPECT_EQ(describe_rest(skip_config_line(" \n ")), "error|IsNot|");
+  EXPECT_EQ(describe_rest(reference::skip_config_line("  a { b } c\r\nx")), "ok|\r\nx");
+  EXPECT_EQ(describe_rest(reference::skip_config_line(" \n ")), "error|IsNot|");
   EXPECT_EQ(describe_rest(skip_list_block("x")), "error|Tag|x");
   const auto step = parse_stanza("auth partition P { }\n");
   ASSERT_TRUE(step);

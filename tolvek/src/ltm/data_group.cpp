@@ -218,8 +218,8 @@ ParseResult<DataGroupRecords> parse_records_block(std::string_view text, WalkMem
   if (!after_opener) return pass_on(after_opener);
   DataGroupRecords own_records;
   std::vector<std::size_t> own_slots;
-  DataGroupRecords& records = memo != nullptr ? memo->records : own_records;
-  std::vector<std::size_t>& slots = memo != nullptr ? memo->record_slots : own_slots;
+  DataGroupRecords& records = memo != nullptr ? memo->room.records : own_records;
+  std::vector<std::size_t>& slots = memo != nullptr ? memo->room.record_slots : own_slots;
   records.clear();
   auto rest = spaced_list(
       *after_opener, [memo](std::string_view t) { return parse_record_entry(t, memo); },

@@ -11,7 +11,6 @@ namespace {
 constexpr CharSet kItemStop{" \t\r\n}"};
 constexpr CharSet kWordStop{"\t\r\n}"};
 constexpr CharSet kQuotedStop{"\"\r\n"};
-constexpr CharSet kAttributeLineStop{"{}\r\n"};
 constexpr CharSet kDigits{"0123456789"};
 
 ParseResult<std::string_view> parse_quoted_item(std::string_view text) {
@@ -183,15 +182,6 @@ std::optional<std::uint16_t> parse_u16_value_before_blanks(std::string_view valu
   return parse_u16_value(value);
 }
 
-ParseResult<std::uint16_t> parse_number_line(std::string_view text, std::string_view key) {
-  const auto start = skip_white_space(text);
-  auto line = parse_key_value_line(start, key);
-  if (!line) return pass_on(line);
-  const auto number = parse_number_value(line->value);
-  if (!number) return parse_error(start, ParseErrorKind::MapRes);
-  return Parsed<std::uint16_t>{line->rest, *number};
-}
-
 SkipResult parse_block_opener(std::string_view text, std::string_view key) {
   auto after_key = parse_literal(skip_white_space(text), key);
   if (!after_key) return after_key;
@@ -231,17 +221,6 @@ SkipResult parse_list_close(std::string_view text) {
   return skip_white_space(*after);
 }
 
-ParseResult<std::vector<KeyValuePair>> parse_key_value_block(std::string_view text,
-                                                             std::string_view key,
-                                                             WalkMemo* memo) {
-  auto after_key = parse_literal(text, key);
-  if (!after_key) return pass_on(after_key);
-  return after_open_brace(skip_white_space(*after_key), [memo](std::string_view pairs) {
-    return closed_list_items<KeyValuePair>(pairs, kSpaced, parse_key_value_pair, close_brace,
-                                           memo, &WalkMemo::key_value_pairs);
-  });
-}
-
 SkipResult read_key_value_block(std::string_view text, std::string_view key, WalkMemo* memo,
                                 void* context, void (*take)(void*, const KeyValuePair&)) {
   auto after_key = parse_literal(text, key);
@@ -263,9 +242,6 @@ ParseResult<KeyValuePair> parse_key_value_pair(std::string_view text) {
   return Parsed<KeyValuePair>{value->rest, {key->value, value->value}};
 }
 
-ParseResult<WordBlock> parse_word_block(std::string_view text, WalkMemo* memo) {
-  return parse_word_block_body(skip_white_space(text), memo);
-}
 
 SkipResult skip_word_block(std::string_view text, WalkMemo* memo) {
   auto word = take_till1(skip_white_space(text), kWhiteSpace);
@@ -273,8 +249,8 @@ SkipResult skip_word_block(std::string_view text, WalkMemo* memo) {
   return skip_brace_word_list(word->rest, memo);
 }
 
-ParseResult<WordBlock> parse_word_block_body(std::string_view text, WalkMemo* memo) {
-  auto word = take_till1(text, kWhiteSpace);
+ParseResult<WordBlock> parse_word_block(std::string_view text, WalkMemo* memo) {
+  auto word = take_till1(skip_white_space(text), kWhiteSpace);
   if (!word) return pass_on(word);
   auto items = parse_brace_word_list(word->rest, memo);
   if (!items) return pass_on(items);
@@ -294,12 +270,6 @@ SkipResult skip_brace_word_list(std::string_view text, WalkMemo* memo) {
     return closed_list(items, kSeparated, kWordItem, close_brace, memo, &WalkMemo::word_items,
                        kDrop);
   });
-}
-
-SkipResult skip_attribute_line(std::string_view text) {
-  auto line = take_till1(skip_white_space(text), kAttributeLineStop);
-  if (!line) return pass_on(line);
-  return skip_white_space(line->rest);
 }
 
 }  // namespace tolvek

@@ -402,10 +402,6 @@ using WordBlock = std::pair<std::string_view, std::vector<std::string_view>>;
 ParseResult<std::string_view> parse_key_value_line(std::string_view text, std::string_view key);
 // White space, then `parse_key_value_line`.
 ParseResult<std::string_view> parse_entry_value_line(std::string_view text, std::string_view key);
-// White space and a key/value line whose value reads as a 16-bit number: an optional "+" and
-// ASCII digits, then nothing but blanks. Any other value fails with "MapRes" at the key, an
-// error, so the line is left to the next alternative.
-ParseResult<std::uint16_t> parse_number_line(std::string_view text, std::string_view key);
 // White space, the key, white space, "{", white space.
 SkipResult parse_block_opener(std::string_view text, std::string_view key);
 // White space, "}", white space. Every body ends with one, many with several: here, so that
@@ -426,13 +422,9 @@ ParseResult<std::string_view> parse_list_item(std::string_view text);
 // "}" then white space.
 SkipResult parse_list_close(std::string_view text);
 // The key (white space before it is the caller's), white space, "{", white space, the pairs,
-// white space, "}"; nothing after the "}".
-ParseResult<std::vector<KeyValuePair>> parse_key_value_block(std::string_view text,
-                                                             std::string_view key,
-                                                             WalkMemo* memo = nullptr);
-// `parse_key_value_block` for a caller that keeps only what it needs of the pairs: each pair
-// goes to `take` (with `context`) as it is read, and nothing is gathered. A block that fails
-// may have handed some pairs over; the outcome is then its error.
+// white space, "}"; nothing after the "}". Each pair goes to `take` (with `context`) as it is
+// read, and nothing is gathered. A block that fails may have handed some pairs over; the
+// outcome is then its error.
 SkipResult read_key_value_block(std::string_view text, std::string_view key, WalkMemo* memo,
                                 void* context, void (*take)(void*, const KeyValuePair&));
 template <class Take>
@@ -444,18 +436,15 @@ SkipResult read_key_value_block(std::string_view text, std::string_view key, Wal
 }
 // A key of characters other than space, TAB, CR, LF and "}"; blanks; a value of the same.
 ParseResult<KeyValuePair> parse_key_value_pair(std::string_view text);
-// White space, then `parse_word_block_body`.
+// White space, a word of characters other than white space (braces included), then
+// `parse_brace_word_list`.
 ParseResult<WordBlock> parse_word_block(std::string_view text, WalkMemo* memo = nullptr);
 // The same, for a caller that drops the word and the items: the rest after the block.
 SkipResult skip_word_block(std::string_view text, WalkMemo* memo = nullptr);
-// A word of characters other than white space (braces included), then `parse_brace_word_list`.
-ParseResult<WordBlock> parse_word_block_body(std::string_view text, WalkMemo* memo = nullptr);
 // White space, "{", white space, the words, white space, "}"; nothing after the "}".
 ParseResult<std::vector<std::string_view>> parse_brace_word_list(std::string_view text,
                                                                  WalkMemo* memo = nullptr);
 // The same, for a caller that drops the items: the rest after the block.
 SkipResult skip_brace_word_list(std::string_view text, WalkMemo* memo = nullptr);
-// White space; one or more characters other than "{", "}", CR and LF; white space.
-SkipResult skip_attribute_line(std::string_view text);
 
 }  // namespace tolvek

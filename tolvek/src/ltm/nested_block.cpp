@@ -103,6 +103,8 @@ void remember_unclosed(std::string_view body, bool quoted, WalkMemo& memo) {
   }
 }
 
+}  // namespace
+
 SkipResult skip_block(std::string_view text, bool need_inner, WalkMemo* memo) {
   const auto start = skip_white_space(text);
   // A brace that begins the word closes or opens a block of its own: it is no header.
@@ -129,8 +131,6 @@ SkipResult skip_block(std::string_view text, bool need_inner, WalkMemo* memo) {
   return parse_error(block, ParseErrorKind::Tag);
 }
 
-}  // namespace
-
 std::size_t quoted_stretch_end(std::string_view text, std::size_t open, WalkMemo* memo) {
   if (memo != nullptr && memo->unclosed_quotes.contains(text.data() + open))
     return std::string_view::npos;
@@ -146,14 +146,6 @@ std::size_t quoted_stretch_end(std::string_view text, std::size_t open, WalkMemo
   }
   if (memo != nullptr) memo->unclosed_quotes.add(text.data() + open);
   return std::string_view::npos;
-}
-
-SkipResult skip_nested_block(std::string_view text, WalkMemo* memo) {
-  return skip_block(text, true, memo);
-}
-
-SkipResult skip_brace_block(std::string_view text, WalkMemo* memo) {
-  return skip_block(text, false, memo);
 }
 
 SkipResult skip_flat_block(std::string_view text, WalkMemo* memo) {
@@ -198,17 +190,10 @@ SkipResult skip_unknown_line(std::string_view text, WalkMemo* memo) {
 
 SkipResult skip_unread_line(std::string_view text, WalkMemo* memo) {
   SkipResult skipped = parse_error(text, ParseErrorKind::Tag);
-  if (may_open_skipped_block(text)) skipped = skip_brace_block(text, memo);
+  if (may_open_skipped_block(text)) skipped = skip_block(text, /*need_inner=*/false, memo);
   if (!skipped) skipped = skip_unknown_line(text, memo);
   if (!skipped) return parse_error(text, ParseErrorKind::Tag);
   return skipped;
-}
-
-bool begins_with_key(std::string_view text, std::string_view key) {
-  if (!text.starts_with(key)) return false;
-  if (text.size() == key.size()) return true;
-  const char next = text[key.size()];
-  return next == ' ' || next == '\t' || next == '{' || next == '\r' || next == '\n';
 }
 
 }  // namespace tolvek

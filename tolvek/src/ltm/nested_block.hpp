@@ -35,12 +35,11 @@ std::size_t quoted_stretch_end(std::string_view text, std::size_t open,
                                WalkMemo* memo = nullptr);
 
 // White space; a header (above) and its "{"; the text up to the matching "}" (braces counted
-// outside quoted stretches, nothing else understood). Taken only when a "{" or a quoted
-// stretch stands inside the block; a flat block, a missing "{" or a block that is never closed
-// is an error, so the next alternative runs. Nothing after the closing "}" is consumed.
-SkipResult skip_nested_block(std::string_view text, WalkMemo* memo = nullptr);
-// The same block, flat or not.
-SkipResult skip_brace_block(std::string_view text, WalkMemo* memo = nullptr);
+// outside quoted stretches, nothing else understood). With `need_inner`, taken only when a "{"
+// or a quoted stretch stands inside the block, so that a flat block is an error; a missing "{"
+// or a block that is never closed is always one, so the next alternative runs. Nothing after
+// the closing "}" is consumed.
+SkipResult skip_block(std::string_view text, bool need_inner, WalkMemo* memo = nullptr);
 
 // A flat block of words that a stanza body does not read: white space, a header (above) and its
 // "{", then the words and "}" as `skip_brace_word_list` reads them.
@@ -63,9 +62,5 @@ SkipResult skip_unknown_line(std::string_view text, WalkMemo* memo = nullptr);
 // opened on its first word (flat or not), else the line; an Error at `text` where neither can
 // be taken (the stanza's closing "}").
 SkipResult skip_unread_line(std::string_view text, WalkMemo* memo = nullptr);
-
-// Whether `text` begins with `key` followed by a blank, "{", a line end or the end of the text:
-// a line that a stanza's rule for that key must read.
-bool begins_with_key(std::string_view text, std::string_view key);
 
 }  // namespace tolvek

@@ -14,7 +14,7 @@ namespace {
 // a flat word block, else a line.
 SkipResult skip_unknown_attribute(std::string_view text, WalkMemo* memo) {
   if (may_open_skipped_block(text)) {
-    if (auto r = skip_nested_block(text, memo); settled(r)) return r;
+    if (auto r = skip_block(text, /*need_inner=*/true, memo); settled(r)) return r;
     if (auto r = skip_flat_block(text, memo); settled(r)) return r;
   }
   return skip_unknown_line(text, memo);
@@ -78,7 +78,7 @@ SkipResult read_members_block(std::string_view text, std::string_view key, Pool&
   auto opener = parse_block_opener(text, key);
   if (!opener) return opener;
   std::vector<Member> own;
-  std::vector<Member>& members = memo != nullptr ? memo->members : own;
+  std::vector<Member>& members = memo != nullptr ? memo->room.members : own;
   members.clear();
   auto rest = skip_many0(*opener, [&members, memo](std::string_view t) {
     return read_member_into(t, members, memo);

@@ -123,7 +123,7 @@ SkipResult read_attribute(std::string_view text, V& entity, WalkMemo* memo) {
   text = skip_white_space(text);
   if (auto r = kFields.run(text, entity, memo); settled(r)) return r;
   if (may_open_skipped_block(text)) {
-    if (auto r = skip_nested_block(text, memo); settled(r)) return r;
+    if (auto r = skip_block(text, /*need_inner=*/true, memo); settled(r)) return r;
     if (auto r = skip_flat_block(text, memo); settled(r)) return r;
   }
   if (auto r = skip_list_block(text, memo); settled(r)) return r;

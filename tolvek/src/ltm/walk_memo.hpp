@@ -9,8 +9,8 @@
 // looks at, may point elsewhere. A walk makes one memo for its text and hands it to every
 // piece it runs; a piece given none (outside a walk) behaves exactly as written.
 //
-// The memo also holds room that the stanza readers of the walk reuse from stanza to stanza
-// while they gather a list; it changes nothing that they read.
+// The memo also carries the room (WalkRoom) that the stanza readers of the walk reuse from
+// stanza to stanza while they gather a list; it changes nothing that they read.
 #pragma once
 
 #include <array>
@@ -64,6 +64,17 @@ class DeadStarts {
   std::vector<std::unique_ptr<Page>> pages_;
 };
 
+// Room that the walk's stanzas reuse, not knowledge: a data group gathers its records and their
+// index here, a pool its members, while reading them, and keeps a copy of its exact size (a
+// long list keeps the room itself, keep_gathered below). A group or pool then costs one
+// allocation instead of one for each growth of its list (and one per record of its index), and
+// a small one, which the allocator serves from its cache of freed blocks.
+struct WalkRoom {
+  std::vector<std::pair<std::string_view, std::string_view>> records;
+  std::vector<std::size_t> record_slots;
+  std::vector<PoolMemberEntity> members;
+};
+
 struct WalkMemo {
   explicit WalkMemo(std::string_view text)
       : list_items(text), word_items(text), key_value_pairs(text), unclosed_braces(text),
@@ -81,14 +92,9 @@ struct WalkMemo {
   // the next stanza header).
   DeadStarts unclosed_quotes;
 
-  // Not knowledge but room, which the walk's stanzas reuse: a data group gathers its records
-  // and their index here, a pool its members, while reading them, and keeps a copy of its exact
-  // size (a long list keeps the room itself, keep_gathered below). A group or pool then costs
-  // one allocation instead of one for each growth of its list (and one per record of its
-  // index), and a small one, which the allocator serves from its cache of freed blocks.
-  std::vector<std::pair<std::string_view, std::string_view>> records;
-  std::vector<std::size_t> record_slots;
-  std::vector<PoolMemberEntity> members;
+  // Not knowledge: room that the stanza readers reuse, held here only because the memo is what
+  // every reader of the walk is handed.
+  WalkRoom room;
 };
 
 // From this size a list gathered in a room is long: the room is handed on or let go instead of

@@ -230,13 +230,6 @@ ParseResult<StanzaItem> parse_stanza(std::string_view text) {
   return Parsed<StanzaItem>{*rest, std::move(item)};
 }
 
-SkipResult skip_config_line(std::string_view text) {
-  const auto start = skip_white_space(text);
-  const auto line = take_line(start);
-  if (line.value.empty()) return parse_error(start, ParseErrorKind::IsNot);
-  return line.rest;
-}
-
 SkipResult walk_ltm_config(std::string_view text, LtmSink& sink) {
   text = drop_byte_order_mark(text);
   WalkMemo memo(text);

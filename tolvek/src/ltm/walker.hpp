@@ -126,8 +126,4 @@ SkipResult walk_ltm_config(std::string_view text, LtmSink& sink);
 // an Incomplete (or a Failure) of a stanza grammar.
 ParseResult<StanzaItem> parse_stanza(std::string_view text);
 
-// The walk's last skipping rule: white space, then the rest of the line (at least one
-// character, "IsNot" otherwise); the line end stays in the text.
-SkipResult skip_config_line(std::string_view text);
-
 }  // namespace tolvek
