@@ -255,7 +255,7 @@ class Scanner {
   Scanned<> ml_string(int quote, Content& out) {
     const Fault fault = quote == '"' ? Fault::ml_basic_string : Fault::ml_literal_string;
     pos_ += 3;
-    skip_newline_after_opening();
+    take_line_end();  // a newline right after the opening delimiter is not part of the string
     Copy copy{pos_};
     for (;;) {
       const int c = cur();
@@ -370,8 +370,6 @@ class Scanner {
     copy_so_far(copy);
     return {scratch_, true};
   }
-  // A newline right after the opening delimiter of a multi-line string is not part of it.
-  void skip_newline_after_opening() { take_line_end(); }
   // On a run of the quote inside a multi-line string: takes what of it is content and tells
   // whether the closing three follow, leaving the cursor on them.
   bool at_closing_delimiter(int quote) {

@@ -1238,7 +1238,7 @@ class EventStream {
         anchor = scalar.anchor;
         live_.type = EventType::kScalar;
         live_.style = style_of(scalar.style);
-        live_.tag = scalar.tag == nullptr ? Tag::kNone : classify_tag(scalar.tag);
+        live_.tag = classify_tag(scalar.tag);
         live_.text = {reinterpret_cast<const char*>(scalar.value), scalar.length};
         break;
       }

@@ -116,10 +116,6 @@ DataGroup data_group_from(Entity&& entity) {
 
 }  // namespace
 
-TextMap collect_data_group_records(const tolvek::DataGroupEntity& entity) {
-  return collect_records(entity.records);
-}
-
 DataGroup data_group_from_entity(const tolvek::DataGroupEntity& entity) {
   return data_group_from(entity);
 }

@@ -82,8 +82,6 @@ std::string data_group_str(const DataGroup& group);
 // "DataGroup(name=<name>, type=<type>, records=<count>)"; it shows no address.
 std::string data_group_repr(const DataGroup& group);
 
-// The entity's records copied into a new map in their text order.
-TextMap collect_data_group_records(const tolvek::DataGroupEntity& entity);
 // The name's text as a path (already trimmed by the grammar), the records, the description and
 // the type copied unchanged.
 DataGroup data_group_from_entity(const tolvek::DataGroupEntity& entity);

@@ -37,24 +37,21 @@ void for_each_entity(const std::vector<Entity>& entities, Convert&& convert) {
 // converted, and the list is left empty.
 template <class Entity, class Convert>
 void for_each_entity(std::vector<Entity>&& entities, Convert&& convert) {
-  // Entities that own nothing may be forgotten where they lie; others are left to the list.
-  if constexpr (!std::is_trivially_destructible_v<Entity>) {
+  // Entities that own nothing may be forgotten where they lie.
+  static_assert(std::is_trivially_destructible_v<Entity>);
+  const Entity* const first = entities.data();
+  const std::size_t count = entities.size();
+  if (entities.capacity() * sizeof(Entity) < kGiveBackBytes) {
     for_each_entity(std::as_const(entities), convert);
   } else {
-    const Entity* const first = entities.data();
-    const std::size_t count = entities.size();
-    if (entities.capacity() * sizeof(Entity) < kGiveBackBytes) {
-      for_each_entity(std::as_const(entities), convert);
-    } else {
-      // Beyond the last entity lies only room that no entity of this list will take.
-      give_back_pages(first + count, first + entities.capacity());
-      constexpr std::size_t kStep = kGiveBackBytes / sizeof(Entity) + 1;
-      const void* kept_from = first;
-      for (std::size_t done = 0; done < count;) {
-        for (const std::size_t stop = std::min(count, done + kStep); done < stop; ++done)
-          convert(first[done]);
-        kept_from = give_back_pages(kept_from, first + done);
-      }
+    // Beyond the last entity lies only room that no entity of this list will take.
+    give_back_pages(first + count, first + entities.capacity());
+    constexpr std::size_t kStep = kGiveBackBytes / sizeof(Entity) + 1;
+    const void* kept_from = first;
+    for (std::size_t done = 0; done < count;) {
+      for (const std::size_t stop = std::min(count, done + kStep); done < stop; ++done)
+        convert(first[done]);
+      kept_from = give_back_pages(kept_from, first + done);
     }
   }
   std::vector<Entity>().swap(entities);

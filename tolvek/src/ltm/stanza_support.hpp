@@ -219,7 +219,7 @@ class KeyedFields {
       const auto& alternative = table_[static_cast<std::size_t>(std::countr_zero(left))];
       if (!has_prefix(t, alternative.key)) continue;
       auto r = alternative.parse(t, record, memo);
-      if (r || !r.error().is_error()) return r;
+      if (settled(r)) return r;
     }
     return parse_error(t, ParseErrorKind::Tag);
   }
