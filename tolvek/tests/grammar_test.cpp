@@ -226,7 +226,9 @@ TEST(WordBlock, WordAndItemsThatRunOverSpaces) {
       {"\n p1 {\n}\n x", "p1:", "ok|\n x"},
       {"p1 { }", "p1:", "ok|"},
       {"p1 { a }", "", "error|SeparatedList|}"},
-      {"p1{ {\n}", "p1{:", "ok|"},
+      // A name glued to its block's brace ends before it; the brace alone is no name.
+      {"p1{ {\n}", "p1:[{]", "ok|"},
+      {"/Common/pol{ }", "/Common/pol:", "ok|"},
       // A nested block ends the word block at its own closing brace.
       {"m {\n  k {\n    v 1\n  }\n}\n", "m:[k {][v 1]", "ok|\n}\n"},
       {"p1 x {\n}", "", "error|Tag|x {\n}"},

@@ -65,8 +65,9 @@ TEST(NestedBlock, HeaderGluedToItsBrace) {
       {"s{{}}\nx", "error|Tag|x", "error|Tag|x", false},
       {"e} {{{{}}}}\nx", "ok|\nx", "error|SeparatedList|}}}}\nx", true},
       // A brace that begins the word is no header.
-      {"{{\n a\n}", "error|IsNot|{{\n a\n}", "error|Tag|a\n}", false},
-      {"}{\n}\nx", "error|IsNot|}{\n}\nx", "error|Tag|}\nx", false},
+      {"{{\n a\n}", "error|IsNot|{{\n a\n}", "error|IsNot|{{\n a\n}", false},
+      {"}{\n}\nx", "error|IsNot|}{\n}\nx", "error|IsNot|}{\n}\nx", false},
+      {"}\n{\n}\n", "error|IsNot|}\n{\n}\n", "error|IsNot|}\n{\n}\n", false},
       // A glued block that never closes is no block.
       {"metadata{\n  k { }\n", "error|Tag|{\n  k { }\n", "error|SeparatedList|}\n", true},
   };

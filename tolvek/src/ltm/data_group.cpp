@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "ltm/nested_block.hpp"
+#include "ltm/stanza_lines.hpp"
 #include "ltm/stanza_support.hpp"
 #include "ltm/walk_memo.hpp"
 #include "hashing/keyed_hash.hpp"
@@ -42,10 +43,18 @@ std::optional<Parsed<std::string_view>> quoted_record_name(std::string_view text
   return std::nullopt;
 }
 
+// A bare name of two or more characters whose last is "{" ends before that brace, which opens
+// the record (as take_name_before_block says); a name that begins with a quote keeps its rule.
 ParseResult<std::string_view> parse_record_name(std::string_view text) {
   if (auto quoted = quoted_record_name(text)) return *quoted;
+  const bool bare = !text.starts_with('"');
   auto name = take_till1(parse_char(text, '"').value_or(text), kRecordNameStop);
   if (!name) return name;
+  if (bare && name->value.size() > 1 && name->value.back() == '{') {
+    name->value.remove_suffix(1);
+    name->rest = text.substr(name->value.size());
+    return name;
+  }
   name->rest = parse_char(name->rest, '"').value_or(name->rest);
   return name;
 }
@@ -272,9 +281,7 @@ SkipResult read_attribute(std::string_view text, DataGroup& group, WalkMemo* mem
   return skip_white_space(*skipped);
 }
 
-}  // namespace
-
-ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text, WalkMemo* memo) {
+ParseResult<DataGroupEntity> read_ltm_data_group(std::string_view text, WalkMemo* memo) {
   auto header = parse_data_group_header(text);
   if (!header) return pass_on(header);
   DataGroupEntity entity{header->value, {}, {}, {}};
@@ -285,6 +292,14 @@ ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text, WalkMem
   auto rest = parse_block_close(*after_attributes);
   if (!rest) return pass_on(rest);
   return Parsed<DataGroupEntity>{*rest, std::move(entity)};
+}
+
+}  // namespace
+
+ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text, WalkMemo* memo) {
+  return read_bounded_by_stanza_line(skip_white_space(text), memo, [memo](std::string_view t) {
+    return read_ltm_data_group(t, memo);
+  });
 }
 
 }  // namespace tolvek

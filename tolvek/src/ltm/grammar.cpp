@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ltm/closed_list.hpp"
 #include "ltm/ltm_path.hpp"
 #include "ltm/walk_memo.hpp"
 
@@ -27,87 +28,9 @@ ParseResult<std::string_view> parse_word_item(std::string_view text) {
   return take_till1(text, kWordStop);
 }
 
-// The items of a brace list and what closes it (`close`, after white space), each item's value
-// going to `take`; `list` is `separated_list` or `spaced_list`.
-//
-// In a walk, the places where the items of a failed list started are remembered, and a list
-// that reaches one of them fails at once: a long unclosed list is then read once, not again
-// from each later header that opens a list inside it. Those places are learned by reading the
-// failed list a second time, which costs no more than the first reading and keeps nothing
-// while the first one runs. Items depend only on where they start, so the second reading
-// meets the same items.
-template <class List, class Item, class Close, class Take>
-SkipResult closed_list(std::string_view text, List list, Item item, Close close,
-                       WalkMemo* memo, DeadStarts WalkMemo::*kind, Take&& take) {
-  if (memo == nullptr) {
-    auto rest = list(text, item, take);
-    if (!rest) return rest;
-    return close(skip_white_space(*rest));
-  }
-  DeadStarts& dead = memo->*kind;
-  // The common case in hostile text, answered before anything is built.
-  if (dead.contains(text.data())) return parse_error(text, ParseErrorKind::Tag);
-  using ItemResult = decltype(item(text));
-  const auto known = [&](std::string_view t) -> ItemResult {
-    return std::unexpected(ParseError::failure(t, ParseErrorKind::Tag));
-  };
-  bool known_dead = false;
-  auto rest = list(
-      text,
-      [&](std::string_view t) -> ItemResult {
-        if (!dead.contains(t.data())) return item(t);
-        known_dead = true;
-        return known(t);
-      },
-      take);
-  SkipResult after = known_dead ? parse_error(text, ParseErrorKind::Tag)
-                     : !rest    ? rest
-                                : close(skip_white_space(*rest));
-  if (!after) {
-    list(
-        text,
-        [&](std::string_view t) -> ItemResult {
-          if (dead.contains(t.data())) return known(t);
-          auto r = item(t);
-          if (r) dead.add(t.data());
-          return r;
-        },
-        [](auto&&) {});
-  }
-  return after;
-}
-
-// `closed_list` into a vector. Up to kHeld items are kept as they are read; a longer list is
-// only counted, and read again once it is known to close: an unclosed list of hostile length
-// would otherwise hold a view per item, several times the size of the text, only to drop them.
-template <class T, class List, class Item, class Close>
-ParseResult<std::vector<T>> closed_list_items(std::string_view text, List list, Item item,
-                                              Close close, WalkMemo* memo,
-                                              DeadStarts WalkMemo::*kind) {
-  constexpr std::size_t kHeld = 64;
-  std::vector<T> items;
-  std::size_t count = 0;
-  auto rest = closed_list(text, list, item, close, memo, kind, [&](T&& value) {
-    if (count++ >= kHeld) return;
-    if (items.empty()) items.reserve(kFewEntries);
-    items.push_back(std::move(value));
-  });
-  if (!rest) return pass_on(rest);
-  if (count > kHeld) {
-    items.clear();
-    items.reserve(count);
-    list(text, item, [&](T&& value) { items.push_back(std::move(value)); });
-  }
-  return Parsed<std::vector<T>>{*rest, std::move(items)};
-}
-
-constexpr auto kSeparated = [](std::string_view text, auto&& item, auto&& take) {
-  return separated_list(text, item, take);
-};
 constexpr auto kSpaced = [](std::string_view text, auto&& item, auto&& take) {
   return spaced_list(text, item, take);
 };
-constexpr auto kDrop = [](auto&&) {};
 // The items as objects rather than function pointers, so that each list's loop gets its own
 // copy of the item code instead of a call per item.
 constexpr auto kListItem = [](std::string_view t) { return parse_list_item(t); };
@@ -250,7 +173,7 @@ SkipResult skip_word_block(std::string_view text, WalkMemo* memo) {
 }
 
 ParseResult<WordBlock> parse_word_block(std::string_view text, WalkMemo* memo) {
-  auto word = take_till1(skip_white_space(text), kWhiteSpace);
+  auto word = take_name_before_block(skip_white_space(text));
   if (!word) return pass_on(word);
   auto items = parse_brace_word_list(word->rest, memo);
   if (!items) return pass_on(items);

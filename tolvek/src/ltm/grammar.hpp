@@ -392,6 +392,19 @@ ParseResult<std::vector<T>> parse_spaced_list(std::string_view text, Item&& item
 // ---------------------------------------------------------------------------------------
 // Shared pieces
 
+// A bare name that its block follows (a pool member, a profile, persist or policies entry): the
+// run up to white space ("IsNot" when empty). A name of two or more characters whose last is
+// "{" ends before that brace, which then opens the block, as if a blank stood before it: files
+// do not always write the blank, and a name that kept the brace would fail its whole list.
+inline ParseResult<std::string_view> take_name_before_block(std::string_view text) {
+  auto name = take_till1(text, kWhiteSpace);
+  if (name && name->value.size() > 1 && name->value.back() == '{') {
+    name->value.remove_suffix(1);
+    name->rest = text.substr(name->value.size());
+  }
+  return name;
+}
+
 using KeyValuePair = std::pair<std::string_view, std::string_view>;
 // A word and the items of the brace list that follows it.
 using WordBlock = std::pair<std::string_view, std::vector<std::string_view>>;
@@ -436,10 +449,12 @@ SkipResult read_key_value_block(std::string_view text, std::string_view key, Wal
 }
 // A key of characters other than space, TAB, CR, LF and "}"; blanks; a value of the same.
 ParseResult<KeyValuePair> parse_key_value_pair(std::string_view text);
-// White space, a word of characters other than white space (braces included), then
+// White space, a name as `take_name_before_block` reads it (a policies entry), then
 // `parse_brace_word_list`.
 ParseResult<WordBlock> parse_word_block(std::string_view text, WalkMemo* memo = nullptr);
-// The same, for a caller that drops the word and the items: the rest after the block.
+// The walk's word block, whose words are dropped: white space, a word of characters other than
+// white space (braces included: `foo{` between stanzas is a line, not a header), then
+// `skip_brace_word_list`; the rest after the block.
 SkipResult skip_word_block(std::string_view text, WalkMemo* memo = nullptr);
 // White space, "{", white space, the words, white space, "}"; nothing after the "}".
 ParseResult<std::vector<std::string_view>> parse_brace_word_list(std::string_view text,

@@ -1,7 +1,10 @@
 #include "ltm/nested_block.hpp"
 
+#include <optional>
 #include <vector>
 
+#include "ltm/closed_list.hpp"
+#include "ltm/stanza_lines.hpp"
 #include "ltm/walk_memo.hpp"
 
 namespace tolvek {
@@ -9,6 +12,7 @@ namespace {
 
 constexpr CharSet kUnknownLineStop{"{}\r\n"};
 constexpr CharSet kWordStarters{" \t\r\n{}"};
+constexpr CharSet kFlatItemStop{"\t\r\n}"};
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -23,22 +27,36 @@ bool is_stanza_header_line(std::string_view text, std::size_t at) {
   return end > at && text[end - 1] == '{';
 }
 
-// Whether the header word at the start of `start` (`word_size` bytes) is glued to its brace.
-bool glued_to_brace(std::string_view start, std::size_t word_size) {
-  return word_size > 1 && start[word_size - 1] == '{' && start[0] != '{' && start[0] != '}';
-}
-
-// Where the block of the header word at the start of `start` (`word_size` bytes) opens: at the
-// word's last character when it is a "{" glued to the word, else after the white space that
-// follows the word.
-std::string_view block_after_header(std::string_view start, std::size_t word_size) {
-  if (glued_to_brace(start, word_size)) return start.substr(word_size - 1);
-  return skip_white_space(start.substr(word_size));
-}
-
 // A quote begins a word at the start of the text or after white space or a brace.
 bool opens_word(std::string_view text, std::size_t i) {
   return i == 0 || kWordStarters.contains(text[i - 1]);
+}
+
+// Where the block of the header word at the start of `start` opens (its "{" is not checked), or
+// nullopt when no word there can be a header. A word that ends in "{" (not inside a quoted
+// stretch) opens its block at that brace; any other word opens it after the white space that
+// follows it. A word that begins with a brace is no header: that brace closes or opens a block
+// of its own.
+std::optional<std::string_view> block_after_header(std::string_view start, WalkMemo* memo) {
+  if (start.empty() || start.front() == '{' || start.front() == '}') return std::nullopt;
+  const std::size_t word = skipped_word_size(start, memo);
+  if (word > 1 && start[word - 1] == '{') return start.substr(word - 1);
+  return skip_white_space(start.substr(word));
+}
+
+// An item of a flat block that a stanza skips: the run up to a TAB, a line end or "}" of the
+// grammar's word items, in which a quoted stretch that begins a word is one unit.
+ParseResult<std::string_view> parse_skipped_item(std::string_view text, WalkMemo* memo) {
+  std::size_t i = 0;
+  while (i < text.size() && !kFlatItemStop.contains(text[i])) {
+    if (const auto end = quoted_word_end(text, i, memo); end != std::string_view::npos) {
+      i = end;
+    } else {
+      ++i;
+    }
+  }
+  if (i == 0) return parse_error(text, ParseErrorKind::IsNot);
+  return Parsed<std::string_view>{text.substr(i), text.substr(0, i)};
 }
 
 // The brace scan of a block body: the offset just past its closing "}", or npos when the body
@@ -67,11 +85,9 @@ BodyScan scan_body(std::string_view body, std::vector<bool>* counted, WalkMemo* 
         scan.end = i + 1;
         return scan;
       }
-    } else if (c == '"' && opens_word(body, i)) {
-      if (const auto end = quoted_stretch_end(body, i, memo); end != std::string_view::npos) {
-        scan.inner = scan.quoted = true;
-        i = end - 1;
-      }
+    } else if (const auto end = quoted_word_end(body, i, memo); end != std::string_view::npos) {
+      scan.inner = scan.quoted = true;
+      i = end - 1;
     }
   }
   return scan;
@@ -107,12 +123,9 @@ void remember_unclosed(std::string_view body, bool quoted, WalkMemo& memo) {
 
 SkipResult skip_block(std::string_view text, bool need_inner, WalkMemo* memo) {
   const auto start = skip_white_space(text);
-  // A brace that begins the word closes or opens a block of its own: it is no header.
-  if (!start.empty() && (start.front() == '{' || start.front() == '}'))
-    return parse_error(start, ParseErrorKind::IsNot);
-  auto word = take_till1(start, kWhiteSpace);
-  if (!word) return pass_on(word);
-  const auto block = block_after_header(start, word->value.size());
+  const auto header = block_after_header(start, memo);
+  if (!header) return parse_error(start, ParseErrorKind::IsNot);
+  const auto block = *header;
   auto body = parse_literal(block, "{");
   if (!body) return body;
   // In a walk, a block known never to close is not scanned again: the walker tries the
@@ -140,7 +153,8 @@ std::size_t quoted_stretch_end(std::string_view text, std::size_t open, WalkMemo
       ++i;
     } else if (c == '"') {
       return i + 1;
-    } else if (c == '\n' && is_stanza_header_line(text, i + 1)) {
+    } else if (c == '\n' && (is_stanza_header_line(text, i + 1) ||
+                             is_stanza_line(text.substr(i + 1)))) {
       break;
     }
   }
@@ -148,11 +162,30 @@ std::size_t quoted_stretch_end(std::string_view text, std::size_t open, WalkMemo
   return std::string_view::npos;
 }
 
+std::size_t quoted_word_end(std::string_view text, std::size_t i, WalkMemo* memo) {
+  if (text[i] != '"' || !opens_word(text, i)) return std::string_view::npos;
+  return quoted_stretch_end(text, i, memo);
+}
+
+std::size_t skipped_word_size(std::string_view text, WalkMemo* memo) {
+  std::size_t i = 0;
+  if (!text.empty()) {
+    if (const auto end = quoted_word_end(text, 0, memo); end != std::string_view::npos) i = end;
+  }
+  while (i < text.size() && !kWhiteSpace.contains(text[i])) ++i;
+  return i;
+}
+
 SkipResult skip_flat_block(std::string_view text, WalkMemo* memo) {
   const auto start = skip_white_space(text);
-  auto word = take_till1(start, kWhiteSpace);
-  if (!word) return pass_on(word);
-  return skip_brace_word_list(block_after_header(start, word->value.size()), memo);
+  const auto header = block_after_header(start, memo);
+  if (!header) return parse_error(start, ParseErrorKind::IsNot);
+  auto items = parse_literal(*header, "{");
+  if (!items) return items;
+  const auto item = [memo](std::string_view t) { return parse_skipped_item(t, memo); };
+  return closed_list(skip_white_space(*items), kSeparated, item,
+                     [](std::string_view t) { return parse_literal(t, "}"); }, memo,
+                     &WalkMemo::skipped_items, kDrop);
 }
 
 bool may_open_word_block(std::string_view text) {
@@ -163,26 +196,20 @@ bool may_open_word_block(std::string_view text) {
   return i < text.size() && text[i] == '{';
 }
 
-bool may_open_skipped_block(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && !kWhiteSpace.contains(text[i])) ++i;
-  if (i == 0) return false;
-  if (glued_to_brace(text, i)) return true;
-  while (i < text.size() && kWhiteSpace.contains(text[i])) ++i;
-  return i < text.size() && text[i] == '{';
+bool may_open_skipped_block(std::string_view text, WalkMemo* memo) {
+  const auto block = block_after_header(text, memo);
+  return block && !block->empty() && block->front() == '{';
 }
 
 SkipResult skip_unknown_line(std::string_view text, WalkMemo* memo) {
   text = skip_white_space(text);
   std::size_t i = 0;
   while (i < text.size() && !kUnknownLineStop.contains(text[i])) {
-    if (text[i] == '"' && opens_word(text, i)) {
-      if (const auto end = quoted_stretch_end(text, i, memo); end != std::string_view::npos) {
-        i = end;
-        continue;
-      }
+    if (const auto end = quoted_word_end(text, i, memo); end != std::string_view::npos) {
+      i = end;
+    } else {
+      ++i;
     }
-    ++i;
   }
   if (i == 0) return parse_error(text, ParseErrorKind::IsNot);
   return skip_white_space(text.substr(i));
@@ -190,7 +217,7 @@ SkipResult skip_unknown_line(std::string_view text, WalkMemo* memo) {
 
 SkipResult skip_unread_line(std::string_view text, WalkMemo* memo) {
   SkipResult skipped = parse_error(text, ParseErrorKind::Tag);
-  if (may_open_skipped_block(text)) skipped = skip_block(text, /*need_inner=*/false, memo);
+  if (may_open_skipped_block(text, memo)) skipped = skip_block(text, /*need_inner=*/false, memo);
   if (!skipped) skipped = skip_unknown_line(text, memo);
   if (!skipped) return parse_error(text, ParseErrorKind::Tag);
   return skipped;

@@ -6,16 +6,23 @@
 // pool members try the nested skipper just before their flat block skipper, so a nested block
 // is consumed whole while a flat one is still left to the flat rules as before.
 //
-// Skipped text is read with its double-quoted stretches as single units: configurations quote
-// free text (descriptions, metadata values, monitor strings), and a brace inside such a text
-// must not close or open anything.
+// Every skipper here reads its words one way (`quoted_word_end`, `skipped_word_size`): a word
+// that begins with a double quote that opens a quoted stretch is that whole stretch (and what
+// is glued after it), so a brace or a blank inside a quoted text never opens, closes or ends
+// anything. Configurations quote free text (descriptions, metadata values, monitor strings),
+// and a quoted key may head a block (`"k { x" { value y }`). A quote that opens no stretch is
+// an ordinary character.
 //
-// The header of a block that these skippers pass over is the word up to white space. A word that
-// ends in "{" (`metadata{`) opens its block at that final brace, as if a blank stood before it:
+// The header of a block that these skippers pass over is such a word. A bare word that ends in
+// "{" (`metadata{`) opens its block at that final brace, as if a blank stood before it:
 // hand-edited and generated files do not always write the blank, and reading only the word
 // before the brace would end the stanza there. Any other word opens its block at the "{" after
-// the white space that follows it. A word that begins with a brace does not open a block at its
-// last brace: its first brace closes or opens a block of its own.
+// the white space that follows it. A word that begins with a brace is never a header: its first
+// brace closes or opens a block of its own (a stanza's closing "}" followed by a line "{" must
+// stay the stanza's).
+//
+// None of them runs past the next stanza line: each stanza reads only the text up to it
+// (stanza_lines.hpp), and a quoted stretch stops there even outside a stanza.
 #pragma once
 
 #include <cstddef>
@@ -29,10 +36,19 @@ namespace tolvek {
 // at `text[open]`, or npos when that quote opens nothing. A backslash escapes the next
 // character, the stretch may span lines and ends at the next unescaped quote. It opens nothing
 // when no closing quote follows, or when it would run across a stanza header line (a line that
-// starts with a letter and ends in "{"), so an unclosed quote never swallows the next stanza.
-// Where a quote may open a stretch at all (the start of a word) is the caller's business.
+// starts with a letter and ends in "{") or a stanza line (stanza_lines.hpp), so an unclosed
+// quote never swallows the next stanza. Where a quote may open a stretch at all (the start of a
+// word) is the caller's business: `quoted_word_end` asks both.
 std::size_t quoted_stretch_end(std::string_view text, std::size_t open,
                                WalkMemo* memo = nullptr);
+
+// The end of the quoted stretch that begins a word at `text[i]` (a quote at the start of the
+// text or after white space or a brace, which opens a stretch), or npos when none begins there.
+std::size_t quoted_word_end(std::string_view text, std::size_t i, WalkMemo* memo = nullptr);
+
+// The size of the word of skipped text at the start of `text`: a quoted stretch that begins it,
+// then the run up to white space.
+std::size_t skipped_word_size(std::string_view text, WalkMemo* memo = nullptr);
 
 // White space; a header (above) and its "{"; the text up to the matching "}" (braces counted
 // outside quoted stretches, nothing else understood). With `need_inner`, taken only when a "{"
@@ -42,7 +58,8 @@ std::size_t quoted_stretch_end(std::string_view text, std::size_t open,
 SkipResult skip_block(std::string_view text, bool need_inner, WalkMemo* memo = nullptr);
 
 // A flat block of words that a stanza body does not read: white space, a header (above) and its
-// "{", then the words and "}" as `skip_brace_word_list` reads them.
+// "{", then the words and "}" as `skip_brace_word_list` reads them, except that a quoted
+// stretch that begins a word inside an item is one unit.
 SkipResult skip_flat_block(std::string_view text, WalkMemo* memo = nullptr);
 
 // Whether `parse_word_block` can match at `text` (whose leading white space is already skipped):
@@ -51,11 +68,11 @@ SkipResult skip_flat_block(std::string_view text, WalkMemo* memo = nullptr);
 bool may_open_word_block(std::string_view text);
 // Whether the block skippers above can match at `text` (leading white space skipped): a header
 // and its "{". Most unknown attributes are plain lines, and this spares them every attempt.
-bool may_open_skipped_block(std::string_view text);
+bool may_open_skipped_block(std::string_view text, WalkMemo* memo = nullptr);
 
 // An attribute line that no rule reads: white space; one or more characters other than "{",
-// "}", CR and LF, where a quoted stretch that begins a word counts as one character (and may
-// run over line ends); white space.
+// "}", CR and LF, where a quoted stretch that begins a word is one unit (and may run over line
+// ends); white space.
 SkipResult skip_unknown_line(std::string_view text, WalkMemo* memo = nullptr);
 
 // A line of a data group or a partition that none of its keys begins, passed over: the block

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "ltm/nested_block.hpp"
+#include "ltm/stanza_lines.hpp"
 #include "ltm/stanza_support.hpp"
 
 namespace tolvek {
@@ -40,7 +41,9 @@ ParseResult<std::string_view> parse_partition_header(std::string_view text) {
   return Parsed<std::string_view>{skip_white_space(*after_brace), name->value};
 }
 
-ParseResult<PartitionEntity> parse_auth_partition(std::string_view text, WalkMemo* memo) {
+namespace {
+
+ParseResult<PartitionEntity> read_auth_partition(std::string_view text, WalkMemo* memo) {
   auto header = parse_partition_header(text);
   if (!header) return pass_on(header);
   PartitionEntity entity{header->value, {}, 0};
@@ -51,6 +54,14 @@ ParseResult<PartitionEntity> parse_auth_partition(std::string_view text, WalkMem
   auto rest = parse_block_close(*after_attributes);
   if (!rest) return pass_on(rest);
   return Parsed<PartitionEntity>{*rest, entity};
+}
+
+}  // namespace
+
+ParseResult<PartitionEntity> parse_auth_partition(std::string_view text, WalkMemo* memo) {
+  return read_bounded_by_stanza_line(skip_white_space(text), memo, [memo](std::string_view t) {
+    return read_auth_partition(t, memo);
+  });
 }
 
 }  // namespace tolvek

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ltm/nested_block.hpp"
+#include "ltm/stanza_lines.hpp"
 #include "ltm/stanza_support.hpp"
 #include "ltm/walk_memo.hpp"
 
@@ -13,7 +14,7 @@ namespace {
 // The attributes that no rule of a pool or a member reads: a block that holds further blocks,
 // a flat word block, else a line.
 SkipResult skip_unknown_attribute(std::string_view text, WalkMemo* memo) {
-  if (may_open_skipped_block(text)) {
+  if (may_open_skipped_block(text, memo)) {
     if (auto r = skip_block(text, /*need_inner=*/true, memo); settled(r)) return r;
     if (auto r = skip_flat_block(text, memo); settled(r)) return r;
   }
@@ -109,9 +110,7 @@ SkipResult read_pool_attribute(std::string_view text, Pool& pool, WalkMemo* memo
   return skip_unknown_attribute(text, memo);
 }
 
-}  // namespace
-
-ParseResult<PoolEntity> parse_ltm_pool(std::string_view text, WalkMemo* memo) {
+ParseResult<PoolEntity> read_ltm_pool(std::string_view text, WalkMemo* memo) {
   auto header = parse_pool_header(text);
   if (!header) return pass_on(header);
   PoolEntity pool;
@@ -126,6 +125,14 @@ ParseResult<PoolEntity> parse_ltm_pool(std::string_view text, WalkMemo* memo) {
   return Parsed<PoolEntity>{*close, std::move(pool)};
 }
 
+}  // namespace
+
+ParseResult<PoolEntity> parse_ltm_pool(std::string_view text, WalkMemo* memo) {
+  return read_bounded_by_stanza_line(skip_white_space(text), memo, [memo](std::string_view t) {
+    return read_ltm_pool(t, memo);
+  });
+}
+
 ParseResult<std::string_view> parse_pool_header(std::string_view text) {
   auto after_keyword = parse_literal(skip_white_space(text), "ltm pool");
   if (!after_keyword) return pass_on(after_keyword);
@@ -137,7 +144,7 @@ ParseResult<std::string_view> parse_pool_header(std::string_view text) {
 }
 
 ParseResult<std::string_view> parse_pool_member_header(std::string_view text) {
-  auto name = take_till1(skip_white_space(text), kWhiteSpace);
+  auto name = take_name_before_block(skip_white_space(text));
   if (!name) return name;
   auto after_brace = parse_literal(skip_white_space(name->rest), "{");
   if (!after_brace) return pass_on(after_brace);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "ltm/stanza_lines.hpp"
 #include "ltm/stanza_support.hpp"
 
 namespace tolvek {
@@ -32,7 +33,9 @@ SkipResult parse_snatpool_close(std::string_view text) {
   return skip_white_space(*after);
 }
 
-ParseResult<SnatPoolEntity> parse_ltm_snatpool(std::string_view text, WalkMemo* memo) {
+namespace {
+
+ParseResult<SnatPoolEntity> read_ltm_snatpool(std::string_view text, WalkMemo* memo) {
   auto header = parse_snatpool_header(text);
   if (!header) return pass_on(header);
   SnatPoolEntity entity{{}, make_path_entity(header->value), {}};
@@ -43,6 +46,14 @@ ParseResult<SnatPoolEntity> parse_ltm_snatpool(std::string_view text, WalkMemo* 
   auto rest = parse_snatpool_close(*after_attributes);
   if (!rest) return pass_on(rest);
   return Parsed<SnatPoolEntity>{*rest, std::move(entity)};
+}
+
+}  // namespace
+
+ParseResult<SnatPoolEntity> parse_ltm_snatpool(std::string_view text, WalkMemo* memo) {
+  return read_bounded_by_stanza_line(skip_white_space(text), memo, [memo](std::string_view t) {
+    return read_ltm_snatpool(t, memo);
+  });
 }
 
 }  // namespace tolvek

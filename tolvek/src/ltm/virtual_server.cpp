@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "ltm/nested_block.hpp"
+#include "ltm/stanza_lines.hpp"
 
 namespace tolvek {
 namespace {
@@ -122,7 +123,7 @@ constexpr KeyedFields<V, 22> kFields{std::array{
 SkipResult read_attribute(std::string_view text, V& entity, WalkMemo* memo) {
   text = skip_white_space(text);
   if (auto r = kFields.run(text, entity, memo); settled(r)) return r;
-  if (may_open_skipped_block(text)) {
+  if (may_open_skipped_block(text, memo)) {
     if (auto r = skip_block(text, /*need_inner=*/true, memo); settled(r)) return r;
     if (auto r = skip_flat_block(text, memo); settled(r)) return r;
   }
@@ -130,9 +131,7 @@ SkipResult read_attribute(std::string_view text, V& entity, WalkMemo* memo) {
   return skip_unknown_line(text, memo);
 }
 
-}  // namespace
-
-ParseResult<VirtualEntity> parse_ltm_virtual(std::string_view text, WalkMemo* memo) {
+ParseResult<VirtualEntity> read_ltm_virtual(std::string_view text, WalkMemo* memo) {
   auto header = parse_virtual_header(text);
   if (!header) return pass_on(header);
   VirtualEntity entity;
@@ -145,6 +144,14 @@ ParseResult<VirtualEntity> parse_ltm_virtual(std::string_view text, WalkMemo* me
   auto close = parse_block_close(*body);
   if (!close) return pass_on(close);
   return Parsed<VirtualEntity>{*close, std::move(entity)};
+}
+
+}  // namespace
+
+ParseResult<VirtualEntity> parse_ltm_virtual(std::string_view text, WalkMemo* memo) {
+  return read_bounded_by_stanza_line(skip_white_space(text), memo, [memo](std::string_view t) {
+    return read_ltm_virtual(t, memo);
+  });
 }
 
 ParseResult<std::string_view> parse_virtual_header(std::string_view text) {
@@ -160,7 +167,7 @@ ParseResult<std::string_view> parse_virtual_header(std::string_view text) {
 }
 
 ParseResult<std::string_view> parse_entry_header(std::string_view text) {
-  auto name = take_till1(skip_white_space(text), kWhiteSpace);
+  auto name = take_name_before_block(skip_white_space(text));
   if (!name) return name;
   auto after_brace = parse_literal(skip_white_space(name->rest), "{");
   if (!after_brace) return pass_on(after_brace);

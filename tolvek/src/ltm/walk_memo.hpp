@@ -6,8 +6,11 @@
 // headers each followed by an unclosed block would otherwise be read to the end of the text
 // once per header. The facts kept here depend only on the place in the text, so using them
 // changes no outcome of a walk; only the error records of failures, which the walker never
-// looks at, may point elsewhere. A walk makes one memo for its text and hands it to every
-// piece it runs; a piece given none (outside a walk) behaves exactly as written.
+// looks at, may point elsewhere. (Every piece of a walk reads the text only up to the first
+// stanza line after the place where its stanza or skipped stretch began, stanza_lines.hpp; that
+// line is the same for every place from there up to it, so what a piece meets still depends
+// only on where it starts.) A walk makes one memo for its text and hands it to every piece it
+// runs; a piece given none (outside a walk) behaves exactly as written.
 //
 // The memo also carries the room (WalkRoom) that the stanza readers of the walk reuse from
 // stanza to stanza while they gather a list; it changes nothing that they read.
@@ -75,10 +78,20 @@ struct WalkRoom {
   std::vector<PoolMemberEntity> members;
 };
 
+// The first stanza line (stanza_lines.hpp) after `asked_from`, which is also the first after
+// every place from there up to it.
+struct StanzaLineMemo {
+  const char* asked_from = nullptr;
+  const char* line = nullptr;
+};
+
 struct WalkMemo {
   explicit WalkMemo(std::string_view text)
-      : list_items(text), word_items(text), key_value_pairs(text), unclosed_braces(text),
-        unclosed_quotes(text) {}
+      : text(text), list_items(text), word_items(text), key_value_pairs(text),
+        skipped_items(text), unclosed_braces(text), unclosed_quotes(text) {}
+
+  // The whole text of the walk.
+  std::string_view text;
 
   // Starts of items of brace lists that fail (their items, white space and "}"), for each
   // item kind: a list's outcome depends only on where its items start, and each item's place
@@ -86,11 +99,14 @@ struct WalkMemo {
   DeadStarts list_items;       // parse_list_item: words and quoted texts
   DeadStarts word_items;       // parse_word_item: runs up to a TAB, a line end or "}"
   DeadStarts key_value_pairs;  // parse_key_value_pair: a key, blanks and a value
+  DeadStarts skipped_items;    // the same runs, quoted stretches inside them whole
   // Opening braces of blocks that are never closed.
   DeadStarts unclosed_braces;
   // Double quotes that open no quoted stretch (no closing quote before the end of the text or
   // the next stanza header).
   DeadStarts unclosed_quotes;
+  // Where the stanza or the skipped stretch that begins at a place must end at the latest.
+  StanzaLineMemo next_stanza_line;
 
   // Not knowledge: room that the stanza readers reuse, held here only because the memo is what
   // every reader of the walk is handed.

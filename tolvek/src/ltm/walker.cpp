@@ -5,14 +5,11 @@
 #include <bit>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "ltm/data_group.hpp"
 #include "ltm/nested_block.hpp"
 #include "ltm/partition.hpp"
 #include "ltm/snat_pool.hpp"
+#include "ltm/stanza_lines.hpp"
 #include "ltm/unicode.hpp"
 #include "ltm/walk_memo.hpp"
 
@@ -73,17 +70,21 @@ const StanzaKind* stanza_kind_at(std::string_view t) {
 // rule that cannot match only fails with an Error and hands the step to the next one: a word
 // block needs a word followed by white space and "{", a bare block a "{", and the line skipper
 // takes the rest of any line that is not empty, so the blank-space rule is left with the end
-// of the text.
+// of the text. The stanza grammars stop at the next stanza line themselves; the blocks that
+// the walk skips stop there too (a line never reaches it).
 SkipResult walk_step(std::string_view text, LtmSink& ltm, WalkMemo* memo) {
   const auto t = skip_white_space(text);
   if (const StanzaKind* kind = stanza_kind_at(t)) {
     if (auto r = kind->take(t, ltm, memo); r || !r.error().is_error()) return r;
   }
-  if (may_open_word_block(t)) {
-    if (auto block = skip_word_block(t, memo)) return block;
-  }
-  if (t.starts_with('{')) {
-    if (auto block = skip_list_block(t, memo)) return block;
+  if (may_open_word_block(t) || t.starts_with('{')) {
+    const auto bounded = bounded_by_stanza_line(t, memo);
+    if (may_open_word_block(t)) {
+      if (auto block = skip_word_block(bounded, memo)) return unbounded(t, *block);
+    }
+    if (t.starts_with('{')) {
+      if (auto block = skip_list_block(bounded, memo)) return unbounded(t, *block);
+    }
   }
   return take_line(t).rest;
 }
@@ -113,53 +114,9 @@ void count_stanza_line(std::string_view line, StanzaCounts& counts) {
   }
 }
 
-// The first letters of the stanza keywords.
-constexpr char kFirstLetters[] = {'l', 'a'};
 static_assert(std::ranges::all_of(kStanzaKinds, [](const StanzaKind& kind) {
-  return kind.keyword[0] == kFirstLetters[0] || kind.keyword[0] == kFirstLetters[1];
+  return kind.keyword[0] == kStanzaLineLetters[0] || kind.keyword[0] == kStanzaLineLetters[1];
 }));
-
-bool may_begin_stanza_line(const char* at) {
-  return at[0] == '\n' && (at[1] == kFirstLetters[0] || at[1] == kFirstLetters[1]);
-}
-
-// The places among the kBlockBytes from `at` where may_begin_stanza_line may hold, one bit each,
-// lowest first; the byte after the block is read too. Most blocks have none, so the machine's
-// vector instructions test sixteen places at once where it has them, and test the two first
-// letters as one: with the bits in which they differ set, both read the same (as do a few other
-// letters, which count_stanza_line then turns away).
-constexpr std::size_t kBlockBytes = 64;
-constexpr char kLetterBits = kFirstLetters[0] ^ kFirstLetters[1];
-constexpr char kFoldedLetter = kFirstLetters[0] | kLetterBits;
-static_assert((kFirstLetters[1] | kLetterBits) == kFoldedLetter);
-
-std::uint64_t stanza_line_places(const char* at) {
-  std::uint64_t places = 0;
-#if defined(__SSE2__)
-  constexpr std::size_t kParts = kBlockBytes / sizeof(__m128i);
-  const __m128i line_feed = _mm_set1_epi8('\n');
-  const __m128i letter_bits = _mm_set1_epi8(kLetterBits);
-  const __m128i folded_letter = _mm_set1_epi8(kFoldedLetter);
-  __m128i found[kParts];
-  __m128i any = _mm_setzero_si128();
-  for (std::size_t part = 0; part < kParts; ++part) {
-    const char* const from = at + part * sizeof(__m128i);
-    const auto here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const auto next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 1));
-    found[part] = _mm_and_si128(_mm_cmpeq_epi8(here, line_feed),
-                                _mm_cmpeq_epi8(_mm_or_si128(next, letter_bits), folded_letter));
-    any = _mm_or_si128(any, found[part]);
-  }
-  if (_mm_movemask_epi8(any) == 0) return 0;
-  for (std::size_t part = 0; part < kParts; ++part)
-    places |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(found[part]))}
-              << (part * sizeof(__m128i));
-#else
-  for (std::size_t i = 0; i < kBlockBytes; ++i)
-    places |= static_cast<std::uint64_t>(may_begin_stanza_line(at + i)) << i;
-#endif
-  return places;
-}
 
 // Moves each record to the end of its list.
 class ListSink final : public LtmSink {
@@ -206,7 +163,7 @@ StanzaCounts count_stanza_lines(std::string_view text) {
   count(0);
   const char* const bytes = text.data();
   std::size_t at = 0;
-  for (; at + kBlockBytes < text.size(); at += kBlockBytes) {
+  for (; at + kLineScanBytes < text.size(); at += kLineScanBytes) {
     for (auto places = stanza_line_places(bytes + at); places != 0; places &= places - 1)
       count(at + static_cast<std::size_t>(std::countr_zero(places)) + 1);
   }
