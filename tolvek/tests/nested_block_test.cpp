@@ -115,6 +115,11 @@ TEST(NestedBlock, QuotedTextIsOneUnit) {
   EXPECT_EQ(quoted_stretch_end("\"a\\\"b\" c", 0), 6u);
   EXPECT_EQ(quoted_stretch_end("\"a\n  ltm pool p {\n\"", 0), 19u);  // indented: no header
   EXPECT_EQ(quoted_stretch_end("\"a\r\nltm pool p { \r\n\"", 0), std::string_view::npos);
+  // Any header line ends a stretch, blanks before its line end or not.
+  EXPECT_EQ(quoted_stretch_end("\"a\nsys x {\t\n\"", 0), std::string_view::npos);
+  EXPECT_EQ(quoted_stretch_end("\"a\r\nsys x { \r\n\"", 0), std::string_view::npos);
+  // A stanza line ends it even when it does not end in "{".
+  EXPECT_EQ(quoted_stretch_end("\"a\nltm node n { address 1.1.1.1 }\n\"", 0), std::string_view::npos);
   EXPECT_EQ(quoted_stretch_end("\"a\\\"", 0), std::string_view::npos);
 }
 

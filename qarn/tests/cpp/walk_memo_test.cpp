@@ -187,7 +187,15 @@ TEST(WalkMemo, GeneratedStanzasReadAsPlainGrammar) {
   constexpr std::string_view kNoise[] = {"{", "}", "}\n", "\n", " ", "\t", "\"", "\r\n",
                                          "x {\n y z\n}\n", "x { y }\n", "unknown line\n",
                                          "metadata {\n a {\n value \"{\"\n }\n}\n", "{ a b }\n",
-                                         "x{\n y { }\n}\n", "x{\n a b\n}\n", "s{{ {}}\n", "s{{}}\n"};
+                                         "x{\n y { }\n}\n", "x{\n a b\n}\n", "s{{ {}}\n", "s{{}}\n",
+                                         // Quoted words with braces and blanks, a quote inside a
+                                         // word, a brace line, a block left open, and a stanza
+                                         // line in the middle of a stanza.
+                                         "\"{ x\"\n", "\"a{ x\" y\n", "\"a { x\" y\n",
+                                         "\"k { x\" {\n value y\n}\n", "foo bar\"x}\"\n",
+                                         "x \"a\n", "{\n}\n", "x {\n", "{{\n",
+                                         "ltm pool /Common/n {\n", "ltm node n { a 1 }\n",
+                                         "  ltm pool /Common/i {\n", "auth {\n"};
   constexpr std::string_view kMember[] = {
       "address 10.0.0.1\n", "address\n", "address \n", "addressx y\n", "priority-group 3\n",
       "priority-group +07\n", "priority-group 70000\n", "priority-group x\n", "ratio 9\n",
@@ -206,7 +214,8 @@ TEST(WalkMemo, GeneratedStanzasReadAsPlainGrammar) {
       "translate-port disabled\n", "profiles {\n /Common/tcp { }\n}\n",
       "profiles {\n /Common/ssl {\n context clientside\n x y\n }\n}\n", "profiles {\n a {\n",
       "persist {\n /Common/c {\n default yes\n }\n}\n", "persist {\n /Common/c { }\n}\n",
-      "persist /Common/p\n", "persist none\n", "vlans {\n /Common/a\n}\n", "vlans { a b }\n",
+      "persist /Common/p\n", "persist none\n", "persist {\n /Common/c{\n default yes\n }\n}\n",
+      "profiles {\n /Common/tcp{ }\n}\n", "policies {\n /Common/p{ }\n}\n", "vlans {\n /Common/a\n}\n", "vlans { a b }\n",
       "vlans-enabled\n", "vlans-enabledx\n", "rules {\n /Common/r\n}\n", "rules { a}\n",
       "disabled\n", "policies {\n /Common/p { }\n}\n", "policies {\n p {\n a\n }\n}\n",
       "source-address-translation {\n type automap\n pool p\n}\n",
@@ -215,7 +224,8 @@ TEST(WalkMemo, GeneratedStanzasReadAsPlainGrammar) {
   constexpr std::string_view kDataGroup[] = {
       "records {\n k {\n data \"v\"\n }\n \"a b\" { data x }\n k { }\n}\n",
       "records {\n k {\n }\n j {\n data v }\n}\n", "records {\n", "k { data \"\" }\n",
-      "type string\n", "type\n", "description \"x\"\n", "app-service none\n"};
+      "type string\n", "type\n", "description \"x\"\n", "app-service none\n",
+      "records {\n k1{\n data v\n }\n \"k{\" { }\n}\n"};
   constexpr std::string_view kPartition[] = {"default-route-domain 5\n", "default-route-domain x\n",
                                              "description d\n", "description\n", "traffic-group t\n",
                                              "default-route-domain 5 \r\n", "default-route-domain 5 x\n"};
@@ -257,7 +267,7 @@ TEST(WalkMemo, GeneratedStanzasReadAsPlainGrammar) {
             }
             text += "members {\n";
             for (auto m = next() % 3; m > 0; --m) {
-              text += chance(80) ? "/Common/m:80 {\n" : "m {";
+              text += chance(70) ? "/Common/m:80 {\n" : chance(50) ? "/Common/m:80{\n" : "m {";
               body(text, kMember, 6);
             }
             if (chance(90)) text += "}\n";
