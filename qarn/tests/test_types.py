@@ -98,8 +98,8 @@ ltm virtual /Tenant_B/shop_vs {
         }
     }
     rules {
-        /Tenant_B/irule_one
-        /Tenant_B/irule_two
+        /Tenant_B/rule_one
+        /Tenant_B/rule_two
     }
     security-log-profiles {
         /Common/Log_illegal_requests
