@@ -142,6 +142,17 @@ def test_absent_keys_take_the_defaults_the_readme_names():
     assert (vs.persist, vs.creation_time, vs.rules, vs.disabled, vs.snat.type_) == (None, None, [], False, "")
 
 
+
+@pytest.mark.parametrize("key, field", [
+    ("fallback-persistence", "fallback_persistance"), ("creation-time", "creation_time"),
+    ("last-modified-time", "last_modified_time"), ("fw-enforced-policy", "fw_enforced_policy"),
+])
+def test_a_virtual_servers_optional_texts_are_none_when_the_configuration_has_none(key, field):
+    text = "ltm virtual /Common/v {\n    destination /Common/10.0.0.1:80\n"
+    assert getattr(qarn.Virtual(text + "}\n"), field) is None
+    assert getattr(qarn.Virtual(text + f"    {key} /Common/x\n}}\n"), field) == "/Common/x"
+    assert getattr(qarn.LTM(text + "}\n").virtual_servers[0], field) is None
+
 def attributes(obj):
     return {name for name, d in vars(type(obj)).items() if type(d).__name__ == "getset_descriptor"}
 
