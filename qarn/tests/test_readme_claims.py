@@ -3,6 +3,7 @@
 # apart; the rest are tables of the cases that the README names.
 import json
 import re
+import subprocess
 from pathlib import Path
 
 import pytest
@@ -11,7 +12,8 @@ import yaml
 import qarn
 from format_support import failure
 
-README = (Path(__file__).resolve().parents[2] / "README.md").read_text(encoding="utf-8")
+ROOT = Path(__file__).resolve().parents[2]
+README = (ROOT / "README.md").read_text(encoding="utf-8")
 
 
 def readme_key_table():
@@ -158,7 +160,7 @@ def attributes(obj):
 
 
 def test_path_fields_and_the_one_write_only_attribute(classes):
-    config = qarn.LTM((Path(__file__).resolve().parents[2] / "examples" / "example.conf").read_text())
+    config = qarn.LTM((ROOT / "examples" / "example.conf").read_text())
     vs, pool = config.virtual_servers[0], config.pools[0]
     objects = {"LTM": config, "partition": config.partitions[0], "Virtual": vs, "Pool": pool,
                "PoolMember": pool.members[0], "MemberFqdn": pool.members[0].fqdn,
@@ -410,3 +412,20 @@ def test_quotes_in_skipped_text(lines):
     text = ("ltm virtual /Common/v {\n    destination /Common/10.0.0.1:80\n    metadata {\n"
             + "".join(line + "\n" for line in lines) + "    }\n    pool /Common/p\n}\n")
     assert [vs.pool.val() for vs in qarn.LTM(text).virtual_servers] == ["/Common/p"]
+
+
+def build_steps(goal):
+    """The echo and `cmake --build` lines that `make <goal>` would run, in order, run nowhere."""
+    done = subprocess.run(["make", "-n", goal, "BUILD=dry-build", "JOBS=3"], cwd=ROOT,
+                          capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    return [line for line in done.stdout.splitlines() if line.startswith(("echo", "cmake --build"))]
+
+
+def test_make_demo_builds_the_module_alone_and_says_so_before_the_build():
+    said, built, *_ = build_steps("demo")
+    assert said == (f'echo "make demo: building the module alone (CMake target qarn) in dry-build/; '
+                    f'its log: {ROOT}/dry-build/build.log"')
+    assert built.startswith(f"cmake --build dry-build --target qarn -j 3 >{ROOT}/dry-build/build.log ")
+    for goal in ("test", "bench"):
+        assert build_steps(goal) == ["cmake --build dry-build -j 3"]
