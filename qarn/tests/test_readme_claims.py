@@ -2,7 +2,10 @@
 # required and always-written keys is read from the README itself, so that the two cannot drift
 # apart; the rest are tables of the cases that the README names.
 import json
+import os
 import re
+import runpy
+import shutil
 import subprocess
 from pathlib import Path
 
@@ -429,3 +432,31 @@ def test_make_demo_builds_the_module_alone_and_says_so_before_the_build():
     assert built.startswith(f"cmake --build dry-build --target qarn -j 3 >{ROOT}/dry-build/build.log ")
     for goal in ("test", "bench"):
         assert build_steps(goal) == ["cmake --build dry-build -j 3"]
+
+
+@pytest.mark.parametrize("level, parallel, jobs", [
+    (None, None, ["-j", str(len(os.sched_getaffinity(0)))]),
+    ("2", None, []),
+    ("", None, []),
+    ("2", 3, ["-j", "3"]),
+])
+def test_pip_install_leaves_the_number_of_jobs_to_cmake_build_parallel_level(
+        tmp_path, monkeypatch, level, parallel, jobs):
+    # setup.py's build step run nowhere: its copy in a directory of the test's own, setuptools'
+    # setup() and the commands caught.
+    import setuptools
+    from setuptools.dist import Distribution
+    shutil.copy(ROOT / "setup.py", tmp_path)
+    monkeypatch.setattr(setuptools, "setup", lambda **kwargs: None)
+    script = runpy.run_path(str(tmp_path / "setup.py"))
+    ran = []
+    monkeypatch.setattr(subprocess, "run", lambda args, **kwargs: ran.append(args))
+    if level is None:
+        monkeypatch.delenv("CMAKE_BUILD_PARALLEL_LEVEL", raising=False)
+    else:
+        monkeypatch.setenv("CMAKE_BUILD_PARALLEL_LEVEL", level)
+    command = script["CMakeBuild"](Distribution())
+    command.build_temp, command.parallel = str(tmp_path / "temp"), parallel
+    with pytest.raises(RuntimeError, match="the CMake build did not produce"):
+        command.build_extension(script["CMakeExtension"]("qarn"))
+    assert ran[1] == ["cmake", "--build", str(tmp_path / "temp" / "cmake"), "--target", "qarn", *jobs]
