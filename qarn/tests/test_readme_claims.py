@@ -460,3 +460,34 @@ def test_pip_install_leaves_the_number_of_jobs_to_cmake_build_parallel_level(
     with pytest.raises(RuntimeError, match="the CMake build did not produce"):
         command.build_extension(script["CMakeExtension"]("qarn"))
     assert ran[1] == ["cmake", "--build", str(tmp_path / "temp" / "cmake"), "--target", "qarn", *jobs]
+
+
+def performance_rows():
+    table = README[README.index("| operation, 50 MB unless said |"):]
+    table = table[:table.index("\n\n")]
+    return [[c.strip() for c in line.strip().strip("|").split("|")] for line in table.splitlines()[2:]]
+
+
+def numbers(text, unit):
+    """The numbers of `text` that are given in MB/s (unit "MB/s"), or those that are not."""
+    found = re.findall(r"(\d[\d,]*(?:\.\d+)?)( MB/s)?", text)
+    return [float(n.replace(",", "")) for n, mbps in found if bool(mbps) == (unit == "MB/s")]
+
+
+# Whoever puts the figures of a new run into the table is held to its legend: every figure says
+# which way it reads, and the mark stands on exactly the figures that miss their targets.
+def test_the_performance_table_says_which_way_each_figure_reads_and_marks_every_miss():
+    rows = performance_rows()
+    assert len(rows) == 15
+    for operation, _, figure, target in rows:
+        assert re.search(r"times as fast|times its time|times the text|times what it keeps|MB/s", figure), operation
+        missed = False
+        if target:
+            at_least = target.startswith("at least ")
+            assert at_least or target.startswith("at most "), target
+            for unit in ("MB/s", "times"):
+                if limit := numbers(target, unit):
+                    values = numbers(figure, unit)
+                    assert values, (operation, unit)
+                    missed |= any(v < limit[0] if at_least else v > limit[0] for v in values)
+        assert ("✗" in figure) == missed, operation
