@@ -29,11 +29,14 @@ test: build
 	$(PYTEST_ENV) QARN_BUILD=$(BUILD) PYTHONPATH=$(CURDIR)/$(BUILD)/qarn $(PYTHON) -m pytest -q -p no:cacheprovider qarn/tests || status=1; \
 	exit $$status
 
-# The demo shows the demo: the build's progress goes to a log, shown (its end, and where it is)
-# only when the build fails.
+# The demo needs the module alone (the CMake target qarn); the test suites and the benchmarks are
+# built when `make test` or `make bench` asks for them. The demo shows the demo: one line says
+# what is built and where its log is, and the build's progress goes to that log, shown (its end,
+# and where it is) only when the build fails.
 BUILD_LOG = $(CURDIR)/$(BUILD)/build.log
 demo: configure
-	@cmake --build $(BUILD) -j $(JOBS) >$(BUILD_LOG) 2>&1 || { \
+	@echo "make demo: building the module alone (CMake target qarn) in $(BUILD)/; its log: $(BUILD_LOG)"
+	@cmake --build $(BUILD) --target qarn -j $(JOBS) >$(BUILD_LOG) 2>&1 || { \
 	  tail -n 40 $(BUILD_LOG) >&2; echo "make demo: the build failed; its log: $(BUILD_LOG)" >&2; exit 1; }
 	@PYTHONPATH=$(CURDIR)/$(BUILD)/qarn $(PYTHON) examples/demo.py
 

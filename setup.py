@@ -46,8 +46,15 @@ class CMakeBuild(build_ext):
         # Further arguments for the configuration, the way other CMake-built packages take
         # them, e.g. CMAKE_ARGS="-DCMAKE_DISABLE_FIND_PACKAGE_GTest=TRUE".
         configure += shlex.split(os.environ.get("CMAKE_ARGS", ""))
-        jobs = self.parallel or len(os.sched_getaffinity(0))
-        build = ["cmake", "--build", str(build_dir), "--target", "qarn", "-j", str(jobs)]
+        build = ["cmake", "--build", str(build_dir), "--target", "qarn"]
+        # The number of jobs: setuptools' parallel option when it is given (pip does not pass it
+        # on); else none of ours when CMAKE_BUILD_PARALLEL_LEVEL is set, which CMake's build step
+        # reads itself (set empty, the build tool's own default); else every processor that this
+        # process may use.
+        if self.parallel:
+            build += ["-j", str(self.parallel)]
+        elif "CMAKE_BUILD_PARALLEL_LEVEL" not in os.environ:
+            build += ["-j", str(len(os.sched_getaffinity(0)))]
         subprocess.run(configure, check=True)
         subprocess.run(build, check=True)
 

@@ -4,9 +4,14 @@
 Every operation runs on a generated configuration (bench/gen_config.py, cached in bench/data/)
 and on texts made from it: the JSON, YAML and TOML that the module itself writes. Each figure is
 the best of a few runs (time.perf_counter, garbage collector off while timing, the result kept
-alive until the clock stops). A ratio is the baseline's time over ours on the same configuration,
-so 2.0x means twice as fast as the baseline. Targets are printed beside the figures and never
-asserted: the exit status only says whether every operation ran and read back what it wrote.
+alive until the clock stops). Figures read one of three ways. A "ratio" (the throughput table,
+and the ratios to the memchr line count) is the baseline's time over ours on the same text, so
+2.0x means twice as fast as the baseline: more is better. A "time ratio" (against libyaml's
+event loop, and with an anchor against without) is our time over the other's, and the scaling
+table's last column our time per MB at the largest size over that at the smallest: less is
+better. Peak memory is a multiple of the text, or of what the object keeps: less is better.
+Targets are printed beside the figures, each with "met" or "short", and never asserted: the exit
+status only says whether every operation ran and read back what it wrote.
 
     make bench                                      # 0.5, 5 and 50 MB, degenerate text, long lists
     PYTHONPATH=build/qarn python3 bench/bench.py --sizes 1,10

@@ -6,7 +6,7 @@ measure the same input. The text mixes every stanza kind the parser reads with t
 skips, in proportions close to a busy device's configuration: virtual servers with profiles,
 persistence, address translation, vlans, rules and nested metadata; pools with members, fqdn
 blocks and attributes the grammar ignores; snat pools; data groups with and without record
-data; partitions; monitors, nodes, profiles, vlans and iRules full of braces.
+data; partitions; monitors, nodes, profiles, vlans and rules full of braces.
 
 Sizes are in megabytes of 10^6 bytes. A smaller configuration is a prefix (to a whole stanza) of
 a larger one of the same seed, so the sizes of a scaling run differ in length only.
@@ -111,7 +111,7 @@ class Gen:
         if r.random() < 0.6:
             out.append("    rules {")
             for _ in range(r.randrange(1, 4)):
-                out.append(f"        /{p}/irule_{self.word()}_{r.randrange(1000)}")
+                out.append(f"        /{p}/rule_{self.word()}_{r.randrange(1000)}")
             out.append("    }")
         if r.random() < 0.2:
             out.append("    security-log-profiles {")
@@ -232,9 +232,9 @@ class Gen:
 
     # --- stanzas the parser skips -------------------------------------------------------
 
-    def irule(self):
+    def rule(self):
         r, u = self.r, self.uid()
-        out = [f"ltm rule /{self.part()}/irule_{self.word()}_{u} {{"]
+        out = [f"ltm rule /{self.part()}/rule_{self.word()}_{u} {{"]
         out.append("when HTTP_REQUEST {")
         out.append("    if { [HTTP::host] equals \"www.example.test\" } {")
         out.append(f"        pool /Common/pool_{self.word()}_{u}")
@@ -301,7 +301,7 @@ def generate(size, seed, out):
     chunk = "\n".join(header) + "\n"
     out.write(chunk)
     written += len(chunk.encode())
-    kinds = [(g.virtual, 30), (g.pool, 30), (g.snatpool, 5), (g.data_group, 8), (g.irule, 8),
+    kinds = [(g.virtual, 30), (g.pool, 30), (g.snatpool, 5), (g.data_group, 8), (g.rule, 8),
              (g.monitor, 7), (g.node, 5), (g.profile, 4), (g.vlan, 3)]
     makers = [m for m, _ in kinds]
     weights = [w for _, w in kinds]

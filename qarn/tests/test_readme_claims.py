@@ -2,7 +2,11 @@
 # required and always-written keys is read from the README itself, so that the two cannot drift
 # apart; the rest are tables of the cases that the README names.
 import json
+import os
 import re
+import runpy
+import shutil
+import subprocess
 from pathlib import Path
 
 import pytest
@@ -11,7 +15,8 @@ import yaml
 import qarn
 from format_support import failure
 
-README = (Path(__file__).resolve().parents[2] / "README.md").read_text(encoding="utf-8")
+ROOT = Path(__file__).resolve().parents[2]
+README = (ROOT / "README.md").read_text(encoding="utf-8")
 
 
 def readme_key_table():
@@ -142,12 +147,23 @@ def test_absent_keys_take_the_defaults_the_readme_names():
     assert (vs.persist, vs.creation_time, vs.rules, vs.disabled, vs.snat.type_) == (None, None, [], False, "")
 
 
+
+@pytest.mark.parametrize("key, field", [
+    ("fallback-persistence", "fallback_persistance"), ("creation-time", "creation_time"),
+    ("last-modified-time", "last_modified_time"), ("fw-enforced-policy", "fw_enforced_policy"),
+])
+def test_a_virtual_servers_optional_texts_are_none_when_the_configuration_has_none(key, field):
+    text = "ltm virtual /Common/v {\n    destination /Common/10.0.0.1:80\n"
+    assert getattr(qarn.Virtual(text + "}\n"), field) is None
+    assert getattr(qarn.Virtual(text + f"    {key} /Common/x\n}}\n"), field) == "/Common/x"
+    assert getattr(qarn.LTM(text + "}\n").virtual_servers[0], field) is None
+
 def attributes(obj):
     return {name for name, d in vars(type(obj)).items() if type(d).__name__ == "getset_descriptor"}
 
 
 def test_path_fields_and_the_one_write_only_attribute(classes):
-    config = qarn.LTM((Path(__file__).resolve().parents[2] / "examples" / "example.conf").read_text())
+    config = qarn.LTM((ROOT / "examples" / "example.conf").read_text())
     vs, pool = config.virtual_servers[0], config.pools[0]
     objects = {"LTM": config, "partition": config.partitions[0], "Virtual": vs, "Pool": pool,
                "PoolMember": pool.members[0], "MemberFqdn": pool.members[0].fqdn,
@@ -343,8 +359,16 @@ YAML_VALUES = [
     ("disabled: 'true'", "disabled", 'invalid type: string "true", expected a boolean'),
     ("fw_enforced_policy: ~", "fw_enforced_policy", None),
     ("fw_enforced_policy: Null", "fw_enforced_policy", None),
+    ("fw_enforced_policy: NULL", "fw_enforced_policy", None),
     ("fw_enforced_policy:", "fw_enforced_policy", None),
+    ("fw_enforced_policy: !!null ~", "fw_enforced_policy", None),
+    ("fw_enforced_policy: !!null null", "fw_enforced_policy", None),
+    ("creation-time: !!null Null", "creation_time", None),
     ("fw_enforced_policy: !!null NULL", "fw_enforced_policy", None),
+    ("fw_enforced_policy: !!null", "fw_enforced_policy", 'invalid value: string "", expected null'),
+    ("last-modified-time: !!null", "last_modified_time", 'invalid value: string "", expected null'),
+    ("fw_enforced_policy: !!null x", "fw_enforced_policy", 'invalid value: string "x", expected null'),
+    ("fw_enforced_policy: !!null ''", "fw_enforced_policy", ""),
     ("fw_enforced_policy: 'null'", "fw_enforced_policy", "null"),
     ("fw_enforced_policy: !!str ~", "fw_enforced_policy", "~"),
     ("persist: null", "persist", None),
@@ -391,3 +415,79 @@ def test_quotes_in_skipped_text(lines):
     text = ("ltm virtual /Common/v {\n    destination /Common/10.0.0.1:80\n    metadata {\n"
             + "".join(line + "\n" for line in lines) + "    }\n    pool /Common/p\n}\n")
     assert [vs.pool.val() for vs in qarn.LTM(text).virtual_servers] == ["/Common/p"]
+
+
+def build_steps(goal):
+    """The echo and `cmake --build` lines that `make <goal>` would run, in order, run nowhere."""
+    done = subprocess.run(["make", "-n", goal, "BUILD=dry-build", "JOBS=3"], cwd=ROOT,
+                          capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    return [line for line in done.stdout.splitlines() if line.startswith(("echo", "cmake --build"))]
+
+
+def test_make_demo_builds_the_module_alone_and_says_so_before_the_build():
+    said, built, *_ = build_steps("demo")
+    assert said == (f'echo "make demo: building the module alone (CMake target qarn) in dry-build/; '
+                    f'its log: {ROOT}/dry-build/build.log"')
+    assert built.startswith(f"cmake --build dry-build --target qarn -j 3 >{ROOT}/dry-build/build.log ")
+    for goal in ("test", "bench"):
+        assert build_steps(goal) == ["cmake --build dry-build -j 3"]
+
+
+@pytest.mark.parametrize("level, parallel, jobs", [
+    (None, None, ["-j", str(len(os.sched_getaffinity(0)))]),
+    ("2", None, []),
+    ("", None, []),
+    ("2", 3, ["-j", "3"]),
+])
+def test_pip_install_leaves_the_number_of_jobs_to_cmake_build_parallel_level(
+        tmp_path, monkeypatch, level, parallel, jobs):
+    # setup.py's build step run nowhere: its copy in a directory of the test's own, setuptools'
+    # setup() and the commands caught.
+    import setuptools
+    from setuptools.dist import Distribution
+    shutil.copy(ROOT / "setup.py", tmp_path)
+    monkeypatch.setattr(setuptools, "setup", lambda **kwargs: None)
+    script = runpy.run_path(str(tmp_path / "setup.py"))
+    ran = []
+    monkeypatch.setattr(subprocess, "run", lambda args, **kwargs: ran.append(args))
+    if level is None:
+        monkeypatch.delenv("CMAKE_BUILD_PARALLEL_LEVEL", raising=False)
+    else:
+        monkeypatch.setenv("CMAKE_BUILD_PARALLEL_LEVEL", level)
+    command = script["CMakeBuild"](Distribution())
+    command.build_temp, command.parallel = str(tmp_path / "temp"), parallel
+    with pytest.raises(RuntimeError, match="the CMake build did not produce"):
+        command.build_extension(script["CMakeExtension"]("qarn"))
+    assert ran[1] == ["cmake", "--build", str(tmp_path / "temp" / "cmake"), "--target", "qarn", *jobs]
+
+
+def performance_rows():
+    table = README[README.index("| operation, 50 MB unless said |"):]
+    table = table[:table.index("\n\n")]
+    return [[c.strip() for c in line.strip().strip("|").split("|")] for line in table.splitlines()[2:]]
+
+
+def numbers(text, unit):
+    """The numbers of `text` that are given in MB/s (unit "MB/s"), or those that are not."""
+    found = re.findall(r"(\d[\d,]*(?:\.\d+)?)( MB/s)?", text)
+    return [float(n.replace(",", "")) for n, mbps in found if bool(mbps) == (unit == "MB/s")]
+
+
+# Whoever puts the figures of a new run into the table is held to its legend: every figure says
+# which way it reads, and the mark stands on exactly the figures that miss their targets.
+def test_the_performance_table_says_which_way_each_figure_reads_and_marks_every_miss():
+    rows = performance_rows()
+    assert len(rows) == 15
+    for operation, _, figure, target in rows:
+        assert re.search(r"times as fast|times its time|times the text|times what it keeps|MB/s", figure), operation
+        missed = False
+        if target:
+            at_least = target.startswith("at least ")
+            assert at_least or target.startswith("at most "), target
+            for unit in ("MB/s", "times"):
+                if limit := numbers(target, unit):
+                    values = numbers(figure, unit)
+                    assert values, (operation, unit)
+                    missed |= any(v < limit[0] if at_least else v > limit[0] for v in values)
+        assert ("✗" in figure) == missed, operation

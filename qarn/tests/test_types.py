@@ -98,8 +98,8 @@ ltm virtual /Tenant_B/shop_vs {
         }
     }
     rules {
-        /Tenant_B/irule_one
-        /Tenant_B/irule_two
+        /Tenant_B/rule_one
+        /Tenant_B/rule_two
     }
     security-log-profiles {
         /Common/Log_illegal_requests
@@ -191,7 +191,26 @@ def attributes(cls_node):
 
 
 def methods(cls_node):
-    return {node.name: node for node in cls_node.body if isinstance(node, ast.FunctionDef)}
+    """{name: [its declarations]}: one, or each overload in order."""
+    declared = {}
+    for node in cls_node.body:
+        if isinstance(node, ast.FunctionDef):
+            declared.setdefault(node.name, []).append(node)
+    return declared
+
+
+def decorators(function):
+    return [ast.unparse(d) for d in function.decorator_list]
+
+
+def as_tuples(value):
+    # A list as the sequence that is not a list: tuples all the way down.
+    return tuple(map(as_tuples, value)) if isinstance(value, (list, tuple)) else value
+
+
+def comparable(items):
+    # Records have no equality of their own; their dict forms compare.
+    return [item.to_dict() if hasattr(item, "to_dict") else item for item in items]
 
 
 def run_mypy(args, cwd):
@@ -243,12 +262,22 @@ def test_every_attribute_reads_and_writes_as_declared(name):
             if kind == "_ReadsAs":
                 read_as, written_as = annotation.slice.elts
                 assert matches(value, read_as), (name, attr, value)
-                assert ast.unparse(written_as) == "str" and type(value) is qarn.LtmPath
-                with pytest.raises(TypeError):
-                    setattr(obj, attr, value)
-                setattr(obj, attr, value.val())
-                assert getattr(obj, attr) == value
+                if ast.unparse(written_as) == "str":
+                    # A path: assigned as its text, never as a path.
+                    assert type(value) is qarn.LtmPath
+                    with pytest.raises(TypeError):
+                        setattr(obj, attr, value)
+                    setattr(obj, attr, value.val())
+                    assert getattr(obj, attr) == value
+                    continue
+                # A list: assigned as any sequence of its items, down to a policy's items.
+                assert ast.unparse(written_as).replace("Sequence", "list") == ast.unparse(read_as)
+                assert ast.unparse(read_as).startswith("list[")
+                setattr(obj, attr, as_tuples(value))
+                assert comparable(getattr(obj, attr)) == comparable(value)
                 continue
+            # Every list attribute is assigned any sequence, which a plain list[...] would refuse.
+            assert kind != "list", (name, attr)
             assert matches(value, annotation), (name, attr, value, ast.unparse(annotation))
             setattr(obj, attr, value)
 
@@ -261,14 +290,31 @@ def text_signature_parameters(text):
     return [(re.split(r"[:=]", p)[0].strip(), "=" in p) for p in params]
 
 
-def stub_parameters(function):
+def stub_arguments(function):
+    """The parameters of a declaration, `self` left out, and how many of them have no default."""
     args = function.args
     assert not args.posonlyargs and not args.vararg and not args.kwonlyargs and not args.kwarg
-    names = [a.arg for a in args.args]
-    if "staticmethod" not in [ast.unparse(d) for d in function.decorator_list]:
-        names = names[1:]
-    first_default = len(names) - len(args.defaults)
-    return [(n, i >= first_default) for i, n in enumerate(names)]
+    params = args.args if "staticmethod" in decorators(function) else args.args[1:]
+    return params, len(params) - len(args.defaults)
+
+
+def stub_parameters(functions):
+    """[(name, has a default)] of a method over its overloads, which name the same parameters: a
+    parameter has a default when one of them lets it be left out."""
+    declared = [stub_arguments(function) for function in functions]
+    names = [p.arg for p in declared[0][0]]
+    assert all([p.arg for p in params] == names for params, _ in declared)
+    assert (len(functions) > 1) == all("overload" in decorators(f) for f in functions)
+    return [(n, any(i >= required for _, required in declared)) for i, n in enumerate(names)]
+
+
+def overload_for(functions, args):
+    """The first declaration that takes these positional arguments."""
+    for function in functions:
+        params, required = stub_arguments(function)
+        if required <= len(args) <= len(params) and all(map(matches, args, [p.annotation for p in params])):
+            return function
+    raise AssertionError(f"no declaration of {functions[0].name} takes {args}")
 
 
 @pytest.mark.parametrize("name", sorted(set(STUB_CLASSES) - {"PanicException"}))
@@ -282,30 +328,33 @@ def test_every_method_has_the_parameters_of_its_text_signature_and_its_return_ty
     assert {n for n in declared if not n.startswith("__")} == runtime_methods - {"__repr_"}
     # A class without a text signature has no constructor (Persistence).
     assert ("__new__" in declared) == (cls.__text_signature__ is not None)
-    for method, function in declared.items():
+    for method, functions in declared.items():
         if method == "__new__":
-            assert stub_parameters(function) == text_signature_parameters(cls.__text_signature__)
+            assert stub_parameters(functions) == text_signature_parameters(cls.__text_signature__)
             continue
         if method.startswith("__"):
             continue
         runtime = getattr(cls, method)
-        assert stub_parameters(function) == text_signature_parameters(runtime.__text_signature__), method
-        static = "staticmethod" in [ast.unparse(d) for d in function.decorator_list]
-        results = []
+        assert stub_parameters(functions) == text_signature_parameters(runtime.__text_signature__), method
+        static = "staticmethod" in decorators(functions[0])
+        results = []  # (arguments, result)
         for obj in objects:
             if static and method.startswith("from_"):
-                results.append(runtime(getattr(obj, "to_" + method[5:])()))
+                results.append(([], runtime(getattr(obj, "to_" + method[5:])())))
             elif static:
-                results.append(runtime())
+                results.append(([], runtime()))
             else:
-                for args in ([], ["Tenant_C"]) if stub_parameters(function) else ([],):
+                for args in ([], ["Tenant_C"]) if stub_parameters(functions) else ([],):
                     try:
-                        results.append(getattr(obj, method)(*args))
+                        results.append((args, getattr(obj, method)(*args)))
                     except (RuntimeError, ValueError):
                         pass  # a refusal that the method states (no partition, no CSV form)
         assert results or method == "try_to_csv", method  # no CSV form for a record with a list
-        for result in results:
-            assert matches(result, function.returns), (name, method, result)
+        for args, result in results:
+            # The arguments of a static method are not the stub's parameters: a reader is given
+            # the text that the record wrote.
+            returns = functions[0].returns if static else overload_for(functions, args).returns
+            assert matches(result, returns), (name, method, args, result)
 
 
 # The interpreter's own entries behind == and != that refuse every ordering; they are no hooks.
@@ -333,9 +382,10 @@ def test_the_declared_hooks_are_the_classes_own(name):
         assert [ast.unparse(b) for b in node.bases] == ["BaseException"] and cls.__bases__ == (BaseException,)
         return
     # Every class of the module refuses to be subclassed, as its @final says.
-    assert [ast.unparse(d) for d in node.decorator_list] == ["final"]
+    assert decorators(node) == ["final"]
     with pytest.raises(TypeError):
         type("Sub", (cls,), {})
     for obj in instances()[name]:
         for hook in sorted(declared & {"__str__", "__repr__", "__len__", "__bool__"}):
-            assert matches(getattr(obj, hook)(), methods(node)[hook].returns), (name, hook)
+            function, = methods(node)[hook]
+            assert matches(getattr(obj, hook)(), function.returns), (name, hook)

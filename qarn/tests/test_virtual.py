@@ -45,8 +45,8 @@ ltm virtual /Tenant_B/shop_vs {
         }
     }
     rules {
-        /Tenant_B/irule_one
-        /Tenant_B/irule_two
+        /Tenant_B/rule_one
+        /Tenant_B/rule_two
     }
     security-log-profiles {
         /Common/Log_illegal_requests
@@ -103,7 +103,7 @@ def test_stanza_fills_every_attribute(full):
     assert v.vlans_enabled is True
     assert v.source == "0.0.0.0%3/0"
     assert v.disabled is True
-    assert v.rules == ["/Tenant_B/irule_one", "/Tenant_B/irule_two"]
+    assert v.rules == ["/Tenant_B/rule_one", "/Tenant_B/rule_two"]
     assert v.policies == [("/Tenant_B/asm_shop", ["/Tenant_B/rule_a", "/Tenant_B/rule_b"]),
                           ("/Tenant_B/empty_policy", [])]
     assert v.fw_enforced_policy == "/Tenant_B/fw_shop"
@@ -305,7 +305,7 @@ def test_full_record_as_dict_and_yaml(full):
         "vlans_enabled": True,
         "source": "0.0.0.0%3/0",
         "disabled": True,
-        "rules": ["/Tenant_B/irule_one", "/Tenant_B/irule_two"],
+        "rules": ["/Tenant_B/rule_one", "/Tenant_B/rule_two"],
         "policies": [("/Tenant_B/asm_shop", ["/Tenant_B/rule_a", "/Tenant_B/rule_b"]),
                      ("/Tenant_B/empty_policy", [])],
         "fw_enforced_policy": "/Tenant_B/fw_shop",

@@ -2,11 +2,19 @@
 # run against the module, so that the types and the values they describe cannot drift apart.
 # The last part makes calls that the module refuses: each carries the ignore comment of the
 # error that the checker must report, and --strict reports an ignore comment that is not used.
+from __future__ import annotations
+
 from pathlib import Path
 
 import qarn
 
 EXAMPLE = Path(__file__).resolve().parents[2] / "examples" / "example.conf"
+
+
+# DataGroup is a class of the stub but not an attribute of the module: it can stand in this
+# signature because the future import above keeps every annotation of the file unevaluated.
+def hosts(group: qarn.DataGroup) -> list[str]:
+    return list(group.records)
 
 
 def tour() -> None:
@@ -17,7 +25,7 @@ def tour() -> None:
 
     pools: dict[str, qarn.Pool] = {pool.get_full_path("Common"): pool for pool in config.pools}
     for vs in config.virtual_servers:
-        partition: str | None = vs.name.partition("Common")
+        partition: str = vs.name.partition("Common")
         pool = pools[vs.pool.full_path(partition)]
         port: int | None = vs.destination.port()
         print(vs.name.val(), "port", port, "->", pool.name.val(), pool.lb_mode)
@@ -46,6 +54,7 @@ def tour() -> None:
     group: qarn.DataGroup = config.data_groups[1]
     records: dict[str, str] = group.records
     assert group.to_dict()["records"] == records
+    assert hosts(group) == ["old.example.net", "shop.example.net"]
     print(app_pool.members[0].try_to_csv(), end="")
     try:
         app_pool.try_to_csv()
@@ -66,6 +75,8 @@ def tour() -> None:
     assert '"partition":"Tenant_A"' in new.to_json()
     policies: list[tuple[str, list[str]]] = [("/Common/asm", ["/Common/rule_a"])]
     vs.policies = policies
+    vs.vlans = ("/Common/external", "/Common/internal")
+    assert vs.vlans == ["/Common/external", "/Common/internal"]
     persist: qarn.Persistence | None = vs.persist
     profiles: list[qarn.Profile] = vs.profiles
     print(persist, profiles)

@@ -4,9 +4,17 @@
 #
 # DataGroup, Profile and Persistence are the classes of values that attributes hand out, and
 # PanicException is what the module raises on a fault of its own: none is an attribute of the
-# module, so they can be named in annotations but not imported at run time.
+# module, so `qarn.DataGroup` passes the checker and fails at run time wherever Python evaluates
+# it. Name the three in annotations that are never evaluated: in a module that starts with
+# `from __future__ import annotations`, or in quotes (`def f(group: "qarn.DataGroup")`). The
+# exception is reached through a caught instance, `type(error)`.
+#
+# A list attribute reads as a new list and is assigned any sequence of its items (a list, a
+# tuple, ...), except a str, which the module refuses with TypeError though it is a sequence of
+# str to a checker.
 
-from typing import Any, ClassVar, Generic, TypeVar, final
+from collections.abc import Sequence
+from typing import Any, ClassVar, Generic, TypeVar, final, overload
 
 __all__ = ["LTM", "partition", "PoolMember", "MemberFqdn", "Pool", "Virtual", "Snat", "SnatPool", "LtmPath"]
 
@@ -19,7 +27,8 @@ _Written = TypeVar("_Written", contravariant=True)
 class _WriteOnly(Generic[_Value]):
     def __set__(self, instance: object, value: _Value, /) -> None: ...
 
-# An attribute that reads as one type and is assigned as another.
+# An attribute that reads as one type and is assigned as another: a path that is assigned as its
+# text, or a list that is assigned as any sequence.
 class _ReadsAs(Generic[_Read, _Written]):
     def __get__(self, instance: object, owner: type[object] | None = None, /) -> _Read: ...
     def __set__(self, instance: object, value: _Written, /) -> None: ...
@@ -34,7 +43,11 @@ class LtmPath:
     # 65535 for a port text that is neither a number nor a known service name.
     def port(self) -> int | None: ...
     def rd(self) -> int | None: ...
-    def partition(self, default_partition: str | None = None) -> str | None: ...
+    # With a default partition the answer is never None.
+    @overload
+    def partition(self, default_partition: str) -> str: ...
+    @overload
+    def partition(self, default_partition: None = None) -> str | None: ...
     def name(self) -> str | None: ...
     def address(self) -> str | None: ...
     # RuntimeError when neither the path nor default_partition gives a partition.
@@ -50,11 +63,11 @@ class LtmPath:
 # not parse is left out.
 @final
 class LTM:
-    partitions: list[partition]
-    virtual_servers: list[Virtual]
-    pools: list[Pool]
-    snat_pools: list[SnatPool]
-    data_groups: list[DataGroup]
+    partitions: _ReadsAs[list[partition], Sequence[partition]]
+    virtual_servers: _ReadsAs[list[Virtual], Sequence[Virtual]]
+    pools: _ReadsAs[list[Pool], Sequence[Pool]]
+    snat_pools: _ReadsAs[list[SnatPool], Sequence[SnatPool]]
+    data_groups: _ReadsAs[list[DataGroup], Sequence[DataGroup]]
     def __new__(cls, val: str) -> LTM: ...
     @staticmethod
     def new_default() -> LTM: ...
@@ -144,7 +157,7 @@ class PoolMember:
 @final
 class Pool:
     name: LtmPath
-    members: list[PoolMember]
+    members: _ReadsAs[list[PoolMember], Sequence[PoolMember]]
     monitor: str
     description: str
     min_active_members: int
@@ -168,7 +181,8 @@ class Pool:
     def __str__(self) -> str: ...
     def __repr__(self) -> str: ...
 
-# A virtual server's profile entry.
+# A virtual server's profile entry. Not an attribute of the module: annotate with it where the
+# annotation is not evaluated (`from __future__ import annotations`, or "qarn.Profile" in quotes).
 @final
 class Profile:
     name: str
@@ -191,7 +205,9 @@ class Profile:
     def __repr__(self) -> str: ...
 
 # A virtual server's persist entry. It has no constructor (calling the class raises
-# TypeError) and no methods: it comes only from Virtual.persist.
+# TypeError) and no methods: it comes only from Virtual.persist. Not an attribute of the module:
+# annotate with it where the annotation is not evaluated (`from __future__ import annotations`,
+# or "qarn.Persistence" in quotes).
 @final
 class Persistence:
     name: str
@@ -230,7 +246,7 @@ class Virtual:
     ip_protocol: str
     creation_time: str | None
     last_modified_time: str | None
-    profiles: list[Profile]
+    profiles: _ReadsAs[list[Profile], Sequence[Profile]]
     persist: Persistence | None
     fallback_persistance: str | None
     mask: str
@@ -238,14 +254,14 @@ class Virtual:
     snat: Snat
     translate_address: str
     translate_port: str
-    vlans: list[str]
+    vlans: _ReadsAs[list[str], Sequence[str]]
     vlans_enabled: bool
     source: str
     disabled: bool
-    rules: list[str]
-    policies: list[tuple[str, list[str]]]
+    rules: _ReadsAs[list[str], Sequence[str]]
+    policies: _ReadsAs[list[tuple[str, list[str]]], Sequence[tuple[str, Sequence[str]]]]
     fw_enforced_policy: str | None
-    security_log_profiles: list[str]
+    security_log_profiles: _ReadsAs[list[str], Sequence[str]]
     def __new__(cls, input: str) -> Virtual: ...
     @staticmethod
     def new_default() -> Virtual: ...
@@ -266,7 +282,7 @@ class Virtual:
 @final
 class SnatPool:
     name: LtmPath
-    members: list[str]
+    members: _ReadsAs[list[str], Sequence[str]]
     partition: str
     def __new__(cls, input: str) -> SnatPool: ...
     @staticmethod
@@ -285,7 +301,9 @@ class SnatPool:
     def __str__(self) -> str: ...
     def __repr__(self) -> str: ...
 
-# An internal data group; its records keep their order.
+# An internal data group; its records keep their order. Not an attribute of the module: annotate
+# with it where the annotation is not evaluated (`from __future__ import annotations`, or
+# "qarn.DataGroup" in quotes).
 @final
 class DataGroup:
     name: LtmPath
@@ -307,5 +325,7 @@ class DataGroup:
     def __str__(self) -> str: ...
     def __repr__(self) -> str: ...
 
-# Derived from BaseException, so that `except Exception` does not catch it.
+# Derived from BaseException, so that `except Exception` does not catch it. Not an attribute of
+# the module: `except qarn.PanicException` raises AttributeError when an exception reaches it.
+# Catch BaseException and tell the panic by its class, `type(error).__name__ == "PanicException"`.
 class PanicException(BaseException): ...
