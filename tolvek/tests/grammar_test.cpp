@@ -229,6 +229,8 @@ TEST(WordBlock, WordAndItemsThatRunOverSpaces) {
       // A name glued to its block's brace ends before it; the brace alone is no name.
       {"p1{ {\n}", "p1:[{]", "ok|"},
       {"/Common/pol{ }", "/Common/pol:", "ok|"},
+      // A name that begins with a quote is no bare name: its brace stays in it.
+      {"\"k{ {\n}", "\"k{:", "ok|"},
       // A nested block ends the word block at its own closing brace.
       {"m {\n  k {\n    v 1\n  }\n}\n", "m:[k {][v 1]", "ok|\n}\n"},
       {"p1 x {\n}", "", "error|Tag|x {\n}"},

@@ -392,13 +392,14 @@ ParseResult<std::vector<T>> parse_spaced_list(std::string_view text, Item&& item
 // ---------------------------------------------------------------------------------------
 // Shared pieces
 
-// A bare name that its block follows (a pool member, a profile, persist or policies entry): the
-// run up to white space ("IsNot" when empty). A name of two or more characters whose last is
+// A name that its block follows (a pool member, a profile, persist or policies entry): the run
+// up to white space ("IsNot" when empty). A bare name of two or more characters whose last is
 // "{" ends before that brace, which then opens the block, as if a blank stood before it: files
-// do not always write the blank, and a name that kept the brace would fail its whole list.
+// do not always write the blank, and a name that kept the brace would fail its whole list. A
+// name that begins with a quote is no bare name: `"{` is the start of a quoted text.
 inline ParseResult<std::string_view> take_name_before_block(std::string_view text) {
   auto name = take_till1(text, kWhiteSpace);
-  if (name && name->value.size() > 1 && name->value.back() == '{') {
+  if (name && name->value.size() > 1 && name->value.back() == '{' && name->value.front() != '"') {
     name->value.remove_suffix(1);
     name->rest = text.substr(name->value.size());
   }
