@@ -49,6 +49,11 @@ constexpr std::string_view kUnclosedRuns[] = {
     "ltm data-group internal a {\n  records {\n    k {\n      data \"open\n",
     "auth partition a {\n  x {\n    \"q\n",
     "ltm pool a {\n x \"\n",
+    // Flat blocks whose items hold quoted text: what the stanza learns of them is shared with
+    // the walk's word blocks only where no quote stands.
+    "ltm pool a {\n  x {\n  \"b } c\" d\n",
+    "ltm pool a {\n  x {\n  y\n  \"}\" \"{\n",
+    "ltm virtual a {\n  x {\n  y \"a }\"\n  z\n",
     // Block headers glued to their brace.
     "ltm pool a {\n  x{\n",
     "ltm pool a {\n  members {\n    m {\n      x{\n",
@@ -150,6 +155,16 @@ TEST(WalkMemo, SameRecordsAsWithoutMemo) {
       }
     }
   }
+}
+
+// A flat block that a stanza fails to skip, because its quoted item runs on, closes at the "}"
+// inside the quotes when the walk reads the same line as its own word block: the stanza's
+// failure must not be taken for the walk's, or the pool after that brace would be lost.
+TEST(WalkMemo, QuotedItemsKeepTheStanzasFailureToItself) {
+  const std::string unit = "ltm pool a {\n  x {\n  \"a\t} ltm pool /Common/q { } b\"\n";
+  const std::string text = repeated(unit, 20);
+  expect_same_as_without_memo(text);
+  EXPECT_EQ(walk(text).pools.size(), 20u);
 }
 
 // Texts made of the pieces that the walk's fast paths decide on (keywords and their first

@@ -2,6 +2,7 @@
 // the flat blocks that a stanza skips (nested_block.cpp) read their items through these.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <utility>
@@ -21,7 +22,14 @@ namespace tolvek {
 // failed list a second time, which costs no more than the first reading and keeps nothing
 // while the first one runs. Items depend only on where they start, so the second reading
 // meets the same items.
-template <class List, class Item, class Close, class Take>
+//
+// `Twin`, when given, is a kind of item that reads exactly as `item` wherever the run holds no
+// double quote (the grammar's word items, for the items of the flat blocks that a stanza
+// skips): a failed list whose items from some place on hold none fails from each of them as a
+// list of the twin kind too, and those places are remembered for both kinds. The walk, which
+// tries its word blocks on every line of a stanza that failed, then meets a long unclosed block
+// read once already by the stanza.
+template <DeadStarts WalkMemo::*Twin = nullptr, class List, class Item, class Close, class Take>
 SkipResult closed_list(std::string_view text, List list, Item item, Close close,
                        WalkMemo* memo, DeadStarts WalkMemo::*kind, Take&& take) {
   if (memo == nullptr) {
@@ -36,25 +44,44 @@ SkipResult closed_list(std::string_view text, List list, Item item, Close close,
   const auto known = [&](std::string_view t) -> ItemResult {
     return std::unexpected(ParseError::failure(t, ParseErrorKind::Tag));
   };
-  bool known_dead = false;
+  const char* known_dead = nullptr;
+  [[maybe_unused]] const char* last_quoted = nullptr;  // the last item start that holds a quote
   auto rest = list(
       text,
       [&](std::string_view t) -> ItemResult {
-        if (!dead.contains(t.data())) return item(t);
-        known_dead = true;
-        return known(t);
+        if (dead.contains(t.data())) {
+          known_dead = t.data();
+          return known(t);
+        }
+        auto r = item(t);
+        if constexpr (Twin != nullptr) {
+          if (r && std::find(r->value.begin(), r->value.end(), '"') != r->value.end())
+            last_quoted = t.data();
+        }
+        return r;
       },
       take);
-  SkipResult after = known_dead ? parse_error(text, ParseErrorKind::Tag)
-                     : !rest    ? rest
-                                : close(skip_white_space(*rest));
+  SkipResult after = known_dead != nullptr ? parse_error(text, ParseErrorKind::Tag)
+                     : !rest               ? rest
+                                           : close(skip_white_space(*rest));
   if (!after) {
+    // A list stopped by a place known for this kind fails as a twin only if that place is
+    // known for the twin too.
+    DeadStarts* also = nullptr;
+    if constexpr (Twin != nullptr) {
+      if (known_dead == nullptr || (memo->*Twin).contains(known_dead)) also = &(memo->*Twin);
+    }
     list(
         text,
         [&](std::string_view t) -> ItemResult {
           if (dead.contains(t.data())) return known(t);
           auto r = item(t);
-          if (r) dead.add(t.data());
+          if (r) {
+            dead.add(t.data());
+            if constexpr (Twin != nullptr) {
+              if (also != nullptr && t.data() > last_quoted) also->add(t.data());
+            }
+          }
           return r;
         },
         [](auto&&) {});

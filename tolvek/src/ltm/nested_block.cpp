@@ -11,8 +11,6 @@ namespace tolvek {
 namespace {
 
 constexpr CharSet kUnknownLineStop{"{}\r\n"};
-constexpr CharSet kWordStarters{" \t\r\n{}"};
-constexpr CharSet kFlatItemStop{"\t\r\n}"};
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -25,11 +23,6 @@ bool is_stanza_header_line(std::string_view text, std::size_t at) {
   while (end > at && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r'))
     --end;
   return end > at && text[end - 1] == '{';
-}
-
-// A quote begins a word at the start of the text or after white space or a brace.
-bool opens_word(std::string_view text, std::size_t i) {
-  return i == 0 || kWordStarters.contains(text[i - 1]);
 }
 
 // Where the block of the header word at the start of `start` opens (its "{" is not checked), or
@@ -46,14 +39,15 @@ std::optional<std::string_view> block_after_header(std::string_view start, WalkM
 
 // An item of a flat block that a stanza skips: the run up to a TAB, a line end or "}" of the
 // grammar's word items, in which a quoted stretch that begins a word is one unit.
-ParseResult<std::string_view> parse_skipped_item(std::string_view text, WalkMemo* memo) {
+[[gnu::always_inline]] inline ParseResult<std::string_view> parse_skipped_item(std::string_view text,
+                                                                        WalkMemo* memo) {
+  static constexpr CharSet kStopOrQuote{"\t\r\n}\""};
   std::size_t i = 0;
-  while (i < text.size() && !kFlatItemStop.contains(text[i])) {
-    if (const auto end = quoted_word_end(text, i, memo); end != std::string_view::npos) {
-      i = end;
-    } else {
-      ++i;
-    }
+  for (;;) {
+    while (i < text.size() && !kStopOrQuote.contains(text[i])) ++i;
+    if (i == text.size() || text[i] != '"') break;
+    const auto end = quoted_word_end(text, i, memo);
+    i = end == std::string_view::npos ? i + 1 : end;
   }
   if (i == 0) return parse_error(text, ParseErrorKind::IsNot);
   return Parsed<std::string_view>{text.substr(i), text.substr(0, i)};
@@ -162,11 +156,6 @@ std::size_t quoted_stretch_end(std::string_view text, std::size_t open, WalkMemo
   return std::string_view::npos;
 }
 
-std::size_t quoted_word_end(std::string_view text, std::size_t i, WalkMemo* memo) {
-  if (text[i] != '"' || !opens_word(text, i)) return std::string_view::npos;
-  return quoted_stretch_end(text, i, memo);
-}
-
 std::size_t skipped_word_size(std::string_view text, WalkMemo* memo) {
   std::size_t i = 0;
   if (!text.empty()) {
@@ -183,9 +172,9 @@ SkipResult skip_flat_block(std::string_view text, WalkMemo* memo) {
   auto items = parse_literal(*header, "{");
   if (!items) return items;
   const auto item = [memo](std::string_view t) { return parse_skipped_item(t, memo); };
-  return closed_list(skip_white_space(*items), kSeparated, item,
-                     [](std::string_view t) { return parse_literal(t, "}"); }, memo,
-                     &WalkMemo::skipped_items, kDrop);
+  return closed_list<&WalkMemo::word_items>(
+      skip_white_space(*items), kSeparated, item, [](std::string_view t) { return parse_literal(t, "}"); },
+      memo, &WalkMemo::skipped_items, kDrop);
 }
 
 bool may_open_word_block(std::string_view text) {

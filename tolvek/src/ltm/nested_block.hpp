@@ -44,7 +44,13 @@ std::size_t quoted_stretch_end(std::string_view text, std::size_t open,
 
 // The end of the quoted stretch that begins a word at `text[i]` (a quote at the start of the
 // text or after white space or a brace, which opens a stretch), or npos when none begins there.
-std::size_t quoted_word_end(std::string_view text, std::size_t i, WalkMemo* memo = nullptr);
+// Asked of every byte that the skippers scan, so the common answer costs one comparison.
+inline std::size_t quoted_word_end(std::string_view text, std::size_t i, WalkMemo* memo = nullptr) {
+  static constexpr CharSet kWordStarters{" \t\r\n{}"};
+  if (text[i] != '"' || (i != 0 && !kWordStarters.contains(text[i - 1])))
+    return std::string_view::npos;
+  return quoted_stretch_end(text, i, memo);
+}
 
 // The size of the word of skipped text at the start of `text`: a quoted stretch that begins it,
 // then the run up to white space.

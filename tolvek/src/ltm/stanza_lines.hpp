@@ -17,15 +17,20 @@
 // at that line fails there, at that line, with the kind "Tag".
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
 
 #include "ltm/grammar.hpp"
+#include "ltm/walk_memo.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace tolvek {
@@ -41,15 +46,15 @@ inline bool may_begin_stanza_line(const char* at) {
 
 // The places among the kLineScanBytes from `at` where may_begin_stanza_line may hold, one bit
 // each, lowest first; the byte after the block is read too. Most blocks have none, so the
-// machine's vector instructions test sixteen places at once where it has them, and test the
-// two letters as one: with the bits in which they differ set, both read the same (as do a few
-// other letters, which the caller then turns away).
+// machine's vector instructions test sixteen places at once (thirty-two where it has AVX2), and
+// test the two letters as one: with the bits in which they differ set, both read the same (as do
+// a few other letters, which the caller then turns away).
 inline constexpr std::size_t kLineScanBytes = 64;
+inline constexpr char kLetterBits = kStanzaLineLetters[0] ^ kStanzaLineLetters[1];
+inline constexpr char kFoldedLetter = kStanzaLineLetters[0] | kLetterBits;
+static_assert((kStanzaLineLetters[1] | kLetterBits) == kFoldedLetter);
 
 inline std::uint64_t stanza_line_places(const char* at) {
-  constexpr char kLetterBits = kStanzaLineLetters[0] ^ kStanzaLineLetters[1];
-  constexpr char kFoldedLetter = kStanzaLineLetters[0] | kLetterBits;
-  static_assert((kStanzaLineLetters[1] | kLetterBits) == kFoldedLetter);
   std::uint64_t places = 0;
 #if defined(__SSE2__)
   constexpr std::size_t kParts = kLineScanBytes / sizeof(__m128i);
@@ -77,6 +82,73 @@ inline std::uint64_t stanza_line_places(const char* at) {
   return places;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TOLVEK_LINE_SCAN_AVX2 1
+[[gnu::target("avx2")]] inline std::uint64_t stanza_line_places_avx2(const char* at) {
+  const __m256i line_feed = _mm256_set1_epi8('\n');
+  const __m256i letter_bits = _mm256_set1_epi8(kLetterBits);
+  const __m256i folded_letter = _mm256_set1_epi8(kFoldedLetter);
+  const auto* const block = reinterpret_cast<const __m256i*>(at);
+  const auto* const shifted = reinterpret_cast<const __m256i*>(at + 1);
+  const __m256i low = _mm256_and_si256(
+      _mm256_cmpeq_epi8(_mm256_loadu_si256(block), line_feed),
+      _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(shifted), letter_bits), folded_letter));
+  const __m256i high = _mm256_and_si256(
+      _mm256_cmpeq_epi8(_mm256_loadu_si256(block + 1), line_feed),
+      _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(shifted + 1), letter_bits),
+                        folded_letter));
+  const __m256i any = _mm256_or_si256(low, high);
+  if (_mm256_testz_si256(any, any)) return 0;
+  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(low))} |
+         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
+}
+
+// Whether this machine runs AVX2, asked of the processor once.
+bool line_scan_has_avx2();
+#endif
+
+// The block loop of visit_stanza_line_places (below) from `at`, which it leaves at the first
+// block that it did not read.
+#define TOLVEK_VISIT_PLACE_BLOCKS(places_of)                                                 \
+  for (; at + kLineScanBytes < text.size(); at += kLineScanBytes) {                          \
+    for (auto places = places_of(text.data() + at); places != 0; places &= places - 1) {     \
+      const auto feed = at + static_cast<std::size_t>(std::countr_zero(places));             \
+      if (visit(feed)) return feed;                                                          \
+    }                                                                                        \
+  }                                                                                          \
+  return std::string_view::npos
+
+template <class Visit>
+std::size_t visit_place_blocks(std::string_view text, std::size_t& at, Visit& visit) {
+  TOLVEK_VISIT_PLACE_BLOCKS(stanza_line_places);
+}
+
+#if defined(TOLVEK_LINE_SCAN_AVX2)
+template <class Visit>
+[[gnu::target("avx2")]] std::size_t visit_place_blocks_avx2(std::string_view text, std::size_t& at,
+                                                            Visit& visit) {
+  TOLVEK_VISIT_PLACE_BLOCKS(stanza_line_places_avx2);
+}
+#endif
+#undef TOLVEK_VISIT_PLACE_BLOCKS
+
+// Hands the offset of every line feed of `text` at which may_begin_stanza_line holds to `visit`,
+// in order, until `visit` answers true; that offset, or npos when it never does.
+template <class Visit>
+std::size_t visit_stanza_line_places(std::string_view text, Visit&& visit) {
+  std::size_t at = 0;
+#if defined(TOLVEK_LINE_SCAN_AVX2)
+  const std::size_t found = line_scan_has_avx2() ? visit_place_blocks_avx2(text, at, visit)
+                                                 : visit_place_blocks(text, at, visit);
+#else
+  const std::size_t found = visit_place_blocks(text, at, visit);
+#endif
+  if (found != std::string_view::npos) return found;
+  for (; at + 1 < text.size(); ++at)
+    if (may_begin_stanza_line(text.data() + at) && visit(at)) return at;
+  return std::string_view::npos;
+}
+
 // Whether the line that begins at `line` (which the caller knows to begin in column 0) is a
 // stanza line.
 bool is_stanza_line(std::string_view line);
@@ -85,7 +157,17 @@ bool is_stanza_line(std::string_view line);
 // of the text when none does. In a walk the answer is kept, and every later question from a
 // place before that line is answered from it: the walk and its stanzas ask from places that
 // only move forward, so the text is scanned once.
-std::size_t next_stanza_line(std::string_view text, WalkMemo* memo = nullptr);
+std::size_t scan_next_stanza_line(std::string_view text, WalkMemo* memo);
+inline std::size_t next_stanza_line(std::string_view text, WalkMemo* memo = nullptr) {
+  if (memo != nullptr) {
+    const StanzaLineMemo& known = memo->next_stanza_line;
+    if (text.data() >= known.asked_from && text.data() < known.line) {
+      const auto offset = static_cast<std::size_t>(known.line - text.data());
+      return offset < text.size() ? offset : text.size();
+    }
+  }
+  return scan_next_stanza_line(text, memo);
+}
 
 // `text` up to the first stanza line after its first byte.
 inline std::string_view bounded_by_stanza_line(std::string_view text, WalkMemo* memo) {

@@ -77,9 +77,10 @@ SkipResult walk_step(std::string_view text, LtmSink& ltm, WalkMemo* memo) {
   if (const StanzaKind* kind = stanza_kind_at(t)) {
     if (auto r = kind->take(t, ltm, memo); r || !r.error().is_error()) return r;
   }
-  if (may_open_word_block(t) || t.starts_with('{')) {
+  const bool word_block = may_open_word_block(t);
+  if (word_block || t.starts_with('{')) {
     const auto bounded = bounded_by_stanza_line(t, memo);
-    if (may_open_word_block(t)) {
+    if (word_block) {
       if (auto block = skip_word_block(bounded, memo)) return unbounded(t, *block);
     }
     if (t.starts_with('{')) {
@@ -161,14 +162,10 @@ StanzaCounts count_stanza_lines(std::string_view text) {
   StanzaCounts counts;
   const auto count = [&](std::size_t line) { count_stanza_line(text.substr(line), counts); };
   count(0);
-  const char* const bytes = text.data();
-  std::size_t at = 0;
-  for (; at + kLineScanBytes < text.size(); at += kLineScanBytes) {
-    for (auto places = stanza_line_places(bytes + at); places != 0; places &= places - 1)
-      count(at + static_cast<std::size_t>(std::countr_zero(places)) + 1);
-  }
-  for (; at + 1 < text.size(); ++at)
-    if (may_begin_stanza_line(bytes + at)) count(at + 1);
+  visit_stanza_line_places(text, [&](std::size_t feed) {
+    count(feed + 1);
+    return false;
+  });
   return counts;
 }
 
