@@ -932,6 +932,13 @@ TEST(YamlWays, TheStreamingWayReadsWhatTheLoadingWayReadsThroughAliases) {
   EXPECT_GT(kDocuments - loaded, kDocuments / 20);
 }
 
+// `count` names after `sign`, side by side: `&0&1&2...`.
+std::string amid_signs(char sign, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += sign + std::to_string(i);
+  return text;
+}
+
 TEST(YamlWays, WhatTheStreamingWayLeavesToTheLoadingWay) {
   for (const std::string& text : std::initializer_list<std::string>{
            "", "# only a comment\n", "name: x\nrd: *x\n", "name: *x\nx: &x a\n",
@@ -947,6 +954,12 @@ TEST(YamlWays, WhatTheStreamingWayLeavesToTheLoadingWay) {
            "name: x\n...\n# done\n", "--- !x\nname: x\n", "--- &a\nname: x\n", "name: &a x\n",
            "x: &a foo\nname: *a\n", "x: &k name\n*k : n\n", "x: &a [1, {b: c}]\ny: [*a, *a, {z: *a}]\nname: a",
            "a: &x 1\nb: &x 2\nc: &y 3\nname: *x\ndefault-route-domain: *y\n",
+           // Every character that a name may hold, and stars and ampersands in scalars and
+           // comments that name nothing or something else.
+           "name: &a-b p\ndescription: *a-b\n", "x: &Z_9-z v\nname: *Z_9-z\n",
+           "x: &k v\n# *k *k-1 &k-1 *\ndescription: '*0*1*k&k*k-*'\nname: *k\n",
+           // Ampersands of more names than the scan keeps, before and after the anchor.
+           "# " + amid_signs('&', 3000) + "\nx: &k v\nname: *k\ndescription: '" + amid_signs('&', 3000) + "'\n",
        }) {
     auto streamed = yaml_ways::read_streaming<Partition>(text);
     ASSERT_TRUE(streamed) << text;
