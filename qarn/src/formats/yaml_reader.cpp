@@ -10,9 +10,12 @@
 // event consumed while any alias is being followed; once the count passes 100 times the
 // number of events of the document, the read fails. And each event consumed while following
 // costs at least what reading it may build, at its peak (256 bytes, plus its text for a
-// scalar); once that passes 16 times the length of the text plus 1 MiB, the read fails too.
+// scalar); once that passes 16 times the length of the text plus 64 MiB, the read fails too.
 // So a small text can make the reader neither walk nor build much more than it holds, however
-// long its scalars.
+// long its scalars. The 64 MiB are for sharing, the usual reason to write an anchor: records
+// that take one list through an alias build several times the text that holds them (3,000
+// virtual servers that share ten profiles are charged about 48 MB for a text of 400 KB), and
+// read as the same text expanded by hand would.
 //
 // The 256 bytes were measured: a virtual server of its four required keys read through an
 // alias is 10 events and about 2,300 bytes at the peak of its list's growth (a record of
@@ -66,7 +69,7 @@ constexpr std::string_view kNoProblemText = "libyaml parser failed but there is 
 constexpr std::uint64_t kRepetitionsPerEvent = 100;
 constexpr std::uint64_t kExpansionPerEvent = 256;
 constexpr std::uint64_t kExpansionPerTextByte = 16;
-constexpr std::uint64_t kExpansionAllowance = 1 << 20;
+constexpr std::uint64_t kExpansionAllowance = std::uint64_t{64} << 20;
 constexpr std::size_t kMaxDepth = 128;
 constexpr std::size_t kNoLink = SIZE_MAX;
 
