@@ -333,25 +333,42 @@ LTM_LISTS_YAML = "partitions: []\nvirtual_servers: []\npools: []\nsnat_pools: []
 
 
 def anchor_shapes(smoke):
-    """(shape, text with one anchor): the YAML that to_yaml writes for a configuration of
-    3.4 MB with `x: &a [1]` put before it; the same with a key holding a million empty lists;
-    12 MB of `x: &a [[], [], ...]`. Smaller in a smoke run."""
+    """(shape, text with one anchor, the same text without it): the YAML that to_yaml writes
+    for a configuration of 3.4 MB with `x: &a [1]` put before it; the same with a key holding a
+    million empty lists; 12 MB of `x: &a [[], [], ...]`; and, beside one anchor and its alias,
+    texts whose scalars are full of the signs of aliases and anchors that are neither: a
+    description of `*0*1*2...` (6.9 MB), a data group of a million wildcard keys
+    (`"*h1.example.com": pool_1`, 35 MB) and a description of `&0&1&2...`. Without the anchor,
+    "&a" is blanked out (and the alias with it), so the text keeps its length. Smaller in a
+    smoke run."""
     with open(gen_config.cached_config(0.5 if smoke else 3.4), encoding="utf-8") as f:
         written = qarn.LTM(f.read()).to_yaml()
-    lists, under = (100_000, 250_000) if smoke else (1_000_000, 3_000_000)
-    return [("to_yaml text", "x: &a [1]\n" + written),
-            (f"to_yaml text, {lists:,} empty lists beside", "x: &a [1]\nfill: [" + "[]," * lists + "]\n"
-             + written),
-            (f"{under:,} empty lists under the anchor", "x: &a [" + "[], " * under + "]\n" + LTM_LISTS_YAML)]
+    lists, under, stars = (100_000, 250_000, 100_000) if smoke else (1_000_000, 3_000_000, 1_000_000)
+    shapes = [("to_yaml text", "x: &a [1]\n" + written),
+              (f"to_yaml text, {lists:,} empty lists beside", "x: &a [1]\nfill: [" + "[]," * lists + "]\n"
+               + written),
+              (f"{under:,} empty lists under the anchor", "x: &a [" + "[], " * under + "]\n" + LTM_LISTS_YAML)]
+    texts = [(shape, text, text.replace("&a ", "   ", 1)) for shape, text in shapes]
+    # The pair comes first, so that the signs after it are what a scan for alias names meets.
+    pair, no_pair = "x: &a [1]\ny: *a\n", "x:    [1]\ny:   \n"
+    lists_but = LTM_LISTS_YAML.replace("partitions: []\n", "").replace("data_groups: []\n", "")
+
+    def scalar_of(sign):
+        return (lists_but + "data_groups: []\npartitions:\n- name: p\n  description: '"
+                + "".join(f"{sign}{i}" for i in range(stars)) + "'\n")
+    wildcards = (lists_but + "partitions: []\ndata_groups:\n- name: /Common/wildcards\n  type: string\n"
+                 "  records:\n" + "".join(f'    "*h{i}.example.com": pool_1\n' for i in range(stars)))
+    texts += [(f"a scalar of {stars:,} stars, one alias", pair + scalar_of("*"), no_pair + scalar_of("*")),
+              (f"{stars:,} wildcard keys, one alias", pair + wildcards, no_pair + wildcards),
+              (f"a scalar of {stars:,} ampersands, one alias", pair + scalar_of("&"), no_pair + scalar_of("&"))]
+    return texts
 
 
 def anchor_report(args):
-    """LTM.from_yaml of each shape with its anchor and without it (the same text with "&a"
-    blanked out, so of the same length): time, timed in turns in this process, and peak above
-    the text, in a fresh interpreter. Returns the failures."""
+    """LTM.from_yaml of each shape with its anchor and without it: time, timed in turns in this
+    process, and peak above the text, in a fresh interpreter. Returns the failures."""
     rows, failures = [], []
-    for index, (shape, anchored) in enumerate(anchor_shapes(args.smoke)):
-        plain = anchored.replace("&a ", "   ", 1)
+    for index, (shape, anchored, plain) in enumerate(anchor_shapes(args.smoke)):
         try:
             best = {}
             for _ in range(1 if args.smoke else 5):

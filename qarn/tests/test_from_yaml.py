@@ -106,15 +106,20 @@ def test_alias_expansion_is_refused_quickly():
 
 
 def expansion_allowed(text):
-    return 16 * len(text.encode()) + (1 << 20)
+    return 16 * len(text.encode()) + (64 << 20)
 
 
 def largest_allowed(make, cost):
     """The largest alias count whose expansion cost stays within the allowance of its text."""
-    count = 1
-    while cost(count + 1) <= expansion_allowed(make(count + 1)):
-        count += 1
-    return count
+    def within(count):
+        return cost(count) <= expansion_allowed(make(count))
+    low, high = 1, 2
+    while within(high):
+        low, high = high, 2 * high
+    while high - low > 1:
+        middle = (low + high) // 2
+        low, high = (middle, high) if within(middle) else (low, middle)
+    return low
 
 
 def long_scalar_aliases(count):
@@ -131,23 +136,74 @@ def virtual_aliases(count):
             "ip-protocol: c, mask: d}" + ", *v" * count + "]\n")
 
 
+def pools_of_long_names(count):
+    """Snat pools whose members are the same ten anchored names of 100,000 characters."""
+    names = "".join(f"- &n{i} {chr(97 + i) * 100_000}\n" for i in range(10))
+    members = ", ".join(f"*n{i}" for i in range(10))
+    return (LTM_LISTS.replace("snat_pools: []\n", "") + "names:\n" + names + "snat_pools:\n"
+            + f"- {{name: s, members: [{members}]}}\n" * count)
+
+
 # Every event read through an alias costs 256 and a scalar its length besides, about what a
 # record built through it takes at most: a text may not expand past 16 times its own length and
-# 1 MiB, whether by long texts, by many empty ones or by records.
+# 64 MiB, whether by long texts, by many empty ones or by records; a hundred repetitions per
+# event of the text stop none of these.
 @pytest.mark.parametrize("make, cost, read, built", [
     (long_scalar_aliases, lambda n: n * (256 + 100_000), qarn.SnatPool.from_yaml,
      lambda pool: len(pool.members) - 1),
+    (pools_of_long_names, lambda n: n * 10 * (256 + 100_000), qarn.LTM.from_yaml,
+     lambda ltm: sum(len(s.members) == 10 for s in ltm.snat_pools)),
     (empty_list_aliases, lambda n: n * 256 * (100 + 2), qarn.LTM.from_yaml,
      lambda ltm: sum(len(s.members) == 100 for s in ltm.snat_pools)),
     # Ten events, four keys of 4, 11, 11 and 4 bytes and four values of one.
     (virtual_aliases, lambda n: n * (256 * 10 + 34), qarn.LTM.from_yaml,
      lambda ltm: len(ltm.virtual_servers) - 1),
-], ids=["long scalar", "list of empty scalars", "virtual server record"])
+], ids=["long scalar", "long names of a few dozen snat pools", "list of empty scalars", "virtual server record"])
 def test_alias_expansion_budget(make, cost, read, built):
     count = largest_allowed(make, cost)
     assert count > 10
     assert built(read(make(count))) == count
     assert failure(read, make(count + 1)) == "repetition limit exceeded"
+
+
+# Records that share one list through an alias, as an anchor is usually written: the list
+# under a key of its own, taken by each record (block style), against the same text with the
+# list written out in every record.
+SHARED_LISTS = {
+    "virtual servers sharing profiles": (
+        "virtual_servers", "profiles",
+        "- name: /Common/v{i}\n  destination: /Common/10.0.{h}.{l}:80\n  ip-protocol: tcp\n"
+        "  mask: 255.255.255.255\n  profiles:{list}\n",
+        "".join(f"  - name: /Common/prof{i}\n    context: {('all', 'clientside', 'serverside')[i % 3]}\n"
+                for i in range(10))),
+    "pools sharing members": (
+        "pools", "members", "- name: /Common/pool{i}\n  monitor: /Common/http\n  members:{list}\n",
+        "".join(f"  - name: /Common/10.1.0.{i}:80\n    destination: 10.1.0.{i}:80\n    ratio: {i + 1}\n"
+                for i in range(10))),
+    "snat pools sharing members": (
+        "snat_pools", "members", "- name: /Common/snat{i}\n  members:{list}\n",
+        "".join(f"  - /Common/10.2.0.{i}\n" for i in range(10))),
+}
+
+
+def shared_list_text(shape, count, aliased):
+    kind, key, record, items = SHARED_LISTS[shape]
+    # Under a record's key the list is indented by the record's own two spaces.
+    written = "".join("\n  " + line for line in items.splitlines())
+    records = "".join(record.format(i=i, h=i // 256, l=i % 256, list=" *shared" if aliased else written)
+                      for i in range(count))
+    lists = "".join(line for line in LTM_LISTS.splitlines(True) if line != f"{kind}: []\n")
+    return f"shared: &shared\n{items}{lists}{kind}:\n{records}"
+
+
+@pytest.mark.parametrize("count", [100, 3000])
+@pytest.mark.parametrize("shape", SHARED_LISTS)
+def test_records_that_share_a_list_read_as_the_text_expanded_by_hand(shape, count):
+    shared = qarn.LTM.from_yaml(shared_list_text(shape, count, True))
+    expanded = qarn.LTM.from_yaml(shared_list_text(shape, count, False))
+    kind, key = SHARED_LISTS[shape][:2]
+    assert len(getattr(shared, kind)) == count and len(getattr(getattr(shared, kind)[-1], key)) == 10
+    assert shared.to_dict() == expanded.to_dict()
 
 
 def nested_text(style, depth):

@@ -10,9 +10,12 @@
 // event consumed while any alias is being followed; once the count passes 100 times the
 // number of events of the document, the read fails. And each event consumed while following
 // costs at least what reading it may build, at its peak (256 bytes, plus its text for a
-// scalar); once that passes 16 times the length of the text plus 1 MiB, the read fails too.
+// scalar); once that passes 16 times the length of the text plus 64 MiB, the read fails too.
 // So a small text can make the reader neither walk nor build much more than it holds, however
-// long its scalars.
+// long its scalars. The 64 MiB are for sharing, the usual reason to write an anchor: records
+// that take one list through an alias build several times the text that holds them (3,000
+// virtual servers that share ten profiles are charged about 48 MB for a text of 400 KB), and
+// read as the same text expanded by hand would.
 //
 // The 256 bytes were measured: a virtual server of its four required keys read through an
 // alias is 10 events and about 2,300 bytes at the peak of its list's growth (a record of
@@ -27,6 +30,7 @@
 #include <yaml.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -42,7 +46,6 @@
 #include <tuple>
 #include <type_traits>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "ltm/error_text.hpp"
@@ -66,7 +69,7 @@ constexpr std::string_view kNoProblemText = "libyaml parser failed but there is 
 constexpr std::uint64_t kRepetitionsPerEvent = 100;
 constexpr std::uint64_t kExpansionPerEvent = 256;
 constexpr std::uint64_t kExpansionPerTextByte = 16;
-constexpr std::uint64_t kExpansionAllowance = 1 << 20;
+constexpr std::uint64_t kExpansionAllowance = std::uint64_t{64} << 20;
 constexpr std::size_t kMaxDepth = 128;
 constexpr std::size_t kNoLink = SIZE_MAX;
 
@@ -1064,28 +1067,88 @@ ReadResult<void> YamlReader::skip_value() {
 // the expansion charged with it bounds the work). So a record this reader returns is the
 // record the loading reader returns.
 
-// The names that an alias of the text may have: after each "*", the run of the characters
-// that libyaml takes into an anchor's name. Every alias is such a "*" and name; a "*"
-// elsewhere only adds a name. A name that the scan misses costs no exactness, only speed: its
-// anchors are not kept, so its aliases find nothing and the text is declined.
+// The names that an alias of the text may have and an anchor of the text may define: the runs
+// of the characters that libyaml takes into an anchor's name after a "*", kept only when the
+// same run also follows some "&". Every alias and every anchor is such a run; a "*" or "&"
+// elsewhere (inside a scalar, in a comment) only adds a candidate. The table is made of the
+// names after one sign and only looked up with those after the other, so stars that fill a
+// text's scalars cost a lookup each and no room; and when ampersands fill it instead, the
+// table is made of the stars' names. Only a text full of both makes a large table. A name
+// that the scan misses costs no exactness, only speed: its anchors are not kept, so its
+// aliases find nothing and the text is declined.
 class AliasNames {
  public:
   explicit AliasNames(std::string_view text) {
-    for (std::size_t at = text.find('*'); at != std::string_view::npos; at = text.find('*', at)) {
-      const std::size_t start = ++at;
-      while (at < text.size() && is_name_character(text[at])) ++at;
-      names_.insert(text.substr(start, at - start));
+    if (collect(text, '&', kMostNames + text.size() / kBytesPerName)) {
+      mark(text, '*');
+    } else {
+      names_.clear();
+      shapes_ = {};
+      collect(text, '*', SIZE_MAX);
+      mark(text, '&');
     }
   }
-  bool contains(std::string_view name) const { return names_.contains(name); }
-
- private:
-  static bool is_name_character(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
-           c == '-';
+  bool contains(std::string_view name) const {
+    const auto found = names_.find(name);
+    return found != names_.end() && found->second;
   }
 
-  std::unordered_set<std::string_view, tolvek::KeyedHash, std::equal_to<>> names_;
+ private:
+  // An entry of the table takes about 56 bytes with its bucket: a thousand, and one more per
+  // 4 KB of the text, keep it within 56 KB and 1.4 per cent of the text, and give up early on
+  // ampersands that fill a text.
+  static constexpr std::size_t kMostNames = 1000;
+  static constexpr std::size_t kBytesPerName = 4096;
+
+  // The names after `sign`, unmarked; false once they pass `most`.
+  bool collect(std::string_view text, char sign, std::size_t most) {
+    bool within = true;
+    for_each_name(text, sign, [&](std::string_view name) {
+      names_.try_emplace(name, false);
+      shapes_[static_cast<unsigned char>(name[0])] |= length_bit(name);
+      within = names_.size() <= most;
+      return within;
+    });
+    return within;
+  }
+  // Marks the names of the table that also follow `sign`.
+  void mark(std::string_view text, char sign) {
+    for_each_name(text, sign, [&](std::string_view name) {
+      if ((shapes_[static_cast<unsigned char>(name[0])] & length_bit(name)) == 0) return true;
+      if (const auto found = names_.find(name); found != names_.end()) found->second = true;
+      return true;
+    });
+  }
+
+  // Calls `take` with the name after each `sign` of the text, until it returns false; no
+  // anchor or alias has an empty name.
+  template <class Take>
+  static void for_each_name(std::string_view text, char sign, Take&& take) {
+    for (std::size_t at = text.find(sign); at != std::string_view::npos;) {
+      const std::size_t start = ++at;
+      while (at < text.size() && kNameCharacters[static_cast<unsigned char>(text[at])]) ++at;
+      if (at != start && !take(text.substr(start, at - start))) return;
+      // Signs side by side (`*0*1*2`) are met without a search each.
+      if (at == text.size() || text[at] != sign) at = text.find(sign, at);
+    }
+  }
+  static constexpr auto kNameCharacters = [] {
+    std::array<bool, 256> name{};
+    for (int c = 0; c < 256; ++c)
+      name[static_cast<std::size_t>(c)] = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                                          (c >= 'a' && c <= 'z') || c == '_' || c == '-';
+    return name;
+  }();
+  static std::uint64_t length_bit(std::string_view name) {
+    return std::uint64_t{1} << std::min<std::size_t>(name.size(), 63);
+  }
+
+  // Per first character, the lengths of the table's names that start with it (all from 63 on
+  // in one bit): a name that none of them could be is passed over without hashing it.
+  std::array<std::uint64_t, 256> shapes_{};
+  // Names after one sign, each with whether the other sign names it too. Names come from the
+  // text, so the table is keyed against flooding.
+  std::unordered_map<std::string_view, bool, tolvek::KeyedHash, std::equal_to<>> names_;
 };
 
 // Texts that stay where they are while more are added, for as long as the keeper lives.

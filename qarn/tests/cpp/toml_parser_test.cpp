@@ -785,6 +785,10 @@ TEST(TomlFailure, RendersFiveLinesAtTheFailingByte) {
       {"s = \"abc\n",
        "TOML parse error at line 1, column 9\n  |\n1 | s = \"abc\n  |         ^\n"
        "invalid basic string\nexpected `\"`\n"},
+      // DEL inside the first eight bytes of a string, which are stepped over as one word
+      {"s = \"a\x7F" "bcdefgh\"\n",
+       "TOML parse error at line 1, column 7\n  |\n1 | s = \"a\x7F" "bcdefgh\"\n  |       ^\n"
+       "invalid basic string\nexpected `\"`\n"},
       {"s = 'ab\x01'\n",
        "TOML parse error at line 1, column 8\n  |\n1 | s = 'ab\x01'\n  |        ^\n"
        "invalid literal string\nexpected `'`\n"},

@@ -513,7 +513,8 @@ TEST(YamlAliases, ExpansionIsBoundedByTheSizeOfTheDocument) {
 TEST(YamlAliases, RecordsBuiltThroughAnAliasAreChargedWhatTheyTake) {
   // 400,000 virtual servers of ten events each through one alias, after a comment that makes
   // the text 9.6 MB: about 2,300 bytes each at the peak, 97 times the text, when an event was
-  // charged 32 bytes. At 256 the budget of 16 times the text runs out after about 51,000.
+  // charged 32 bytes. At 256 the budget of 16 times the text and 64 MiB runs out after about
+  // 85,000.
   std::string text = "#";
   text.append(8000000, 'c');
   text += "\npartitions: []\npools: []\nsnat_pools: []\ndata_groups: []\n"
@@ -523,7 +524,7 @@ TEST(YamlAliases, RecordsBuiltThroughAnAliasAreChargedWhatTheyTake) {
   EXPECT_EQ(message_of(&read_record_yaml<Ltm>, text), "repetition limit exceeded");
 }
 
-TEST(YamlAliases, ExpansionLimitIsExact) {
+TEST(YamlAliases, RepetitionCountIsExact) {
   // `aliases` snat pools alias one list of `items` texts, and `padding` texts under an unknown
   // key are never read through an alias. The document has items + 6 * aliases + 20 + padding + 3
   // events, a hundred repetitions each; every alias counts itself and the list's items + 2
@@ -545,22 +546,99 @@ TEST(YamlAliases, ExpansionLimitIsExact) {
   // place.
   EXPECT_TRUE(yaml_ways::read_streaming<Ltm>(document(998, 300, 180)));
   EXPECT_FALSE(yaml_ways::read_streaming<Ltm>(document(998, 301, 184)));
+}
 
-  // `count` aliases of a text of 100,000 bytes cost 256 and its length each; the largest count
-  // within 16 times the text and 1 MiB is read by both ways, one more by neither.
-  auto long_texts = [](std::size_t count) {
-    std::string text = "name: s\nmembers: [&a " + std::string(100000, 'x');
-    for (std::size_t i = 0; i < count; ++i) text += ", *a";
-    return text + "]\n";
-  };
-  std::size_t count = 1;
-  while ((count + 1) * (256 + 100000) <= 16 * long_texts(count + 1).size() + (1 << 20)) ++count;
-  ASSERT_GT(count, 10u);
-  auto streamed = yaml_ways::read_streaming<SnatPool>(long_texts(count));
+// `pools` snat pools whose members are ten anchored names of 100,000 bytes each: a text of
+// 1 MB that builds 1 MB per pool, and grows by the same line for each.
+std::string pools_of_long_names(std::size_t pools) {
+  std::string text = "partitions: []\nvirtual_servers: []\npools: []\ndata_groups: []\nnames:\n";
+  for (int i = 0; i < 10; ++i)
+    text += "- &n" + std::to_string(i) + " " + std::string(100000, static_cast<char>('a' + i)) + "\n";
+  text += "snat_pools:\n";
+  for (std::size_t i = 0; i < pools; ++i)
+    text += "- {name: s" + std::to_string(1000 + i) +
+            ", members: [*n0, *n1, *n2, *n3, *n4, *n5, *n6, *n7, *n8, *n9]}\n";
+  return text;
+}
+
+TEST(YamlAliases, ExpansionAllowanceIsExact) {
+  // Each alias reads one scalar: 256 and its 100,000 bytes. The most pools within 16 times the
+  // text and 64 MiB are read by both ways, one more by neither; a hundred repetitions per event
+  // are far from stopping either.
+  const auto cost = [](std::size_t pools) { return pools * 10 * (256 + 100000); };
+  const std::size_t head = pools_of_long_names(0).size();
+  const std::size_t line = pools_of_long_names(1).size() - head;
+  const auto allowance = [&](std::size_t pools) { return 16 * (head + pools * line) + (std::size_t{64} << 20); };
+  std::size_t pools = 1;
+  while (cost(pools + 1) <= allowance(pools + 1)) ++pools;
+  ASSERT_EQ(pools_of_long_names(pools).size(), head + pools * line);
+  ASSERT_GT(pools, 60u);
+  ASSERT_LT(pools, 100u);
+  const std::string within = pools_of_long_names(pools);
+  auto loaded = yaml_ways::read_loaded<Ltm>(within);
+  ASSERT_TRUE(loaded) << loaded.error().message;
+  ASSERT_EQ(loaded->snat_pools.size(), pools);
+  EXPECT_EQ(loaded->snat_pools.back().members[9], std::string(100000, 'j'));
+  auto streamed = yaml_ways::read_streaming<Ltm>(within);
   ASSERT_TRUE(streamed);
-  EXPECT_EQ(streamed->members.size(), count + 1);
-  EXPECT_FALSE(yaml_ways::read_streaming<SnatPool>(long_texts(count + 1)));
-  EXPECT_EQ(message_of(&read_record_yaml<SnatPool>, long_texts(count + 1)), "repetition limit exceeded");
+  EXPECT_EQ(*streamed, *loaded);
+  EXPECT_EQ(message_of(&read_record_yaml<Ltm>, pools_of_long_names(pools + 1)), "repetition limit exceeded");
+}
+
+// One list of ten shared by `records` records of a kind, through an alias, or written out in
+// each record as the same list would be by hand.
+struct SharedList {
+  std::string_view kind;     // the configuration's list of those records
+  std::string_view key;      // the record's key that takes the shared list
+  std::string_view item;     // an element of the shared list, "#" standing for its number
+  std::string_view record;   // the record's own keys, "#" standing for its number
+};
+
+std::string with_numbers(std::string_view pattern, int number) {
+  std::string out;
+  for (const char c : pattern) out += c == '#' ? std::to_string(number) : std::string(1, c);
+  return out;
+}
+
+std::string shared_list_text(const SharedList& shape, int records, bool aliased) {
+  std::string list = "[";
+  for (int i = 0; i < 10; ++i) list += (i == 0 ? "" : ", ") + with_numbers(shape.item, i);
+  list += "]";
+  std::string text = "shared: &s " + list + "\n";
+  for (const std::string_view kind : {"partitions", "virtual_servers", "pools", "snat_pools", "data_groups"})
+    if (kind != shape.kind) text += std::string(kind) + ": []\n";
+  text += std::string(shape.kind) + ":\n";
+  for (int i = 0; i < records; ++i)
+    text += "- {" + with_numbers(shape.record, i) + ", " + std::string(shape.key) + ": " +
+            (aliased ? std::string("*s") : list) + "}\n";
+  return text;
+}
+
+TEST(YamlAliases, RecordsThatShareAListReadAsTheTextExpandedByHand) {
+  const SharedList shapes[] = {
+      {"virtual_servers", "profiles", "{name: /Common/tcp-#, context: all}",
+       "name: /Common/v#, destination: /Common/10.0.0.#:80, ip-protocol: tcp, mask: 255.255.255.255"},
+      {"pools", "members", "{name: /Common/10.1.0.#:80, destination: 10.1.0.#:80, ratio: 2}",
+       "name: /Common/pool#"},
+      {"snat_pools", "members", "/Common/10.2.0.#", "name: /Common/snat#"},
+  };
+  for (const SharedList& shape : shapes) {
+    for (const int records : {100, 1000, 3000}) {
+      SCOPED_TRACE(std::string(shape.kind) + " " + std::to_string(records));
+      const std::string aliased = shared_list_text(shape, records, true);
+      auto shared = read_record_yaml<Ltm>(aliased);
+      ASSERT_TRUE(shared) << shared.error().message;
+      auto expanded = read_record_yaml<Ltm>(shared_list_text(shape, records, false));
+      ASSERT_TRUE(expanded) << expanded.error().message;
+      EXPECT_EQ(*shared, *expanded);
+      EXPECT_EQ(shared->virtual_servers.size() + shared->pools.size() + shared->snat_pools.size(),
+                static_cast<std::size_t>(records));
+      // Read as the events come, as callers' texts are.
+      auto streamed = yaml_ways::read_streaming<Ltm>(aliased);
+      ASSERT_TRUE(streamed);
+      EXPECT_EQ(*streamed, *expanded);
+    }
+  }
 }
 
 // Collections under the root mapping, `levels` of them nested in block sequences, flow pairs
@@ -932,6 +1010,13 @@ TEST(YamlWays, TheStreamingWayReadsWhatTheLoadingWayReadsThroughAliases) {
   EXPECT_GT(kDocuments - loaded, kDocuments / 20);
 }
 
+// `count` names after `sign`, side by side: `&0&1&2...`.
+std::string amid_signs(char sign, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += sign + std::to_string(i);
+  return text;
+}
+
 TEST(YamlWays, WhatTheStreamingWayLeavesToTheLoadingWay) {
   for (const std::string& text : std::initializer_list<std::string>{
            "", "# only a comment\n", "name: x\nrd: *x\n", "name: *x\nx: &x a\n",
@@ -947,6 +1032,12 @@ TEST(YamlWays, WhatTheStreamingWayLeavesToTheLoadingWay) {
            "name: x\n...\n# done\n", "--- !x\nname: x\n", "--- &a\nname: x\n", "name: &a x\n",
            "x: &a foo\nname: *a\n", "x: &k name\n*k : n\n", "x: &a [1, {b: c}]\ny: [*a, *a, {z: *a}]\nname: a",
            "a: &x 1\nb: &x 2\nc: &y 3\nname: *x\ndefault-route-domain: *y\n",
+           // Every character that a name may hold, and stars and ampersands in scalars and
+           // comments that name nothing or something else.
+           "name: &a-b p\ndescription: *a-b\n", "x: &Z_9-z v\nname: *Z_9-z\n",
+           "x: &k v\n# *k *k-1 &k-1 *\ndescription: '*0*1*k&k*k-*'\nname: *k\n",
+           // Ampersands of more names than the scan keeps, before and after the anchor.
+           "# " + amid_signs('&', 3000) + "\nx: &k v\nname: *k\ndescription: '" + amid_signs('&', 3000) + "'\n",
        }) {
     auto streamed = yaml_ways::read_streaming<Partition>(text);
     ASSERT_TRUE(streamed) << text;
