@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "grammar_test_support.hpp"
 #include "ltm/data_group.hpp"
@@ -265,6 +266,32 @@ TEST(StanzaLines, NextStanzaLine) {
     const auto from = std::string_view(text).substr(at);
     ASSERT_EQ(next_stanza_line(from, &memo), next_stanza_line(from)) << at;
   }
+}
+
+// The count notes the same stanza lines as the scan finds one after another, and none of a text
+// that holds more than it keeps room for.
+TEST(StanzaLines, NotedByTheCount) {
+  std::string text = "ltm pool a {\n}\n";
+  for (int i = 0; i < 300; ++i) {
+    text += "ltm virtual /Common/v" + std::to_string(i) + " {\n    destination /Common/10.0.0.1:80\n";
+    text += "    description \"a long enough text to keep the lines apart\"\n    mask 1\n}\n";
+    text += i % 3 == 0 ? "auth {\n  ltm x {\n}\nltm node n { address 1.1.1.1 }\r\n" : "ltm rule r\n";
+  }
+  NotedStanzaLines noted;
+  count_stanza_lines(text, &noted);
+  ASSERT_TRUE(noted.complete);
+  std::vector<const char*> scanned;
+  for (std::string_view rest = text; !rest.empty();) {
+    rest.remove_prefix(next_stanza_line(rest));
+    if (!rest.empty()) scanned.push_back(rest.data());
+  }
+  EXPECT_EQ(noted.starts, scanned);
+
+  std::string dense;
+  for (int i = 0; i < 100; ++i) dense += "ltm a {\n";
+  count_stanza_lines(dense, &noted);
+  EXPECT_FALSE(noted.complete);
+  EXPECT_TRUE(noted.starts.empty());
 }
 
 }  // namespace

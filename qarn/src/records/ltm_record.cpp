@@ -55,6 +55,9 @@ class EntityConverter final : public tolvek::LtmSink {
 
   Ltm ltm;
 
+  // The stanza lines that counting the text noted, which spare its walk a scan for them.
+  const tolvek::NotedStanzaLines& stanza_lines() const { return room_.stanza_lines(); }
+
  private:
   using Counts = tolvek::StanzaCounts;
 
@@ -65,7 +68,7 @@ class EntityConverter final : public tolvek::LtmSink {
 
 std::expected<Ltm, tolvek::ParseError> ltm_from_text(std::string_view text) {
   EntityConverter sink(text);
-  auto rest = tolvek::walk_ltm_config(text, sink);
+  auto rest = tolvek::walk_ltm_config(text, sink, &sink.stanza_lines());
   if (!rest) return std::unexpected(rest.error());
   return std::move(sink.ltm);
 }

@@ -2,7 +2,6 @@
 // the flat blocks that a stanza skips (nested_block.cpp) read their items through these.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <string_view>
 #include <utility>
@@ -12,6 +11,10 @@
 #include "ltm/walk_memo.hpp"
 
 namespace tolvek {
+// Internal to each unit that reads lists, as they were when the lists lived in one unit: the
+// compiler then inlines each list into its one caller, and a result that crosses a call costs a
+// pass through memory for every item.
+namespace {
 
 // The items of a brace list and what closes it (`close`, after white space), each item's value
 // going to `take`; `list` is `separated_list` or `spaced_list`.
@@ -25,10 +28,10 @@ namespace tolvek {
 //
 // `Twin`, when given, is a kind of item that reads exactly as `item` wherever the run holds no
 // double quote (the grammar's word items, for the items of the flat blocks that a stanza
-// skips): a failed list whose items from some place on hold none fails from each of them as a
-// list of the twin kind too, and those places are remembered for both kinds. The walk, which
-// tries its word blocks on every line of a stanza that failed, then meets a long unclosed block
-// read once already by the stanza.
+// skips): a failed list that holds no quote up to where it failed fails from each of its items
+// as a list of the twin kind too, and those places are remembered for both kinds. The walk,
+// which tries its word blocks on every line of a stanza that failed, then meets a long unclosed
+// block read once already by the stanza.
 template <DeadStarts WalkMemo::*Twin = nullptr, class List, class Item, class Close, class Take>
 SkipResult closed_list(std::string_view text, List list, Item item, Close close,
                        WalkMemo* memo, DeadStarts WalkMemo::*kind, Take&& take) {
@@ -44,49 +47,70 @@ SkipResult closed_list(std::string_view text, List list, Item item, Close close,
   const auto known = [&](std::string_view t) -> ItemResult {
     return std::unexpected(ParseError::failure(t, ParseErrorKind::Tag));
   };
-  const char* known_dead = nullptr;
-  [[maybe_unused]] const char* last_quoted = nullptr;  // the last item start that holds a quote
-  auto rest = list(
-      text,
-      [&](std::string_view t) -> ItemResult {
-        if (dead.contains(t.data())) {
-          known_dead = t.data();
-          return known(t);
-        }
-        auto r = item(t);
-        if constexpr (Twin != nullptr) {
-          if (r && std::find(r->value.begin(), r->value.end(), '"') != r->value.end())
-            last_quoted = t.data();
-        }
-        return r;
-      },
-      take);
-  SkipResult after = known_dead != nullptr ? parse_error(text, ParseErrorKind::Tag)
-                     : !rest               ? rest
-                                           : close(skip_white_space(*rest));
-  if (!after) {
-    // A list stopped by a place known for this kind fails as a twin only if that place is
-    // known for the twin too.
-    DeadStarts* also = nullptr;
-    if constexpr (Twin != nullptr) {
-      if (known_dead == nullptr || (memo->*Twin).contains(known_dead)) also = &(memo->*Twin);
-    }
-    list(
+  if constexpr (Twin == nullptr) {
+    bool known_dead = false;
+    auto rest = list(
         text,
         [&](std::string_view t) -> ItemResult {
-          if (dead.contains(t.data())) return known(t);
-          auto r = item(t);
-          if (r) {
-            dead.add(t.data());
-            if constexpr (Twin != nullptr) {
-              if (also != nullptr && t.data() > last_quoted) also->add(t.data());
-            }
-          }
-          return r;
+          if (!dead.contains(t.data())) return item(t);
+          known_dead = true;
+          return known(t);
         },
-        [](auto&&) {});
+        take);
+    SkipResult after = known_dead ? parse_error(text, ParseErrorKind::Tag)
+                       : !rest    ? rest
+                                  : close(skip_white_space(*rest));
+    if (!after) {
+      list(
+          text,
+          [&](std::string_view t) -> ItemResult {
+            if (dead.contains(t.data())) return known(t);
+            auto r = item(t);
+            if (r) dead.add(t.data());
+            return r;
+          },
+          [](auto&&) {});
+    }
+    return after;
+  } else {
+    bool known_dead = false;
+    auto rest = list(
+        text,
+        [&](std::string_view t) -> ItemResult {
+          if (!dead.contains(t.data())) return item(t);
+          known_dead = true;
+          return known(t);
+        },
+        take);
+    SkipResult after = known_dead ? parse_error(text, ParseErrorKind::Tag)
+                       : !rest    ? rest
+                                  : close(skip_white_space(*rest));
+    if (!after) {
+      // What the list read, up to where it failed: without a quote in it, the twin reads the
+      // same items and fails at the same place.
+      DeadStarts* twin = nullptr;
+      if (!known_dead) {
+        const char* const end = rest ? rest->data() : rest.error().record.input.data();
+        if (end >= text.data() && end <= text.data() + text.size() &&
+            text.substr(0, static_cast<std::size_t>(end - text.data())).find('"') ==
+                std::string_view::npos)
+          twin = &(memo->*Twin);
+      }
+      list(
+          text,
+          [&](std::string_view t) -> ItemResult {
+            if (dead.contains(t.data())) return known(t);
+            auto r = item(t);
+            if (r) {
+              dead.add(t.data());
+              if (twin != nullptr) twin->add(t.data());
+            }
+            return r;
+          },
+          [](auto&&) {});
+    }
+    return after;
   }
-  return after;
 }
 
 // `closed_list` into a vector. Up to kHeld items are kept as they are read; a longer list is
@@ -118,4 +142,5 @@ inline constexpr auto kSeparated = [](std::string_view text, auto&& item, auto&&
 };
 inline constexpr auto kDrop = [](auto&&) {};
 
+}  // namespace
 }  // namespace tolvek

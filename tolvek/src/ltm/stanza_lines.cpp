@@ -1,5 +1,7 @@
 #include "ltm/stanza_lines.hpp"
 
+#include <algorithm>
+
 namespace tolvek {
 namespace {
 
@@ -13,6 +15,15 @@ std::size_t scan_for_stanza_line(std::string_view text) {
 }
 
 }  // namespace
+
+void tell_of_whole_text(ParseError& error, std::string_view text, std::size_t cut) {
+  const char* const at = text.data() + cut;
+  if (error.outcome == ParseOutcome::Incomplete || error.record.input.data() == at) {
+    error = ParseError::error(text.substr(cut), ParseErrorKind::Tag);
+  } else if (error.record.input.data() >= text.data() && error.record.input.data() < at) {
+    error.record.input = unbounded(text, error.record.input);
+  }
+}
 
 #if defined(TOLVEK_LINE_SCAN_AVX2)
 bool line_scan_has_avx2() {
@@ -33,10 +44,19 @@ bool is_stanza_line(std::string_view line) {
   const std::size_t word = i;
   while (i < line.size() && !kWordStop.contains(line[i])) ++i;
   if (i == word) return false;
-  // Every header of the text is asked once: the library's searches cost less than a loop here.
+  // Every header of the text is asked once; most end in "{", which spares a search of the line.
   const auto rest = line.substr(i);
-  const auto brace = rest.find('{');
-  return brace != std::string_view::npos && rest.substr(0, brace).find('\n') == std::string_view::npos;
+  auto end = line_end_offset(rest);
+  if (end < rest.size() && rest[end] == '\r') {
+    // A CR that ends the line before its LF, or one inside it: the line runs to the LF.
+    end = rest.find('\n');
+    if (end == std::string_view::npos) end = rest.size();
+  }
+  std::size_t last = end;
+  while (last > 0 && (rest[last - 1] == ' ' || rest[last - 1] == '\t' || rest[last - 1] == '\r'))
+    --last;
+  if (last > 0 && rest[last - 1] == '{') return true;
+  return rest.substr(0, end).find('{') != std::string_view::npos;
 }
 
 std::size_t scan_next_stanza_line(std::string_view text, WalkMemo* memo) {
@@ -45,8 +65,19 @@ std::size_t scan_next_stanza_line(std::string_view text, WalkMemo* memo) {
   StanzaLineMemo& known = memo->next_stanza_line;
   const char* const from = text.data();
   known.asked_from = from;
-  known.line = from + scan_for_stanza_line(
-                          memo->text.substr(static_cast<std::size_t>(from - memo->text.data())));
+  if (const auto* noted = memo->noted_stanza_lines) {
+    // The walk asks from places that move forward: the next noted line is at or after the one
+    // that answered last.
+    std::size_t& next = memo->next_noted_stanza_line;
+    if (next > 0 && (*noted)[next - 1] > from)
+      next = static_cast<std::size_t>(std::upper_bound(noted->begin(), noted->end(), from) -
+                                      noted->begin());
+    while (next < noted->size() && (*noted)[next] <= from) ++next;
+    known.line = next < noted->size() ? (*noted)[next] : memo->text.data() + memo->text.size();
+  } else {
+    known.line = from + scan_for_stanza_line(
+                            memo->text.substr(static_cast<std::size_t>(from - memo->text.data())));
+  }
   const auto offset = static_cast<std::size_t>(known.line - from);
   return offset < text.size() ? offset : text.size();
 }

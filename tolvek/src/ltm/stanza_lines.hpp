@@ -46,21 +46,16 @@ inline bool may_begin_stanza_line(const char* at) {
 
 // The places among the kLineScanBytes from `at` where may_begin_stanza_line may hold, one bit
 // each, lowest first; the byte after the block is read too. Most blocks have none, so the
-// machine's vector instructions test sixteen places at once (thirty-two where it has AVX2), and
-// test the two letters as one: with the bits in which they differ set, both read the same (as do
-// a few other letters, which the caller then turns away).
+// machine's vector instructions test sixteen places at once (thirty-two where it has AVX2).
 inline constexpr std::size_t kLineScanBytes = 64;
-inline constexpr char kLetterBits = kStanzaLineLetters[0] ^ kStanzaLineLetters[1];
-inline constexpr char kFoldedLetter = kStanzaLineLetters[0] | kLetterBits;
-static_assert((kStanzaLineLetters[1] | kLetterBits) == kFoldedLetter);
 
 inline std::uint64_t stanza_line_places(const char* at) {
   std::uint64_t places = 0;
 #if defined(__SSE2__)
   constexpr std::size_t kParts = kLineScanBytes / sizeof(__m128i);
   const __m128i line_feed = _mm_set1_epi8('\n');
-  const __m128i letter_bits = _mm_set1_epi8(kLetterBits);
-  const __m128i folded_letter = _mm_set1_epi8(kFoldedLetter);
+  const __m128i first_letter = _mm_set1_epi8(kStanzaLineLetters[0]);
+  const __m128i second_letter = _mm_set1_epi8(kStanzaLineLetters[1]);
   __m128i found[kParts];
   __m128i any = _mm_setzero_si128();
   for (std::size_t part = 0; part < kParts; ++part) {
@@ -68,7 +63,8 @@ inline std::uint64_t stanza_line_places(const char* at) {
     const auto here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
     const auto next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 1));
     found[part] = _mm_and_si128(_mm_cmpeq_epi8(here, line_feed),
-                                _mm_cmpeq_epi8(_mm_or_si128(next, letter_bits), folded_letter));
+                                _mm_or_si128(_mm_cmpeq_epi8(next, first_letter),
+                                             _mm_cmpeq_epi8(next, second_letter)));
     any = _mm_or_si128(any, found[part]);
   }
   if (_mm_movemask_epi8(any) == 0) return 0;
@@ -86,17 +82,20 @@ inline std::uint64_t stanza_line_places(const char* at) {
 #define TOLVEK_LINE_SCAN_AVX2 1
 [[gnu::target("avx2")]] inline std::uint64_t stanza_line_places_avx2(const char* at) {
   const __m256i line_feed = _mm256_set1_epi8('\n');
-  const __m256i letter_bits = _mm256_set1_epi8(kLetterBits);
-  const __m256i folded_letter = _mm256_set1_epi8(kFoldedLetter);
+  const __m256i first_letter = _mm256_set1_epi8(kStanzaLineLetters[0]);
+  const __m256i second_letter = _mm256_set1_epi8(kStanzaLineLetters[1]);
   const auto* const block = reinterpret_cast<const __m256i*>(at);
   const auto* const shifted = reinterpret_cast<const __m256i*>(at + 1);
+  const __m256i next_low = _mm256_loadu_si256(shifted);
+  const __m256i next_high = _mm256_loadu_si256(shifted + 1);
   const __m256i low = _mm256_and_si256(
       _mm256_cmpeq_epi8(_mm256_loadu_si256(block), line_feed),
-      _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(shifted), letter_bits), folded_letter));
+      _mm256_or_si256(_mm256_cmpeq_epi8(next_low, first_letter),
+                      _mm256_cmpeq_epi8(next_low, second_letter)));
   const __m256i high = _mm256_and_si256(
       _mm256_cmpeq_epi8(_mm256_loadu_si256(block + 1), line_feed),
-      _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(shifted + 1), letter_bits),
-                        folded_letter));
+      _mm256_or_si256(_mm256_cmpeq_epi8(next_high, first_letter),
+                      _mm256_cmpeq_epi8(next_high, second_letter)));
   const __m256i any = _mm256_or_si256(low, high);
   if (_mm256_testz_si256(any, any)) return 0;
   return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(low))} |
@@ -179,6 +178,10 @@ inline std::string_view unbounded(std::string_view text, std::string_view rest) 
   return text.substr(static_cast<std::size_t>(rest.data() - text.data()));
 }
 
+// The failure `error` of a reading of `text` cut at `cut`, told of the whole text: its record a
+// suffix of `text`, and "Tag" at the cut for a reading that stopped there.
+[[gnu::cold]] void tell_of_whole_text(ParseError& error, std::string_view text, std::size_t cut);
+
 // The outcome of `read` on `text` (white space before a stanza already skipped) cut at its next
 // stanza line, told of the whole text: the rest and every error record become suffixes of
 // `text`, and a stanza that is still open at that line (an error or an incomplete at the cut)
@@ -187,22 +190,17 @@ template <class Read>
 auto read_bounded_by_stanza_line(std::string_view text, WalkMemo* memo, Read&& read)
     -> decltype(read(text)) {
   const auto bounded = bounded_by_stanza_line(text, memo);
-  if (bounded.size() == text.size()) return read(text);
+  // One result, returned from every path: a stanza's record is large, and moving it costs.
   auto r = read(bounded);
-  if (r) {
+  if (bounded.size() == text.size()) return r;
+  if (r) [[likely]] {
     if constexpr (std::is_same_v<decltype(r), SkipResult>)
       *r = unbounded(text, *r);
     else
       r->rest = unbounded(text, r->rest);
     return r;
   }
-  ParseError& error = r.error();
-  const char* const cut = bounded.data() + bounded.size();
-  if (error.outcome == ParseOutcome::Incomplete || error.record.input.data() == cut) {
-    error = ParseError::error(text.substr(bounded.size()), ParseErrorKind::Tag);
-  } else if (error.record.input.data() >= text.data() && error.record.input.data() < cut) {
-    error.record.input = unbounded(text, error.record.input);
-  }
+  tell_of_whole_text(r.error(), text, bounded.size());
   return r;
 }
 

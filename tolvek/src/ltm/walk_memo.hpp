@@ -107,6 +107,9 @@ struct WalkMemo {
   DeadStarts unclosed_quotes;
   // Where the stanza or the skipped stretch that begins at a place must end at the latest.
   StanzaLineMemo next_stanza_line;
+  // Every stanza line of the text, in text order, when the walk was given them.
+  const std::vector<const char*>* noted_stanza_lines = nullptr;
+  std::size_t next_noted_stanza_line = 0;  // where the last answer stood among them
 
   // Not knowledge: room that the stanza readers reuse, held here only because the memo is what
   // every reader of the walk is handed.

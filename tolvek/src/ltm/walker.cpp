@@ -158,12 +158,31 @@ class CommonWatch final : public LtmSink {
 
 }  // namespace
 
-StanzaCounts count_stanza_lines(std::string_view text) {
+StanzaCounts count_stanza_lines(std::string_view text, NotedStanzaLines* noted) {
   StanzaCounts counts;
   const auto count = [&](std::size_t line) { count_stanza_line(text.substr(line), counts); };
   count(0);
+  if (noted == nullptr) {
+    visit_stanza_line_places(text, [&](std::size_t feed) {
+      count(feed + 1);
+      return false;
+    });
+    return counts;
+  }
+  const std::size_t most = text.size() / kBytesPerNotedLine + 1;
+  noted->starts.clear();
+  noted->complete = true;
   visit_stanza_line_places(text, [&](std::size_t feed) {
-    count(feed + 1);
+    const auto line = text.substr(feed + 1);
+    count_stanza_line(line, counts);
+    if (noted->complete && is_stanza_line(line)) {
+      if (noted->starts.size() < most) {
+        noted->starts.push_back(line.data());
+      } else {
+        noted->complete = false;
+        std::vector<const char*>().swap(noted->starts);
+      }
+    }
     return false;
   });
   return counts;
@@ -184,9 +203,11 @@ ParseResult<StanzaItem> parse_stanza(std::string_view text) {
   return Parsed<StanzaItem>{*rest, std::move(item)};
 }
 
-SkipResult walk_ltm_config(std::string_view text, LtmSink& sink) {
+SkipResult walk_ltm_config(std::string_view text, LtmSink& sink,
+                           const NotedStanzaLines* stanza_lines) {
   text = drop_byte_order_mark(text);
   WalkMemo memo(text);
+  if (stanza_lines != nullptr && stanza_lines->complete) memo.noted_stanza_lines = &stanza_lines->starts;
   CommonWatch watch(sink);
   auto rest = walk_stanzas(skip_white_space(text), watch, &memo);
   if (!rest) return rest;

@@ -72,7 +72,17 @@ struct StanzaCounts {
   std::size_t snat_pools = 0;
   std::size_t data_groups = 0;
 };
-StanzaCounts count_stanza_lines(std::string_view text);
+//
+// The same pass can note where the text's stanza lines begin (stanza_lines.hpp): a walk given
+// them asks no scan of its own for where each stanza ends at the latest. They are noted only
+// while there are fewer than one per kBytesPerNotedLine bytes of text; a text with more (only a
+// hostile one) is marked not `complete`, and its walk finds them itself.
+struct NotedStanzaLines {
+  std::vector<const char*> starts;  // in text order
+  bool complete = false;
+};
+inline constexpr std::size_t kBytesPerNotedLine = 64;
+StanzaCounts count_stanza_lines(std::string_view text, NotedStanzaLines* noted = nullptr);
 
 // Room for the lists of a walk of a text, from the count of its stanza lines, the default
 // partition included. Each list takes its room when it gets its first record, so a text whose
@@ -83,9 +93,12 @@ StanzaCounts count_stanza_lines(std::string_view text);
 class ListRoom {
  public:
   explicit ListRoom(std::string_view text)
-      : counts_(count_stanza_lines(text)), text_bytes_(text.size()) {
+      : counts_(count_stanza_lines(text, &stanza_lines_)), text_bytes_(text.size()) {
     ++counts_.partitions;
   }
+
+  // The stanza lines that the count noted, for the walk of the same text.
+  const NotedStanzaLines& stanza_lines() const { return stanza_lines_; }
 
   // `list`, given its room for the stanzas of `kind` if it has none yet.
   template <class T>
@@ -100,6 +113,7 @@ class ListRoom {
  private:
   static constexpr std::size_t kRoomPerTextByte = 16;
 
+  NotedStanzaLines stanza_lines_;
   StanzaCounts counts_;
   std::size_t text_bytes_;
 };
@@ -120,7 +134,9 @@ class LtmSink {
 // The walk of `parse_ltm_config`, handing each record to `sink` as soon as its stanza is read,
 // so that a caller that converts the records need not hold every entity of a large text at
 // once. The outcome is the rest that `parse_ltm_config` gives beside its entity.
-SkipResult walk_ltm_config(std::string_view text, LtmSink& sink);
+// `stanza_lines`, when given, are those that count_stanza_lines noted for the same text.
+SkipResult walk_ltm_config(std::string_view text, LtmSink& sink,
+                           const NotedStanzaLines* stanza_lines = nullptr);
 
 // One step: a stanza of a known kind, or a skipped stretch. Never reports an error; passes on
 // an Incomplete (or a Failure) of a stanza grammar.
