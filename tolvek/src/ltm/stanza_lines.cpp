@@ -41,27 +41,42 @@ bool is_stanza_line(std::string_view line) {
   } else {
     return false;
   }
-  const std::size_t word = i;
-  while (i < line.size() && !kWordStop.contains(line[i])) ++i;
-  if (i == word) return false;
-  // Every header of the text is asked once; most end in "{", which spares a search of the line.
-  const auto rest = line.substr(i);
-  auto end = line_end_offset(rest);
-  if (end < rest.size() && rest[end] == '\r') {
-    // A CR that ends the line before its LF, or one inside it: the line runs to the LF.
-    end = rest.find('\n');
-    if (end == std::string_view::npos) end = rest.size();
+  // The word is at least one character, and holds no brace: a "{" anywhere after its first
+  // character is after the word.
+  if (i == line.size() || kWordStop.contains(line[i])) return false;
+  const auto rest = line.substr(i + 1);
+  // Every header of the text is asked once: most hold their "{" within the next 64 bytes, found
+  // without a branch for each byte.
+#if defined(__SSE2__)
+  if (rest.size() >= kLineScanBytes) {
+    std::uint64_t braces = 0;
+    std::uint64_t feeds = 0;
+    for (std::size_t part = 0; part < kLineScanBytes / sizeof(__m128i); ++part) {
+      const auto bytes =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest.data() + part * sizeof(__m128i)));
+      const auto shift = part * sizeof(__m128i);
+      braces |= std::uint64_t{static_cast<std::uint16_t>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('{'))))}
+                << shift;
+      feeds |= std::uint64_t{static_cast<std::uint16_t>(
+                   _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))))}
+               << shift;
+    }
+    if (feeds != 0) return (braces & ((feeds & -feeds) - 1)) != 0;
+    if (braces != 0) return true;
   }
-  std::size_t last = end;
-  while (last > 0 && (rest[last - 1] == ' ' || rest[last - 1] == '\t' || rest[last - 1] == '\r'))
-    --last;
-  if (last > 0 && rest[last - 1] == '{') return true;
-  return rest.substr(0, end).find('{') != std::string_view::npos;
+#endif
+  for (const char c : rest) {
+    if (c == '{') return true;
+    if (c == '\n') return false;
+  }
+  return false;
 }
 
 std::size_t scan_next_stanza_line(std::string_view text, WalkMemo* memo) {
   if (memo == nullptr) return scan_for_stanza_line(text);
-  // Asked from outside the place that the memo knows of: scan from here, and keep the answer.
+  // Asked from outside the place that the memo knows of: from the noted lines when the walk has
+  // them, else by a scan from here; the answer is kept.
   StanzaLineMemo& known = memo->next_stanza_line;
   const char* const from = text.data();
   known.asked_from = from;
