@@ -47,48 +47,23 @@ SkipResult closed_list(std::string_view text, List list, Item item, Close close,
   const auto known = [&](std::string_view t) -> ItemResult {
     return std::unexpected(ParseError::failure(t, ParseErrorKind::Tag));
   };
-  if constexpr (Twin == nullptr) {
-    bool known_dead = false;
-    auto rest = list(
-        text,
-        [&](std::string_view t) -> ItemResult {
-          if (!dead.contains(t.data())) return item(t);
-          known_dead = true;
-          return known(t);
-        },
-        take);
-    SkipResult after = known_dead ? parse_error(text, ParseErrorKind::Tag)
-                       : !rest    ? rest
-                                  : close(skip_white_space(*rest));
-    if (!after) {
-      list(
-          text,
-          [&](std::string_view t) -> ItemResult {
-            if (dead.contains(t.data())) return known(t);
-            auto r = item(t);
-            if (r) dead.add(t.data());
-            return r;
-          },
-          [](auto&&) {});
-    }
-    return after;
-  } else {
-    bool known_dead = false;
-    auto rest = list(
-        text,
-        [&](std::string_view t) -> ItemResult {
-          if (!dead.contains(t.data())) return item(t);
-          known_dead = true;
-          return known(t);
-        },
-        take);
-    SkipResult after = known_dead ? parse_error(text, ParseErrorKind::Tag)
-                       : !rest    ? rest
-                                  : close(skip_white_space(*rest));
-    if (!after) {
-      // What the list read, up to where it failed: without a quote in it, the twin reads the
-      // same items and fails at the same place.
-      DeadStarts* twin = nullptr;
+  bool known_dead = false;
+  auto rest = list(
+      text,
+      [&](std::string_view t) -> ItemResult {
+        if (!dead.contains(t.data())) return item(t);
+        known_dead = true;
+        return known(t);
+      },
+      take);
+  SkipResult after = known_dead ? parse_error(text, ParseErrorKind::Tag)
+                     : !rest    ? rest
+                                : close(skip_white_space(*rest));
+  if (!after) {
+    // What the list read, up to where it failed: without a quote in it, the twin reads the same
+    // items and fails at the same place.
+    [[maybe_unused]] DeadStarts* twin = nullptr;
+    if constexpr (Twin != nullptr) {
       if (!known_dead) {
         const char* const end = rest ? rest->data() : rest.error().record.input.data();
         if (end >= text.data() && end <= text.data() + text.size() &&
@@ -96,21 +71,23 @@ SkipResult closed_list(std::string_view text, List list, Item item, Close close,
                 std::string_view::npos)
           twin = &(memo->*Twin);
       }
-      list(
-          text,
-          [&](std::string_view t) -> ItemResult {
-            if (dead.contains(t.data())) return known(t);
-            auto r = item(t);
-            if (r) {
-              dead.add(t.data());
+    }
+    list(
+        text,
+        [&](std::string_view t) -> ItemResult {
+          if (dead.contains(t.data())) return known(t);
+          auto r = item(t);
+          if (r) {
+            dead.add(t.data());
+            if constexpr (Twin != nullptr) {
               if (twin != nullptr) twin->add(t.data());
             }
-            return r;
-          },
-          [](auto&&) {});
-    }
-    return after;
+          }
+          return r;
+        },
+        [](auto&&) {});
   }
+  return after;
 }
 
 // `closed_list` into a vector. Up to kHeld items are kept as they are read; a longer list is
