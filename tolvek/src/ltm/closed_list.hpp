@@ -118,6 +118,8 @@ inline constexpr auto kSeparated = [](std::string_view text, auto&& item, auto&&
   return separated_list(text, item, take);
 };
 inline constexpr auto kDrop = [](auto&&) {};
+// What closes a brace list of words or pairs: "}", nothing after it.
+inline SkipResult close_brace(std::string_view text) { return parse_literal(text, "}"); }
 
 }  // namespace
 }  // namespace tolvek

@@ -43,18 +43,13 @@ std::optional<Parsed<std::string_view>> quoted_record_name(std::string_view text
   return std::nullopt;
 }
 
-// A bare name of two or more characters whose last is "{" ends before that brace, which opens
-// the record (as take_name_before_block says); a name that begins with a quote keeps its rule.
+// A bare name glued to its record's brace ends before it (end_before_glued_brace); a name that
+// begins with a quote keeps its rule.
 ParseResult<std::string_view> parse_record_name(std::string_view text) {
   if (auto quoted = quoted_record_name(text)) return *quoted;
-  const bool bare = !text.starts_with('"');
   auto name = take_till1(parse_char(text, '"').value_or(text), kRecordNameStop);
   if (!name) return name;
-  if (bare && name->value.size() > 1 && name->value.back() == '{') {
-    name->value.remove_suffix(1);
-    name->rest = text.substr(name->value.size());
-    return name;
-  }
+  if (!text.starts_with('"') && end_before_glued_brace(*name, text)) return name;
   name->rest = parse_char(name->rest, '"').value_or(name->rest);
   return name;
 }

@@ -36,7 +36,6 @@ constexpr auto kSpaced = [](std::string_view text, auto&& item, auto&& take) {
 constexpr auto kListItem = [](std::string_view t) { return parse_list_item(t); };
 constexpr auto kWordItem = [](std::string_view t) { return parse_word_item(t); };
 
-SkipResult close_brace(std::string_view text) { return parse_literal(text, "}"); }
 
 // "{", white space, then what `body` makes of the rest.
 template <class Body>

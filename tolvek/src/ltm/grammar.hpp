@@ -397,12 +397,17 @@ ParseResult<std::vector<T>> parse_spaced_list(std::string_view text, Item&& item
 // "{" ends before that brace, which then opens the block, as if a blank stood before it: files
 // do not always write the blank, and a name that kept the brace would fail its whole list. A
 // name that begins with a quote is no bare name: `"{` is the start of a quoted text.
+// `end_before_glued_brace` applies that rule to a bare name read from the start of `text`: true
+// when it ended the name there.
+inline bool end_before_glued_brace(Parsed<std::string_view>& name, std::string_view text) {
+  if (name.value.size() < 2 || name.value.back() != '{' || name.value.front() == '"') return false;
+  name.value.remove_suffix(1);
+  name.rest = text.substr(name.value.size());
+  return true;
+}
 inline ParseResult<std::string_view> take_name_before_block(std::string_view text) {
   auto name = take_till1(text, kWhiteSpace);
-  if (name && name->value.size() > 1 && name->value.back() == '{' && name->value.front() != '"') {
-    name->value.remove_suffix(1);
-    name->rest = text.substr(name->value.size());
-  }
+  if (name) end_before_glued_brace(*name, text);
   return name;
 }
 

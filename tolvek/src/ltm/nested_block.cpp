@@ -172,9 +172,8 @@ SkipResult skip_flat_block(std::string_view text, WalkMemo* memo) {
   auto items = parse_literal(*header, "{");
   if (!items) return items;
   const auto item = [memo](std::string_view t) { return parse_skipped_item(t, memo); };
-  return closed_list<&WalkMemo::word_items>(
-      skip_white_space(*items), kSeparated, item, [](std::string_view t) { return parse_literal(t, "}"); },
-      memo, &WalkMemo::skipped_items, kDrop);
+  return closed_list<&WalkMemo::word_items>(skip_white_space(*items), kSeparated, item,
+                                            close_brace, memo, &WalkMemo::skipped_items, kDrop);
 }
 
 bool may_open_word_block(std::string_view text) {

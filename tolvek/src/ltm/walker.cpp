@@ -160,22 +160,16 @@ class CommonWatch final : public LtmSink {
 
 StanzaCounts count_stanza_lines(std::string_view text, NotedStanzaLines* noted) {
   StanzaCounts counts;
-  const auto count = [&](std::size_t line) { count_stanza_line(text.substr(line), counts); };
-  count(0);
-  if (noted == nullptr) {
-    visit_stanza_line_places(text, [&](std::size_t feed) {
-      count(feed + 1);
-      return false;
-    });
-    return counts;
-  }
+  count_stanza_line(text, counts);
   const std::size_t most = text.size() / kBytesPerNotedLine + 1;
-  noted->starts.clear();
-  noted->complete = true;
+  if (noted != nullptr) {
+    noted->starts.clear();
+    noted->complete = true;
+  }
   visit_stanza_line_places(text, [&](std::size_t feed) {
     const auto line = text.substr(feed + 1);
     count_stanza_line(line, counts);
-    if (noted->complete && is_stanza_line(line)) {
+    if (noted != nullptr && noted->complete && is_stanza_line(line)) {
       if (noted->starts.size() < most) {
         noted->starts.push_back(line.data());
       } else {
