@@ -1,12 +1,14 @@
 // The configuration walker on any bytes: it must accept every text (it skips what it cannot
-// read), leave a suffix of the text as its rest, read the same as the plain walk without its
-// memo (and each stanza grammar the same as its plain grammar), and give
-// records that copy out and, for UTF-8 text, write in every format and read back the same.
+// read), leave a suffix of the text as its rest, read the same in every form of its
+// stanza-line scan and as the plain walk without its memo (and each stanza grammar the same as
+// its plain grammar), and give records that copy out and, for UTF-8 text, write in every format
+// and read back the same.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "ltm/stanza_lines.hpp"
 #include "ltm/walker.hpp"
 #include "format_fuzz.hpp"
 #include "records/ltm_record.hpp"
@@ -25,6 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& partition : walked->value.partitions)
     has_common = has_common || partition.name == tolvek::kDefaultPartitionName;
   fuzz::check(has_common, "no partition named Common");
+
+  // Every form of the stanza-line scan that this machine runs reads the same.
+  tolvek::with_each_line_scan_form([&](tolvek::LineScanForm) {
+    const auto again = tolvek::parse_ltm_config(text);
+    fuzz::check(again.has_value() && again->rest.data() == rest.data() &&
+                    again->value == walked->value,
+                "the walk reads otherwise with another form of the stanza-line scan");
+  });
 
   // Neither the walk's memo of failed attempts nor the stanza readers, which store what they
   // read in place, change a result.

@@ -2,11 +2,13 @@
 // read the same, with LF and with CRLF line ends.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "grammar_test_support.hpp"
+#include "reference_walk.hpp"
 #include "ltm/data_group.hpp"
 #include "ltm/partition.hpp"
 #include "ltm/snat_pool.hpp"
@@ -69,6 +71,7 @@ TEST(DamagedStanza, QuotedWordsAreWords) {
       "ltm data-group internal /Common/A {\n    records {\n        a { }\n    }\n"
       "    type ip\n}\n");
   const std::string clean_partition = text("auth partition A {\n    description d\n}\n");
+  const std::string clean_http = text("ltm pool /Common/p {\n    monitor /Common/http\n}\n");
   const SameReading cases[] = {
       {"virtual, brace and blank", text("ltm virtual /Common/A {\n    \"{ x\"\n    mask 1\n}\n"),
        clean_vs},
@@ -94,6 +97,18 @@ TEST(DamagedStanza, QuotedWordsAreWords) {
        clean_group},
       {"partition", text("auth partition A {\n    \"a{ x\" y\n    description d\n}\n"),
        clean_partition},
+      // An item of a flat block that the stanza skips: a quoted stretch in it is one unit, and
+      // it ends at a line end, a CR alone included.
+      {"flat block, quoted item",
+       text("ltm pool /Common/p {\n    x {\n        \"q } r\" {{\n    }\n"
+            "    monitor /Common/http\n}\n"),
+       clean_http},
+      {"flat block, item before a CR",
+       text("ltm pool /Common/p {\n    x {\n        a\r}\n    monitor /Common/http\n}\n"),
+       clean_http},
+      // A quote after a TAB begins a word.
+      {"quote after a TAB", text("ltm pool /Common/p {\n    x\t\"{\"\n    monitor /Common/http\n}\n"),
+       clean_http},
       // A word that begins with a brace heads no block, in the flat skipper either: the
       // stanza's closing brace stays its own.
       {"a brace line after a stanza", text("ltm pool /Common/A {\n    monitor q\n}\n{\n}\n"),
@@ -125,13 +140,21 @@ TEST(DamagedStanza, NamesGluedToTheirBrace) {
   };
   for (const auto& c : cases) expect_same_reading(c);
 
-  // A quoted name keeps its rule; "{" alone is no name.
-  const auto group = parse_ltm_data_group(
-      "ltm data-group internal d {\n    records {\n        \"k{\" {\n            data v\n"
-      "        }\n    }\n}\n");
-  ASSERT_TRUE(group);
-  ASSERT_EQ(group->value.records.size(), 1u);
-  EXPECT_EQ(group->value.records[0].first, "k{");
+  // A quoted name keeps its rule, a brace glued to it included, whether its quote closes or not;
+  // "{" alone is no name.
+  const std::pair<std::string_view, std::string_view> quoted[] = {
+      {"\"k{\" {", "k{"},
+      {"\"abc{ {", "abc{"},
+  };
+  for (const auto& [line, name] : quoted) {
+    const auto group = parse_ltm_data_group(
+        "ltm data-group internal /Common/dg {\n    records {\n        " + std::string(line) +
+        "\n            data x\n        }\n    }\n    type string\n}\n");
+    ASSERT_TRUE(group) << line;
+    ASSERT_EQ(group->value.records.size(), 1u) << line;
+    EXPECT_EQ(group->value.records[0].first, name);
+    EXPECT_EQ(group->value.type, "string") << line;
+  }
   EXPECT_FALSE(parse_ltm_pool("ltm pool p {\n    members {\n        { {\n        }\n    }\n}\n")
                    ->value.members.empty());
   // A stanza header keeps its own rule.
@@ -170,8 +193,19 @@ TEST(DamagedStanza, NothingRunsPastTheNextStanzaLine) {
   };
   for (const auto& c : cases) expect_same_reading(c);
 
-  // What a stanza line leaves as it is: unindented nested text, and quoted text over several
-  // lines whose lines begin with "ltm " or "auth " without a word and a brace.
+  // What a stanza line leaves as it is: unindented nested text, a line whose word after "ltm "
+  // begins with a CR or a TAB, and quoted text over several lines whose lines begin with "ltm "
+  // or "auth " without a word and a brace.
+  const std::string clean_pool = "ltm pool /Common/p {\n    monitor /Common/http\n}\n";
+  const SameReading left[] = {
+      {"a word that begins with CR",
+       "ltm pool /Common/p {\n    metadata {\nltm \rx { }\n    }\n    monitor /Common/http\n}\n",
+       clean_pool},
+      {"a word that begins with TAB",
+       "ltm pool /Common/p {\n    metadata {\nltm \tx { }\n    }\n    monitor /Common/http\n}\n",
+       clean_pool},
+  };
+  for (const auto& c : left) expect_same_reading(c);
   const auto kept = parse_ltm_pool(
       "ltm pool /Common/p {\n    metadata {\nauth {\n    value 1\n}\n    }\n"
       "    description \"moved from\nauth partition Old\nby ops\"\n    monitor m\n}\n");
@@ -234,6 +268,8 @@ TEST(StanzaLines, WhichLinesOpenAStanza) {
       {"auth {", false},
       {"ltm  pool p {", false},
       {"ltm\tpool p {", false},
+      {"ltm \rx { }", false},
+      {"ltm \tx { }", false},
       {"ltmx pool p {", false},
       {"ltm pool p", false},
       {"ltm pool p\n{", false},
@@ -265,6 +301,112 @@ TEST(StanzaLines, NextStanzaLine) {
   for (std::size_t at = text.size() + 1; at-- > 0;) {
     const auto from = std::string_view(text).substr(at);
     ASSERT_EQ(next_stanza_line(from, &memo), next_stanza_line(from)) << at;
+  }
+}
+
+const char* form_name(LineScanForm form) {
+  switch (form) {
+    case LineScanForm::kBytes: return "bytes";
+    case LineScanForm::kSse2: return "sse2";
+    case LineScanForm::kAvx2: return "avx2";
+  }
+  return "?";
+}
+
+// Texts of every length up to a few blocks of the scan, most of their bytes the ones that the
+// scan decides on: line feeds, the two letters, the words after them, and bytes that a vector
+// compare may take for them (CR, NUL, bytes of 0x80 and above).
+std::vector<std::string> scan_texts() {
+  constexpr std::string_view kPieces[] = {
+      "\n", "\n", "l", "a", "ltm ", "auth ", "\nltm pool p {", "\nauth partition P {\n", "\nltm",
+      "\nauth", "\r\n", std::string_view("\0", 1), "\x80", "\xff", "\xea", "x", " ", "{", "}",
+      "\t", "m", "u"};
+  std::vector<std::string> texts;
+  std::uint64_t state = 0x2545f4914f6cdd1du;
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int round = 0; round < 600; ++round) {
+    std::string text;
+    const auto size = next() % 400;
+    while (text.size() < size) text += kPieces[next() % std::size(kPieces)];
+    texts.push_back(std::move(text));
+  }
+  // A line that begins a stanza keyword at the very end, without its line feed.
+  for (std::string_view tail : {"\nltm", "\nauth", "\nl", "\na", "\nltm x {", "\nauth p {"}) {
+    for (std::size_t size = 0; size < 200; ++size) {
+      std::string text(size, size % 3 == 0 ? '\n' : 'x');
+      texts.push_back(text + std::string(tail));
+    }
+  }
+  return texts;
+}
+
+// Every form of the stanza-line scan that this build holds, on this machine, finds the places
+// and gives the answers of the byte-by-byte rule, from every offset within a block.
+TEST(StanzaLines, EveryScanFormFollowsTheByteRule) {
+  ASSERT_FALSE(line_scan_forms().empty());
+  EXPECT_EQ(line_scan_forms().front(), LineScanForm::kBytes);
+  EXPECT_EQ(line_scan_form(), line_scan_forms().back());
+  const auto texts = scan_texts();
+  with_each_line_scan_form([&](LineScanForm form) {
+    SCOPED_TRACE(form_name(form));
+    for (const std::string& whole : texts) {
+      for (std::size_t offset = 0; offset < kLineScanBytes && offset <= whole.size(); ++offset) {
+        const std::string_view text = std::string_view(whole).substr(offset);
+        std::vector<std::size_t> expected;
+        for (std::size_t i = 0; i + 1 < text.size(); ++i)
+          if (text[i] == '\n' && (text[i + 1] == 'l' || text[i + 1] == 'a')) expected.push_back(i);
+        std::vector<std::size_t> found;
+        const auto end = visit_stanza_line_places(text, [&](std::size_t at) {
+          found.push_back(at);
+          return false;
+        });
+        ASSERT_EQ(end, std::string_view::npos);
+        ASSERT_EQ(found, expected) << offset << ": " << text;
+        // A visit that answers true ends the scan at that place.
+        if (!expected.empty()) {
+          const std::size_t stop = expected[expected.size() / 2];
+          ASSERT_EQ(visit_stanza_line_places(text, [&](std::size_t at) { return at >= stop; }),
+                    stop);
+        }
+        ASSERT_EQ(next_stanza_line(text), reference::plain_next_stanza_line(text))
+            << offset << ": " << text;
+      }
+    }
+  });
+  EXPECT_EQ(line_scan_form(), line_scan_forms().back());
+
+  // Each vector form's places of one block, bit for bit.
+  const auto byte_places = [](const char* at) {
+    std::uint64_t places = 0;
+    for (std::size_t i = 0; i < kLineScanBytes; ++i)
+      places |= std::uint64_t{at[i] == '\n' && (at[i + 1] == 'l' || at[i + 1] == 'a')} << i;
+    return places;
+  };
+  for (const LineScanForm form : line_scan_forms()) {
+    if (form == LineScanForm::kBytes) continue;
+    SCOPED_TRACE(form_name(form));
+    for (const std::string& text : texts) {
+      for (std::size_t at = 0; at + kLineScanBytes < text.size(); ++at) {
+        const char* const block = text.data() + at;
+        std::uint64_t places = 0;
+#if defined(TOLVEK_LINE_SCAN_SSE2)
+        if (form == LineScanForm::kSse2) places = stanza_line_places_sse2(block);
+#endif
+#if defined(TOLVEK_LINE_SCAN_AVX2)
+        if (form == LineScanForm::kAvx2) places = stanza_line_places_avx2(block);
+#endif
+        ASSERT_EQ(places, byte_places(block)) << at << ": " << text;
+      }
+    }
+  }
+  // A form that this machine does not run cannot be turned on.
+  if (line_scan_forms().back() != LineScanForm::kAvx2) {
+    EXPECT_FALSE(set_line_scan_form(LineScanForm::kAvx2));
   }
 }
 

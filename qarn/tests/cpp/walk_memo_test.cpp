@@ -3,15 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "../../../fuzz/reference_records.hpp"
 #include "../../../fuzz/reference_walk.hpp"
+#include "ltm/stanza_lines.hpp"
 #include "ltm/walker.hpp"
 #include "records/ltm_record.hpp"
 
@@ -102,6 +105,17 @@ void expect_stanzas_as_plain_grammar(std::string_view text) {
   }
 }
 
+// The example and the device-style fixture.
+constexpr std::string_view kFixtures[] = {"/examples/example.conf",
+                                          "/qarn/tests/data/device_config.conf"};
+
+std::string source_file(std::string_view path) {
+  std::ifstream in(QARN_SOURCE_DIR + std::string(path), std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
 void expect_same_as_without_memo(std::string_view text) {
   auto walked = tolvek::parse_ltm_config(text);
   ASSERT_TRUE(walked.has_value());
@@ -138,12 +152,9 @@ TEST(WalkMemo, SameRecordsAsWithoutMemo) {
   }
   // The example and the device-style fixture, each with each of its closing braces and each
   // of its double quotes taken out in turn.
-  for (const std::string_view file : {"/examples/example.conf", "/qarn/tests/data/device_config.conf"}) {
+  for (const std::string_view file : kFixtures) {
     SCOPED_TRACE(std::string(file));
-    std::ifstream in(QARN_SOURCE_DIR + std::string(file), std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    const std::string full = content.str();
+    const std::string full = source_file(file);
     ASSERT_FALSE(full.empty());
     expect_same_as_without_memo(full);
     expect_stanzas_as_plain_grammar(full);
@@ -157,6 +168,40 @@ TEST(WalkMemo, SameRecordsAsWithoutMemo) {
   }
 }
 
+// The walk and LTM(text) read the same in every form of the stanza-line scan that this machine
+// runs as the plain walk, which finds its stanza lines byte by byte: the fixtures, each with each
+// of its closing braces taken out in turn (which moves every later stanza line within the scan's
+// blocks), the walker's seeds, and stanza lines in every part of a block.
+TEST(WalkMemo, EveryLineScanFormReadsAsThePlainWalk) {
+  std::vector<std::string> texts;
+  for (const std::string_view file : kFixtures) {
+    const std::string full = source_file(file);
+    ASSERT_FALSE(full.empty());
+    texts.push_back(full);
+    for (std::size_t at = full.find('}'); at != std::string::npos; at = full.find('}', at + 1))
+      texts.push_back(std::string(full).erase(at, 1));
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(QARN_SOURCE_DIR "/fuzz/corpus/walker"))
+    texts.push_back(source_file(entry.path().string().substr(std::string_view(QARN_SOURCE_DIR).size())));
+  // A pool left open at a partition's line, each stanza line one block further on.
+  constexpr std::string_view kOpenAtPartition =
+      "ltm pool /Common/p {\n    members {\nauth partition P {\n}\nltm pool /Common/q {\n}\n"
+      "ltm pool /Common/r {\n}\nltm pool /Common/s {\n}\n";
+  for (std::size_t indent = 0; indent < 64; ++indent)
+    texts.push_back(std::string(indent, ' ') + std::string(kOpenAtPartition));
+  tolvek::with_each_line_scan_form([&](tolvek::LineScanForm form) {
+    SCOPED_TRACE(static_cast<int>(form));
+    for (const std::string& text : texts) {
+      SCOPED_TRACE(text);
+      expect_same_as_without_memo(text);
+    }
+    const Ltm ltm = walk(kOpenAtPartition);
+    ASSERT_EQ(ltm.partitions.size(), 2u);
+    EXPECT_EQ(ltm.partitions[0].name, "P");
+    EXPECT_EQ(ltm.pools.size(), 3u);
+  });
+}
+
 // A flat block that a stanza fails to skip, because its quoted item runs on, closes at the "}"
 // inside the quotes when the walk reads the same line as its own word block: the stanza's
 // failure must not be taken for the walk's, or the pool after that brace would be lost.
@@ -165,6 +210,17 @@ TEST(WalkMemo, QuotedItemsKeepTheStanzasFailureToItself) {
   const std::string text = repeated(unit, 20);
   expect_same_as_without_memo(text);
   EXPECT_EQ(walk(text).pools.size(), 20u);
+
+  // A list that failed at a place already known to fail read nothing past it: it marks no place
+  // for the other kind either, or the walk would drop the word blocks that would have swallowed
+  // the pool d.
+  constexpr std::string_view kMetKnownFailure =
+      "ltm pool /Common/a {\n  y {\n  \"q } r\"\n  ltm pool /Common/b {\n  x { z\n  w\n  \"k\n"
+      "  ltm pool /Common/d {\n  }\n  \"\nltm pool /Common/c {\n}\n";
+  expect_same_as_without_memo(kMetKnownFailure);
+  const Ltm met = walk(kMetKnownFailure);
+  ASSERT_EQ(met.pools.size(), 1u);
+  EXPECT_EQ(met.pools[0].name.text, "/Common/c");
 }
 
 // Texts made of the pieces that the walk's fast paths decide on (keywords and their first

@@ -14,6 +14,29 @@ std::size_t scan_for_stanza_line(std::string_view text) {
   return feed == std::string_view::npos ? text.size() : feed + 1;
 }
 
+struct LineScanForms {
+  LineScanForm held[3];
+  std::size_t count = 0;
+  LineScanForm chosen = LineScanForm::kBytes;
+};
+
+// The forms of the line scan, the processor asked once.
+LineScanForms& line_scan_forms_here() {
+  static LineScanForms forms = [] {
+    LineScanForms f;
+    f.held[f.count++] = LineScanForm::kBytes;
+#if defined(TOLVEK_LINE_SCAN_SSE2)
+    f.held[f.count++] = LineScanForm::kSse2;
+#endif
+#if defined(TOLVEK_LINE_SCAN_AVX2)
+    if (__builtin_cpu_supports("avx2")) f.held[f.count++] = LineScanForm::kAvx2;
+#endif
+    f.chosen = f.held[f.count - 1];
+    return f;
+  }();
+  return forms;
+}
+
 }  // namespace
 
 void tell_of_whole_text(ParseError& error, std::string_view text, std::size_t cut) {
@@ -25,12 +48,20 @@ void tell_of_whole_text(ParseError& error, std::string_view text, std::size_t cu
   }
 }
 
-#if defined(TOLVEK_LINE_SCAN_AVX2)
-bool line_scan_has_avx2() {
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+LineScanForm line_scan_form() { return line_scan_forms_here().chosen; }
+
+std::span<const LineScanForm> line_scan_forms() {
+  const auto& forms = line_scan_forms_here();
+  return {forms.held, forms.count};
 }
-#endif
+
+bool set_line_scan_form(LineScanForm form) {
+  auto& forms = line_scan_forms_here();
+  const auto held = line_scan_forms();
+  if (std::find(held.begin(), held.end(), form) == held.end()) return false;
+  forms.chosen = form;
+  return true;
+}
 
 bool is_stanza_line(std::string_view line) {
   std::size_t i;

@@ -20,6 +20,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <type_traits>
 
@@ -44,14 +45,20 @@ inline bool may_begin_stanza_line(const char* at) {
   return at[0] == '\n' && (at[1] == kStanzaLineLetters[0] || at[1] == kStanzaLineLetters[1]);
 }
 
-// The places among the kLineScanBytes from `at` where may_begin_stanza_line may hold, one bit
-// each, lowest first; the byte after the block is read too. Most blocks have none, so the
-// machine's vector instructions test sixteen places at once (thirty-two where it has AVX2).
+// The scan for the places where may_begin_stanza_line holds comes in forms: byte by byte
+// (every build), sixteen bytes a step with SSE2 (where the compiler targets it) and thirty-two
+// with AVX2 (x86-64, where the processor runs it). A scan runs the fastest form that the build
+// holds and the processor runs, chosen once; each form finds the same places, and the tests hold
+// every form to the byte-by-byte rule on whatever machine runs them.
+enum class LineScanForm : std::uint8_t { kBytes, kSse2, kAvx2 };
+
+// The vector forms test kLineScanBytes places from `at` in one step and answer them as bits,
+// lowest first; the byte after the block is read too. Most blocks have none.
 inline constexpr std::size_t kLineScanBytes = 64;
 
-inline std::uint64_t stanza_line_places(const char* at) {
-  std::uint64_t places = 0;
 #if defined(__SSE2__)
+#define TOLVEK_LINE_SCAN_SSE2 1
+inline std::uint64_t stanza_line_places_sse2(const char* at) {
   constexpr std::size_t kParts = kLineScanBytes / sizeof(__m128i);
   const __m128i line_feed = _mm_set1_epi8('\n');
   const __m128i first_letter = _mm_set1_epi8(kStanzaLineLetters[0]);
@@ -68,15 +75,13 @@ inline std::uint64_t stanza_line_places(const char* at) {
     any = _mm_or_si128(any, found[part]);
   }
   if (_mm_movemask_epi8(any) == 0) return 0;
+  std::uint64_t places = 0;
   for (std::size_t part = 0; part < kParts; ++part)
     places |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(found[part]))}
               << (part * sizeof(__m128i));
-#else
-  for (std::size_t i = 0; i < kLineScanBytes; ++i)
-    places |= static_cast<std::uint64_t>(may_begin_stanza_line(at + i)) << i;
-#endif
   return places;
 }
+#endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TOLVEK_LINE_SCAN_AVX2 1
@@ -101,10 +106,28 @@ inline std::uint64_t stanza_line_places(const char* at) {
   return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(low))} |
          std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
 }
-
-// Whether this machine runs AVX2, asked of the processor once.
-bool line_scan_has_avx2();
 #endif
+
+// The form that scans run.
+LineScanForm line_scan_form();
+// The forms that this build holds and this processor runs, slowest first; the last is the one
+// chosen.
+std::span<const LineScanForm> line_scan_forms();
+// Makes scans run `form` from now on, so that the forms can be compared: false, and nothing
+// changed, when `form` is not among line_scan_forms(). Not for use while another thread scans.
+bool set_line_scan_form(LineScanForm form);
+
+// Runs `run(form)` with each form of line_scan_forms() in use in turn, then goes back to the
+// form that was in use.
+template <class Run>
+void with_each_line_scan_form(Run&& run) {
+  const LineScanForm was = line_scan_form();
+  for (const LineScanForm form : line_scan_forms()) {
+    set_line_scan_form(form);
+    run(form);
+  }
+  set_line_scan_form(was);
+}
 
 // The block loop of visit_stanza_line_places (below) from `at`, which it leaves at the first
 // block that it did not read.
@@ -117,10 +140,12 @@ bool line_scan_has_avx2();
   }                                                                                          \
   return std::string_view::npos
 
+#if defined(TOLVEK_LINE_SCAN_SSE2)
 template <class Visit>
-std::size_t visit_place_blocks(std::string_view text, std::size_t& at, Visit& visit) {
-  TOLVEK_VISIT_PLACE_BLOCKS(stanza_line_places);
+std::size_t visit_place_blocks_sse2(std::string_view text, std::size_t& at, Visit& visit) {
+  TOLVEK_VISIT_PLACE_BLOCKS(stanza_line_places_sse2);
 }
+#endif
 
 #if defined(TOLVEK_LINE_SCAN_AVX2)
 template <class Visit>
@@ -136,12 +161,21 @@ template <class Visit>
 template <class Visit>
 std::size_t visit_stanza_line_places(std::string_view text, Visit&& visit) {
   std::size_t at = 0;
+  std::size_t found = std::string_view::npos;
+  switch (line_scan_form()) {
 #if defined(TOLVEK_LINE_SCAN_AVX2)
-  const std::size_t found = line_scan_has_avx2() ? visit_place_blocks_avx2(text, at, visit)
-                                                 : visit_place_blocks(text, at, visit);
-#else
-  const std::size_t found = visit_place_blocks(text, at, visit);
+    case LineScanForm::kAvx2:
+      found = visit_place_blocks_avx2(text, at, visit);
+      break;
 #endif
+#if defined(TOLVEK_LINE_SCAN_SSE2)
+    case LineScanForm::kSse2:
+      found = visit_place_blocks_sse2(text, at, visit);
+      break;
+#endif
+    default:  // the byte loop below reads the whole text
+      break;
+  }
   if (found != std::string_view::npos) return found;
   for (; at + 1 < text.size(); ++at)
     if (may_begin_stanza_line(text.data() + at) && visit(at)) return at;
