@@ -147,9 +147,10 @@ TEST(DamagedStanza, NamesGluedToTheirBrace) {
       {"\"abc{ {", "abc{"},
   };
   for (const auto& [line, name] : quoted) {
-    const auto group = parse_ltm_data_group(
+    const std::string group_text =
         "ltm data-group internal /Common/dg {\n    records {\n        " + std::string(line) +
-        "\n            data x\n        }\n    }\n    type string\n}\n");
+        "\n            data x\n        }\n    }\n    type string\n}\n";
+    const auto group = parse_ltm_data_group(group_text);
     ASSERT_TRUE(group) << line;
     ASSERT_EQ(group->value.records.size(), 1u) << line;
     EXPECT_EQ(group->value.records[0].first, name);
