@@ -7,6 +7,7 @@ import re
 import runpy
 import shutil
 import subprocess
+import sys
 from pathlib import Path
 
 import pytest
@@ -212,6 +213,27 @@ def test_ltm_path_compares_by_text_only():
                     lambda: {a}):
         with pytest.raises(TypeError):
             compare()
+
+
+# A sub-interpreter that imports the module first keeps it: the main interpreter's import fails,
+# also once that sub-interpreter is gone. (The other way round: test_module.py.)
+def test_the_first_interpreter_that_imports_the_module_keeps_it():
+    pytest.importorskip("_xxsubinterpreters")
+    script = ("import _xxsubinterpreters as si\n"
+              "sub = si.create()\n"
+              "si.run_string(sub, 'import qarn; print(qarn.LTM(\"\"))')\n"
+              "for destroy in (False, True):\n"
+              "    if destroy:\n"
+              "        si.destroy(sub)\n"
+              "    try:\n"
+              "        import qarn\n"
+              "    except ImportError as error:\n"
+              "        print(error)\n")
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60,
+                          env=dict(os.environ, PYTHONPATH=os.path.dirname(qarn.__file__)))
+    assert done.returncode == 0, done.stderr
+    refused = "qarn does not support sub-interpreters: it can be imported in one interpreter per process only"
+    assert done.stdout.splitlines() == [str(qarn.LTM("")), refused, refused]
 
 
 def counts(text):
