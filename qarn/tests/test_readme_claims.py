@@ -414,15 +414,42 @@ def test_how_yaml_values_read(line, field, expected):
     assert (value.val() if isinstance(value, qarn.LtmPath) else value) == expected
 
 
-def test_reader_messages_place_the_failure():
-    assert failure(qarn.Pool.from_yaml, "members: []\n") == "missing field `name`"
-    assert failure(qarn.Pool.from_yaml, "---\nmembers: []\n") == "missing field `name` at line 2 column 1"
-    assert failure(qarn.Pool.from_yaml, "name: p\nmembers:\n- ratio: 2\n") == (
-        "members[0]: missing field `name` at line 3 column 3")
-    assert failure(qarn.LTM.from_json, "{}") == "missing field `partitions` at line 1 column 2"
-    assert failure(qarn.Pool.from_toml, 'name = "p"\n[[members]]\nratio = 2\n') == (
-        "TOML parse error at line 2, column 1\n  |\n2 | [[members]]\n  | ^^^^^^^^^^^\n"
-        "missing field `name`\n")
+# A virtual server inside a list, its first key on line 6 and the line after it line 10.
+LTM_VS = ("partitions: []\npools: []\nsnat_pools: []\ndata_groups: []\nvirtual_servers:\n"
+          "- name: v\n  destination: d\n  ip-protocol: tcp\n  mask: m\n")
+
+
+# (reader, text, message): where each reader's message places a failure. JSON always gives the
+# place where it stopped and no path; YAML gives the value's path and place, but those of the
+# map for a missing or doubled key and a failing !!null, and no place at the very start.
+@pytest.mark.parametrize("read, text, message", [
+    (qarn.Pool.from_json, "", "EOF while parsing a value at line 1 column 0"),
+    (qarn.Pool.from_json, "\n\n", "EOF while parsing a value at line 3 column 0"),
+    (qarn.LTM.from_json, "{}", "missing field `partitions` at line 1 column 2"),
+    (qarn.Pool.from_json, '{"name": "p", "members": [{"name": "m", "ratio": "x"}]}',
+     'invalid type: string "x", expected u16 at line 1 column 52'),
+    (qarn.Pool.from_yaml, "members: []\n", "missing field `name`"),
+    (qarn.Pool.from_yaml, "---\nmembers: []\n", "missing field `name` at line 2 column 1"),
+    (qarn.Pool.from_yaml, "name: p\nname: q\n", "duplicate field `name`"),
+    (qarn.Pool.from_yaml, "name: p\nmembers:\n- ratio: 2\n", "members[0]: missing field `name` at line 3 column 3"),
+    (qarn.Pool.from_yaml, "name: p\nmembers:\n- name: m\n  ratio: 1\n  name: n\n",
+     "members[0]: duplicate field `name` at line 3 column 3"),
+    (qarn.Pool.from_yaml, "name: p\nmembers:\n- name: m\n  ratio: x\n",
+     'members[0].ratio: invalid type: string "x", expected u16 at line 4 column 10'),
+    (qarn.Virtual.from_yaml, V + "creation-time: !!null\n", 'invalid value: string "", expected null'),
+    (qarn.Virtual.from_yaml, "---\n" + V + "creation-time: !!null\n",
+     'invalid value: string "", expected null at line 2 column 1'),
+    (qarn.LTM.from_yaml, LTM_VS + "  creation-time: !!null\n",
+     'virtual_servers[0]: invalid value: string "", expected null at line 6 column 3'),
+    (qarn.LTM.from_yaml, LTM_VS + "  fw_enforced_policy: [a]\n",
+     "virtual_servers[0].fw_enforced_policy: invalid type: sequence, expected a string at line 10 column 23"),
+    (qarn.Pool.from_yaml, "name: p\n  x: y\n", "mapping values are not allowed in this context at line 2 column 4"),
+    (qarn.Pool.from_yaml, "]\n", "did not find expected node content, while parsing a block node"),
+    (qarn.Pool.from_toml, 'name = "p"\n[[members]]\nratio = 2\n',
+     "TOML parse error at line 2, column 1\n  |\n2 | [[members]]\n  | ^^^^^^^^^^^\nmissing field `name`\n"),
+])
+def test_reader_messages_place_the_failure(read, text, message):
+    assert failure(read, text) == message
 
 
 # Lines of an unknown block between `metadata {` and its `}`: the virtual server's pool, read
