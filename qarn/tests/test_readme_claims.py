@@ -363,6 +363,31 @@ def test_parse_error_quotes_the_rest_of_the_text():
     assert failure(qarn.SnatPool, "ltm snatpool /Common/s {\n") == "Parsing requires 1 bytes/chars"
 
 
+NEXT_STANZA = "ltm pool /C/q {\n}\n"
+
+
+# (class, stanza left open at the next stanza line, the end of it that the quote starts with,
+# code): the quote starts at that line when nothing inside the stanza is open, and mostly at a
+# block still open there.
+@pytest.mark.parametrize("cls, text, quoted, code", [
+    (qarn.Pool, "ltm pool /C/p {\n    monitor m\n", "", "Tag"),
+    (qarn.Pool, "ltm pool /C/p {\n    members {\n", "{\n", "Tag"),
+    (qarn.Pool, "ltm pool /C/p {\n    members {\n        /C/b:80 {\n", "{\n        /C/b:80 {\n", "Tag"),
+    (qarn.Pool, "ltm pool /C/p {\n    metadata {\n        k\n", "{\n        k\n", "Tag"),
+    (qarn.partition, "auth partition P {\n    x {\n", "{\n", "Tag"),
+    (qarn.Virtual, "ltm virtual /C/v {\n    destination d\n    rules {\n        /C/r\n", "{\n        /C/r\n", "Tag"),
+    (qarn.SnatPool, "ltm snatpool /C/s {\n    members {\n        /C/a\n", "members {\n        /C/a\n", "Tag"),
+    (qarn.Virtual, "ltm virtual /C/v {\n{\n", "{\n", "IsNot"),
+    (qarn.Pool, "ltm pool /C/p {\n    members {\n        /C/a:80 {\n            address 10.0.0.1\n        }\n",
+     "", "Tag"),
+    (qarn.Virtual, "ltm virtual /C/v {\n    destination d\n    persist {\n", "", "Tag"),
+])
+def test_where_the_quote_of_a_stanza_left_open_starts(cls, text, quoted, code):
+    assert text.endswith(quoted)
+    message = failure(cls, text + NEXT_STANZA)
+    assert message == f"Parsing Error: Error {{ input: {json.dumps(quoted + NEXT_STANZA)}, code: {code} }}"
+
+
 V = "name: v\ndestination: d\nip-protocol: tcp\nmask: m\n"
 
 
