@@ -477,6 +477,56 @@ def test_reader_messages_place_the_failure(read, text, message):
     assert failure(read, text) == message
 
 
+# The peak resident size of one from_yaml call above the size before it, in a fresh process.
+YAML_PEAK = """
+import sys, qarn
+text = sys.stdin.read()
+def status(key):
+    with open("/proc/self/status") as lines:
+        return next(int(line.split()[1]) * 1024 for line in lines if line.startswith(key))
+before = status("VmRSS:")
+with open("/proc/self/clear_refs", "w") as reset:
+    reset.write("5")
+try:
+    getattr(qarn, sys.argv[1]).from_yaml(text)
+    print(status("VmHWM:") - before, "read")
+except RuntimeError as error:
+    print(status("VmHWM:") - before, error)
+"""
+
+
+def yaml_peak(cls, text):
+    done = subprocess.run([sys.executable, "-c", YAML_PEAK, cls], input=text, capture_output=True, text=True,
+                          timeout=120, env=dict(os.environ, PYTHONPATH=os.path.dirname(qarn.__file__)))
+    assert done.returncode == 0, done.stderr
+    peak, outcome = done.stdout.rstrip("\n").split(" ", 1)
+    return int(peak), outcome
+
+
+# A failing YAML text is read again to form its message: up to about 20 times the text more than
+# the read would take, on top of the allowance of its aliases. Figures under AddressSanitizer,
+# which holds freed memory back, say nothing.
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""), reason="memory held back under AddressSanitizer")
+def test_what_a_failing_yaml_read_costs():
+    # 4 MB of one-letter items under a key that no snat pool has, the densest text of events.
+    dense = "x: [" + ",".join(["a"] * 2_000_000) + "]\nname: s\n"
+    allowance = 16 * len(dense) + (64 << 20)
+    shared = "members: [&a " + "y" * 100_000 + ", *a" * (allowance // (256 + 100_000) - 1) + "]\n"
+    wrong = "partition: [a]\n"
+    for text, built in ((dense, 0), (dense + shared, allowance)):
+        read, outcome = yaml_peak("SnatPool", text)
+        assert outcome == "read" and 0.9 * built <= read < built + len(text)
+        failed, outcome = yaml_peak("SnatPool", text + wrong)
+        assert outcome.startswith("partition: invalid type: sequence")
+        assert 15 * len(text) < failed - read < 25 * len(text)
+    # An alias bomb of 7 KB: snat pools that each take a list of one long name 580 times.
+    bomb = (f"n: &n [&s {'z' * 2300}" + ", *s" * 580 + "]\npartitions: []\npools: []\ndata_groups: []\n"
+            "virtual_servers: []\nsnat_pools: [" + ", ".join(["{name: s, members: *n}"] * 95) + "]\n")
+    assert len(bomb) < 7_200
+    peak, outcome = yaml_peak("LTM", bomb)
+    assert outcome == "repetition limit exceeded" and peak < (64 << 20) + 36 * len(bomb)
+
+
 # Lines of an unknown block between `metadata {` and its `}`: the virtual server's pool, read
 # after the block, shows whether the block ended where it should.
 @pytest.mark.parametrize("lines", [
