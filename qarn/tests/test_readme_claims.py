@@ -288,6 +288,29 @@ def test_stanzas_skipped_without_a_report():
     assert counts(vs + NEXT) == [1, 0, 1, 0, 0]
 
 
+def test_a_virtual_server_or_data_group_without_attributes_is_dropped():
+    for body in ("\n", " ", ""):
+        assert counts(f"ltm virtual /Common/v {{{body}}}\n" + NEXT) == [1, 0, 1, 0, 0]
+        assert counts(f"ltm data-group internal /Common/d {{{body}}}\n" + NEXT) == [1, 0, 1, 0, 0]
+    assert counts("ltm virtual /Common/v {\n    metadata { }\n}\n") == [1, 1, 0, 0, 0]
+    assert counts("ltm data-group internal /Common/d {\n    metadata { }\n}\n") == [1, 0, 0, 0, 1]
+    assert failure(qarn.Virtual, "ltm virtual /Common/v {\n}\n") == 'Parsing Error: Error { input: "}\\n", code: IsNot }'
+
+
+@pytest.mark.parametrize("cls, stanza", [
+    (qarn.Virtual, "ltm virtual /Common/v {\n    destination /Common/10.0.0.1:80\n}\n"),
+    (qarn.Pool, "ltm pool /Common/p {\n    monitor m\n}\n"),
+    (qarn.SnatPool, "ltm snatpool /Common/s {\n    members {\n        /Common/10.0.0.9\n    }\n}\n"),
+    (qarn.partition, "auth partition P {\n    default-route-domain 3\n}\n"),
+])
+def test_one_stanza_constructors_read_the_stanza_that_begins_their_text(cls, stanza):
+    read = cls(stanza).to_dict()
+    assert cls(" \n\t\n" + stanza).to_dict() == read
+    assert cls(stanza + "# a comment\n" + NEXT + "x {\n").to_dict() == read
+    for before in ("# a comment\n", "ltm node /Common/n {\n}\n"):
+        assert failure(cls, before + stanza).startswith("Parsing Error: ")
+
+
 def test_a_quoted_profile_name_with_a_blank_empties_the_profiles():
     vs = qarn.LTM("ltm virtual /Common/v {\n    destination /Common/10.0.0.1:80\n    profiles {\n"
                   "        /Common/tcp { }\n        \"/Common/my prof\" {\n            context all\n"
