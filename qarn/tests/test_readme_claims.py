@@ -581,6 +581,18 @@ def test_make_demo_builds_the_module_alone_and_says_so_before_the_build():
         assert build_steps(goal) == ["cmake --build dry-build -j 3"]
 
 
+# JOBS is the number of jobs of the build and of make test's ctest, by default nproc's count.
+@pytest.mark.parametrize("given", [None, "2"])
+def test_jobs_sets_the_jobs_of_the_build_and_of_ctest(given):
+    env = {k: v for k, v in os.environ.items() if k != "JOBS"}
+    jobs = given or subprocess.run(["nproc"], env=env, capture_output=True, text=True, check=True).stdout.strip()
+    done = subprocess.run(["make", "-n", "test", "BUILD=dry-build", *([f"JOBS={given}"] if given else [])],
+                          cwd=ROOT, env=env, capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    steps = [line.split(" || ")[0] for line in done.stdout.splitlines() if line.startswith(("cmake --build", "ctest"))]
+    assert steps == [f"cmake --build dry-build -j {jobs}", f"ctest --test-dir dry-build --output-on-failure -j {jobs}"]
+
+
 @pytest.mark.parametrize("level, parallel, jobs", [
     (None, None, ["-j", str(len(os.sched_getaffinity(0)))]),
     ("2", None, []),
