@@ -621,6 +621,19 @@ def test_pip_install_leaves_the_number_of_jobs_to_cmake_build_parallel_level(
     assert ran[1] == ["cmake", "--build", str(tmp_path / "temp" / "cmake"), "--target", "qarn", *jobs]
 
 
+# The sessions, pasted in order into the interactive interpreter as printed, run: a compound
+# statement ends with its blank "..." line, as the interpreter itself needs.
+def test_the_sessions_paste_into_the_interactive_interpreter():
+    sessions = re.findall(r"```pycon\n(.*?)```", README, re.S)
+    source = [line[4:] for session in sessions for line in session.splitlines() if line[:3] in (">>>", "...")]
+    assert "" in source
+    done = subprocess.run([sys.executable, "-i", "-q"], input="\n".join(source) + "\n", cwd=ROOT,
+                          capture_output=True, text=True, timeout=120,
+                          env=dict(os.environ, PYTHONPATH=os.path.dirname(qarn.__file__)))
+    assert "SyntaxError" not in done.stderr and "IndentationError" not in done.stderr, done.stderr
+    assert "/Tenant_A/10.2.0.5%2:8080 10.2.0.5 ratio 1" in done.stdout
+
+
 def performance_rows():
     table = README[README.index("| operation, 50 MB unless said |"):]
     table = table[:table.index("\n\n")]
