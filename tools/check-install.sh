@@ -31,13 +31,14 @@ case "$(realpath "$imported")" in
 esac
 
 # The types are installed beside the module, where a checker of that environment finds them: a
-# call with an argument of the wrong type must be reported from the installed stub.
+# call with an argument of the wrong type must be reported from the installed stub, by the
+# command that the README gives.
 stub=$site/qarn-stubs/__init__.pyi
 if [ ! -f "$stub" ]; then
   echo "check-install: no type stub at $stub" >&2; exit 1
 fi
 printf 'import qarn\nqarn.LtmPath(1)\n' >"$tmp/wrong_type.py"
-checked=$(cd "$tmp" && "$venv_python" -m mypy --no-error-summary --cache-dir=/dev/null wrong_type.py || true)
+checked=$(cd "$tmp" && "$venv_python" -m mypy --strict --no-error-summary --cache-dir=/dev/null wrong_type.py || true)
 if ! grep -q 'wrong_type.py:2: error: Argument 1 to "LtmPath" has incompatible type "int"; expected "str"' <<<"$checked"; then
   echo "check-install: mypy did not check against the installed stub:" >&2
   echo "$checked" >&2; exit 1

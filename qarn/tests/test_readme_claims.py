@@ -7,6 +7,7 @@ import re
 import runpy
 import shutil
 import subprocess
+import sys
 from pathlib import Path
 
 import pytest
@@ -214,6 +215,27 @@ def test_ltm_path_compares_by_text_only():
             compare()
 
 
+# A sub-interpreter that imports the module first keeps it: the main interpreter's import fails,
+# also once that sub-interpreter is gone. (The other way round: test_module.py.)
+def test_the_first_interpreter_that_imports_the_module_keeps_it():
+    pytest.importorskip("_xxsubinterpreters")
+    script = ("import _xxsubinterpreters as si\n"
+              "sub = si.create()\n"
+              "si.run_string(sub, 'import qarn; print(qarn.LTM(\"\"))')\n"
+              "for destroy in (False, True):\n"
+              "    if destroy:\n"
+              "        si.destroy(sub)\n"
+              "    try:\n"
+              "        import qarn\n"
+              "    except ImportError as error:\n"
+              "        print(error)\n")
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60,
+                          env=dict(os.environ, PYTHONPATH=os.path.dirname(qarn.__file__)))
+    assert done.returncode == 0, done.stderr
+    refused = "qarn does not support sub-interpreters: it can be imported in one interpreter per process only"
+    assert done.stdout.splitlines() == [str(qarn.LTM("")), refused, refused]
+
+
 def counts(text):
     config = qarn.LTM(text)
     return [len(getattr(config, name)) for name in
@@ -264,6 +286,29 @@ def test_stanzas_skipped_without_a_report():
         assert counts(f"auth partition X {{\n    default-route-domain {value}\n}}\n" + NEXT) == [1, 0, 1, 0, 0]
     vs = "ltm virtual /Common/v {\n    destination /Common/10.0.0.1:80\n    vlans { /Common/vlan_a}\n}\n"
     assert counts(vs + NEXT) == [1, 0, 1, 0, 0]
+
+
+def test_a_virtual_server_or_data_group_without_attributes_is_dropped():
+    for body in ("\n", " ", ""):
+        assert counts(f"ltm virtual /Common/v {{{body}}}\n" + NEXT) == [1, 0, 1, 0, 0]
+        assert counts(f"ltm data-group internal /Common/d {{{body}}}\n" + NEXT) == [1, 0, 1, 0, 0]
+    assert counts("ltm virtual /Common/v {\n    metadata { }\n}\n") == [1, 1, 0, 0, 0]
+    assert counts("ltm data-group internal /Common/d {\n    metadata { }\n}\n") == [1, 0, 0, 0, 1]
+    assert failure(qarn.Virtual, "ltm virtual /Common/v {\n}\n") == 'Parsing Error: Error { input: "}\\n", code: IsNot }'
+
+
+@pytest.mark.parametrize("cls, stanza", [
+    (qarn.Virtual, "ltm virtual /Common/v {\n    destination /Common/10.0.0.1:80\n}\n"),
+    (qarn.Pool, "ltm pool /Common/p {\n    monitor m\n}\n"),
+    (qarn.SnatPool, "ltm snatpool /Common/s {\n    members {\n        /Common/10.0.0.9\n    }\n}\n"),
+    (qarn.partition, "auth partition P {\n    default-route-domain 3\n}\n"),
+])
+def test_one_stanza_constructors_read_the_stanza_that_begins_their_text(cls, stanza):
+    read = cls(stanza).to_dict()
+    assert cls(" \n\t\n" + stanza).to_dict() == read
+    assert cls(stanza + "# a comment\n" + NEXT + "x {\n").to_dict() == read
+    for before in ("# a comment\n", "ltm node /Common/n {\n}\n"):
+        assert failure(cls, before + stanza).startswith("Parsing Error: ")
 
 
 def test_a_quoted_profile_name_with_a_blank_empties_the_profiles():
@@ -341,6 +386,31 @@ def test_parse_error_quotes_the_rest_of_the_text():
     assert failure(qarn.SnatPool, "ltm snatpool /Common/s {\n") == "Parsing requires 1 bytes/chars"
 
 
+NEXT_STANZA = "ltm pool /C/q {\n}\n"
+
+
+# (class, stanza left open at the next stanza line, the end of it that the quote starts with,
+# code): the quote starts at that line when nothing inside the stanza is open, and mostly at a
+# block still open there.
+@pytest.mark.parametrize("cls, text, quoted, code", [
+    (qarn.Pool, "ltm pool /C/p {\n    monitor m\n", "", "Tag"),
+    (qarn.Pool, "ltm pool /C/p {\n    members {\n", "{\n", "Tag"),
+    (qarn.Pool, "ltm pool /C/p {\n    members {\n        /C/b:80 {\n", "{\n        /C/b:80 {\n", "Tag"),
+    (qarn.Pool, "ltm pool /C/p {\n    metadata {\n        k\n", "{\n        k\n", "Tag"),
+    (qarn.partition, "auth partition P {\n    x {\n", "{\n", "Tag"),
+    (qarn.Virtual, "ltm virtual /C/v {\n    destination d\n    rules {\n        /C/r\n", "{\n        /C/r\n", "Tag"),
+    (qarn.SnatPool, "ltm snatpool /C/s {\n    members {\n        /C/a\n", "members {\n        /C/a\n", "Tag"),
+    (qarn.Virtual, "ltm virtual /C/v {\n{\n", "{\n", "IsNot"),
+    (qarn.Pool, "ltm pool /C/p {\n    members {\n        /C/a:80 {\n            address 10.0.0.1\n        }\n",
+     "", "Tag"),
+    (qarn.Virtual, "ltm virtual /C/v {\n    destination d\n    persist {\n", "", "Tag"),
+])
+def test_where_the_quote_of_a_stanza_left_open_starts(cls, text, quoted, code):
+    assert text.endswith(quoted)
+    message = failure(cls, text + NEXT_STANZA)
+    assert message == f"Parsing Error: Error {{ input: {json.dumps(quoted + NEXT_STANZA)}, code: {code} }}"
+
+
 V = "name: v\ndestination: d\nip-protocol: tcp\nmask: m\n"
 
 
@@ -392,15 +462,92 @@ def test_how_yaml_values_read(line, field, expected):
     assert (value.val() if isinstance(value, qarn.LtmPath) else value) == expected
 
 
-def test_reader_messages_place_the_failure():
-    assert failure(qarn.Pool.from_yaml, "members: []\n") == "missing field `name`"
-    assert failure(qarn.Pool.from_yaml, "---\nmembers: []\n") == "missing field `name` at line 2 column 1"
-    assert failure(qarn.Pool.from_yaml, "name: p\nmembers:\n- ratio: 2\n") == (
-        "members[0]: missing field `name` at line 3 column 3")
-    assert failure(qarn.LTM.from_json, "{}") == "missing field `partitions` at line 1 column 2"
-    assert failure(qarn.Pool.from_toml, 'name = "p"\n[[members]]\nratio = 2\n') == (
-        "TOML parse error at line 2, column 1\n  |\n2 | [[members]]\n  | ^^^^^^^^^^^\n"
-        "missing field `name`\n")
+# A virtual server inside a list, its first key on line 6 and the line after it line 10.
+LTM_VS = ("partitions: []\npools: []\nsnat_pools: []\ndata_groups: []\nvirtual_servers:\n"
+          "- name: v\n  destination: d\n  ip-protocol: tcp\n  mask: m\n")
+
+
+# (reader, text, message): where each reader's message places a failure. JSON always gives the
+# place where it stopped and no path; YAML gives the value's path and place, but those of the
+# map for a missing or doubled key and a failing !!null, and no place at the very start.
+@pytest.mark.parametrize("read, text, message", [
+    (qarn.Pool.from_json, "", "EOF while parsing a value at line 1 column 0"),
+    (qarn.Pool.from_json, "\n\n", "EOF while parsing a value at line 3 column 0"),
+    (qarn.LTM.from_json, "{}", "missing field `partitions` at line 1 column 2"),
+    (qarn.Pool.from_json, '{"name": "p", "members": [{"name": "m", "ratio": "x"}]}',
+     'invalid type: string "x", expected u16 at line 1 column 52'),
+    (qarn.Pool.from_yaml, "members: []\n", "missing field `name`"),
+    (qarn.Pool.from_yaml, "---\nmembers: []\n", "missing field `name` at line 2 column 1"),
+    (qarn.Pool.from_yaml, "name: p\nname: q\n", "duplicate field `name`"),
+    (qarn.Pool.from_yaml, "name: p\nmembers:\n- ratio: 2\n", "members[0]: missing field `name` at line 3 column 3"),
+    (qarn.Pool.from_yaml, "name: p\nmembers:\n- name: m\n  ratio: 1\n  name: n\n",
+     "members[0]: duplicate field `name` at line 3 column 3"),
+    (qarn.Pool.from_yaml, "name: p\nmembers:\n- name: m\n  ratio: x\n",
+     'members[0].ratio: invalid type: string "x", expected u16 at line 4 column 10'),
+    (qarn.Virtual.from_yaml, V + "creation-time: !!null\n", 'invalid value: string "", expected null'),
+    (qarn.Virtual.from_yaml, "---\n" + V + "creation-time: !!null\n",
+     'invalid value: string "", expected null at line 2 column 1'),
+    (qarn.LTM.from_yaml, LTM_VS + "  creation-time: !!null\n",
+     'virtual_servers[0]: invalid value: string "", expected null at line 6 column 3'),
+    (qarn.LTM.from_yaml, LTM_VS + "  fw_enforced_policy: [a]\n",
+     "virtual_servers[0].fw_enforced_policy: invalid type: sequence, expected a string at line 10 column 23"),
+    (qarn.Pool.from_yaml, "name: p\n  x: y\n", "mapping values are not allowed in this context at line 2 column 4"),
+    (qarn.Pool.from_yaml, "]\n", "did not find expected node content, while parsing a block node"),
+    (qarn.Pool.from_toml, 'name = "p"\n[[members]]\nratio = 2\n',
+     "TOML parse error at line 2, column 1\n  |\n2 | [[members]]\n  | ^^^^^^^^^^^\nmissing field `name`\n"),
+])
+def test_reader_messages_place_the_failure(read, text, message):
+    assert failure(read, text) == message
+
+
+# The peak resident size of one from_yaml call above the size before it, in a fresh process.
+YAML_PEAK = """
+import sys, qarn
+text = sys.stdin.read()
+def status(key):
+    with open("/proc/self/status") as lines:
+        return next(int(line.split()[1]) * 1024 for line in lines if line.startswith(key))
+before = status("VmRSS:")
+with open("/proc/self/clear_refs", "w") as reset:
+    reset.write("5")
+try:
+    getattr(qarn, sys.argv[1]).from_yaml(text)
+    print(status("VmHWM:") - before, "read")
+except RuntimeError as error:
+    print(status("VmHWM:") - before, error)
+"""
+
+
+def yaml_peak(cls, text):
+    done = subprocess.run([sys.executable, "-c", YAML_PEAK, cls], input=text, capture_output=True, text=True,
+                          timeout=120, env=dict(os.environ, PYTHONPATH=os.path.dirname(qarn.__file__)))
+    assert done.returncode == 0, done.stderr
+    peak, outcome = done.stdout.rstrip("\n").split(" ", 1)
+    return int(peak), outcome
+
+
+# A failing YAML text is read again to form its message: up to about 20 times the text more than
+# the read would take, on top of the allowance of its aliases. Figures under AddressSanitizer,
+# which holds freed memory back, say nothing.
+@pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""), reason="memory held back under AddressSanitizer")
+def test_what_a_failing_yaml_read_costs():
+    # 4 MB of one-letter items under a key that no snat pool has, the densest text of events.
+    dense = "x: [" + ",".join(["a"] * 2_000_000) + "]\nname: s\n"
+    allowance = 16 * len(dense) + (64 << 20)
+    shared = "members: [&a " + "y" * 100_000 + ", *a" * (allowance // (256 + 100_000) - 1) + "]\n"
+    wrong = "partition: [a]\n"
+    for text, built in ((dense, 0), (dense + shared, allowance)):
+        read, outcome = yaml_peak("SnatPool", text)
+        assert outcome == "read" and 0.9 * built <= read < built + len(text)
+        failed, outcome = yaml_peak("SnatPool", text + wrong)
+        assert outcome.startswith("partition: invalid type: sequence")
+        assert 15 * len(text) < failed - read < 25 * len(text)
+    # An alias bomb of 7 KB: snat pools that each take a list of one long name 580 times.
+    bomb = (f"n: &n [&s {'z' * 2300}" + ", *s" * 580 + "]\npartitions: []\npools: []\ndata_groups: []\n"
+            "virtual_servers: []\nsnat_pools: [" + ", ".join(["{name: s, members: *n}"] * 95) + "]\n")
+    assert len(bomb) < 7_200
+    peak, outcome = yaml_peak("LTM", bomb)
+    assert outcome == "repetition limit exceeded" and peak < (64 << 20) + 36 * len(bomb)
 
 
 # Lines of an unknown block between `metadata {` and its `}`: the virtual server's pool, read
@@ -434,6 +581,18 @@ def test_make_demo_builds_the_module_alone_and_says_so_before_the_build():
         assert build_steps(goal) == ["cmake --build dry-build -j 3"]
 
 
+# JOBS is the number of jobs of the build and of make test's ctest, by default nproc's count.
+@pytest.mark.parametrize("given", [None, "2"])
+def test_jobs_sets_the_jobs_of_the_build_and_of_ctest(given):
+    env = {k: v for k, v in os.environ.items() if k != "JOBS"}
+    jobs = given or subprocess.run(["nproc"], env=env, capture_output=True, text=True, check=True).stdout.strip()
+    done = subprocess.run(["make", "-n", "test", "BUILD=dry-build", *([f"JOBS={given}"] if given else [])],
+                          cwd=ROOT, env=env, capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    steps = [line.split(" || ")[0] for line in done.stdout.splitlines() if line.startswith(("cmake --build", "ctest"))]
+    assert steps == [f"cmake --build dry-build -j {jobs}", f"ctest --test-dir dry-build --output-on-failure -j {jobs}"]
+
+
 @pytest.mark.parametrize("level, parallel, jobs", [
     (None, None, ["-j", str(len(os.sched_getaffinity(0)))]),
     ("2", None, []),
@@ -460,6 +619,19 @@ def test_pip_install_leaves_the_number_of_jobs_to_cmake_build_parallel_level(
     with pytest.raises(RuntimeError, match="the CMake build did not produce"):
         command.build_extension(script["CMakeExtension"]("qarn"))
     assert ran[1] == ["cmake", "--build", str(tmp_path / "temp" / "cmake"), "--target", "qarn", *jobs]
+
+
+# The sessions, pasted in order into the interactive interpreter as printed, run: a compound
+# statement ends with its blank "..." line, as the interpreter itself needs.
+def test_the_sessions_paste_into_the_interactive_interpreter():
+    sessions = re.findall(r"```pycon\n(.*?)```", README, re.S)
+    source = [line[4:] for session in sessions for line in session.splitlines() if line[:3] in (">>>", "...")]
+    assert "" in source
+    done = subprocess.run([sys.executable, "-i", "-q"], input="\n".join(source) + "\n", cwd=ROOT,
+                          capture_output=True, text=True, timeout=120,
+                          env=dict(os.environ, PYTHONPATH=os.path.dirname(qarn.__file__)))
+    assert "SyntaxError" not in done.stderr and "IndentationError" not in done.stderr, done.stderr
+    assert "/Tenant_A/10.2.0.5%2:8080 10.2.0.5 ratio 1" in done.stdout
 
 
 def performance_rows():

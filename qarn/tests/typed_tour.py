@@ -4,6 +4,7 @@
 # error that the checker must report, and --strict reports an ignore comment that is not used.
 from __future__ import annotations
 
+import functools
 from pathlib import Path
 
 import qarn
@@ -82,6 +83,13 @@ def tour() -> None:
     print(persist, profiles)
 
 
+# A path is not hashable, which the stub says, so a checker refuses it where a hashable value is
+# asked for: as an argument of a function memoised by lru_cache.
+@functools.lru_cache
+def cached_port(path: qarn.LtmPath) -> int | None:
+    return path.port()
+
+
 def refused() -> None:
     path = qarn.LtmPath("/Common/a")
     try:
@@ -90,6 +98,19 @@ def refused() -> None:
         pass
     else:
         raise AssertionError("LtmPath ordered")
+    try:
+        cached_port(path)  # type: ignore[arg-type]
+    except TypeError:
+        pass
+    else:
+        raise AssertionError("LtmPath hashed")
+    # mypy does not check the keys of a dict display, so this passes it and fails at run time.
+    try:
+        {path: 1}
+    except TypeError:
+        pass
+    else:
+        raise AssertionError("LtmPath a dict key")
     pool = qarn.Pool.from_json('{"name": "/Common/p"}')
     try:
         pool.partition.upper()  # type: ignore[attr-defined]
