@@ -323,13 +323,7 @@ std::vector<std::string> scan_texts() {
       "\nauth", "\r\n", std::string_view("\0", 1), "\x80", "\xff", "\xea", "x", " ", "{", "}",
       "\t", "m", "u"};
   std::vector<std::string> texts;
-  std::uint64_t state = 0x2545f4914f6cdd1du;
-  const auto next = [&state] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  testing::XorShift next(0x2545f4914f6cdd1du);
   for (int round = 0; round < 600; ++round) {
     std::string text;
     const auto size = next() % 400;

@@ -2,6 +2,7 @@
 // is one line: "ok|<rest>" or "error|<kind>|<input>" or "incomplete|<needed>".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,21 @@
 #include "ltm/grammar.hpp"
 
 namespace tolvek::testing {
+
+// The generator of the tables that generate their cases: the same cases on every run.
+class XorShift {
+ public:
+  explicit XorShift(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t operator()() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return state_;
+  }
+
+ private:
+  std::uint64_t state_;
+};
 
 inline std::string describe_error(const ParseError& e) {
   switch (e.outcome) {

@@ -229,13 +229,7 @@ TEST(Walker, StanzaLinesCountedAsLineByLine) {
       "\n", "\r\n", "x", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", "l", "a", "d", "m", "`", "ltm ",
       "ltm pool ", "ltm pool", "ltm virtual\t", "ltm snatpool ", "ltm data-group internal ",
       "auth partition ", "auth partition", " ", "{\n}\n"};
-  std::uint64_t state = 0x2545f4914f6cdd1du;
-  const auto next = [&state] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  testing::XorShift next(0x2545f4914f6cdd1du);
   for (int round = 0; round < 4000; ++round) {
     std::string text;
     const auto pieces = next() % 60;

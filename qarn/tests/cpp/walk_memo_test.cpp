@@ -14,6 +14,7 @@
 
 #include "../../../fuzz/reference_records.hpp"
 #include "../../../fuzz/reference_walk.hpp"
+#include "../../../tolvek/tests/grammar_test_support.hpp"
 #include "ltm/stanza_lines.hpp"
 #include "ltm/walker.hpp"
 #include "records/ltm_record.hpp"
@@ -233,13 +234,7 @@ TEST(WalkMemo, GeneratedTextsReadAsWithoutFastPaths) {
       "\n", "\r\n", " ", "\t", "\"", "\"a b\" ", "x ", "members ", "vlans ", "records ",
       "destination /Common/1.1.1.1:80\n", "description d\n", "default-route-domain 7\n",
       "m { address 1.1.1.1 }\n", "data \"v\"\n", "fqdn { name n }\n", "type string\n"};
-  std::uint64_t state = 0x9e3779b97f4a7c15u;
-  const auto next = [&state] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  tolvek::testing::XorShift next(0x9e3779b97f4a7c15u);
   for (int round = 0; round < 3000; ++round) {
     std::string text;
     const auto pieces = 1 + next() % 40;
@@ -302,13 +297,7 @@ TEST(WalkMemo, GeneratedStanzasReadAsPlainGrammar) {
                                              "default-route-domain 5 \r\n", "default-route-domain 5 x\n"};
   constexpr std::string_view kSnatPool[] = {"members { a b }\n", "members { a}\n",
                                             "members {\n a\n}\n", "partition P\n"};
-  std::uint64_t state = 0x2545f4914f6cdd1du;
-  const auto next = [&state] {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  };
+  tolvek::testing::XorShift next(0x2545f4914f6cdd1du);
   const auto chance = [&](int percent) { return static_cast<int>(next() % 100) < percent; };
   // A few pieces from `pieces`, now and then noise instead; closed by "}" mostly.
   const auto body = [&](std::string& text, const auto& pieces, int most) {
