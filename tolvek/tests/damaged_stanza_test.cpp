@@ -347,6 +347,10 @@ TEST(StanzaLines, EveryScanFormFollowsTheByteRule) {
   EXPECT_EQ(line_scan_forms().front(), LineScanForm::kBytes);
   EXPECT_EQ(line_scan_form(), line_scan_forms().back());
   const auto texts = scan_texts();
+  // The rule, byte by byte: a line feed followed by one of the two letters.
+  const auto begins = [](const char* at) {
+    return at[0] == '\n' && (at[1] == 'l' || at[1] == 'a');
+  };
   with_each_line_scan_form([&](LineScanForm form) {
     SCOPED_TRACE(form_name(form));
     for (const std::string& whole : texts) {
@@ -354,7 +358,7 @@ TEST(StanzaLines, EveryScanFormFollowsTheByteRule) {
         const std::string_view text = std::string_view(whole).substr(offset);
         std::vector<std::size_t> expected;
         for (std::size_t i = 0; i + 1 < text.size(); ++i)
-          if (text[i] == '\n' && (text[i + 1] == 'l' || text[i + 1] == 'a')) expected.push_back(i);
+          if (begins(text.data() + i)) expected.push_back(i);
         std::vector<std::size_t> found;
         const auto end = visit_stanza_line_places(text, [&](std::size_t at) {
           found.push_back(at);
@@ -376,10 +380,9 @@ TEST(StanzaLines, EveryScanFormFollowsTheByteRule) {
   EXPECT_EQ(line_scan_form(), line_scan_forms().back());
 
   // Each vector form's places of one block, bit for bit.
-  const auto byte_places = [](const char* at) {
+  const auto byte_places = [&](const char* at) {
     std::uint64_t places = 0;
-    for (std::size_t i = 0; i < kLineScanBytes; ++i)
-      places |= std::uint64_t{at[i] == '\n' && (at[i + 1] == 'l' || at[i + 1] == 'a')} << i;
+    for (std::size_t i = 0; i < kLineScanBytes; ++i) places |= std::uint64_t{begins(at + i)} << i;
     return places;
   };
   for (const LineScanForm form : line_scan_forms()) {

@@ -110,12 +110,14 @@ void expect_stanzas_as_plain_grammar(std::string_view text) {
 constexpr std::string_view kFixtures[] = {"/examples/example.conf",
                                           "/qarn/tests/data/device_config.conf"};
 
-std::string source_file(std::string_view path) {
-  std::ifstream in(QARN_SOURCE_DIR + std::string(path), std::ios::binary);
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
   std::stringstream content;
   content << in.rdbuf();
   return content.str();
 }
+
+std::string source_file(std::string_view path) { return read_file(QARN_SOURCE_DIR + std::string(path)); }
 
 void expect_same_as_without_memo(std::string_view text) {
   auto walked = tolvek::parse_ltm_config(text);
@@ -183,7 +185,7 @@ TEST(WalkMemo, EveryLineScanFormReadsAsThePlainWalk) {
       texts.push_back(std::string(full).erase(at, 1));
   }
   for (const auto& entry : std::filesystem::directory_iterator(QARN_SOURCE_DIR "/fuzz/corpus/walker"))
-    texts.push_back(source_file(entry.path().string().substr(std::string_view(QARN_SOURCE_DIR).size())));
+    texts.push_back(read_file(entry.path()));
   // A pool left open at a partition's line, each stanza line one block further on.
   constexpr std::string_view kOpenAtPartition =
       "ltm pool /Common/p {\n    members {\nauth partition P {\n}\nltm pool /Common/q {\n}\n"

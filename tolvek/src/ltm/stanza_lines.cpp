@@ -57,8 +57,7 @@ std::span<const LineScanForm> line_scan_forms() {
 
 bool set_line_scan_form(LineScanForm form) {
   auto& forms = line_scan_forms_here();
-  const auto held = line_scan_forms();
-  if (std::find(held.begin(), held.end(), form) == held.end()) return false;
+  if (std::find(forms.held, forms.held + forms.count, form) == forms.held + forms.count) return false;
   forms.chosen = form;
   return true;
 }
