@@ -23,9 +23,10 @@ ParseResult<std::vector<KeyValuePair>> parse_key_value_block(std::string_view te
   if (!after_key) return pass_on(after_key);
   auto after_brace = parse_literal(skip_white_space(*after_key), "{");
   if (!after_brace) return pass_on(after_brace);
-  auto pairs = parse_spaced_list<KeyValuePair>(skip_white_space(*after_brace), parse_key_value_pair);
+  auto pairs = parse_spaced_list<KeyValuePair>(
+      skip_white_space(*after_brace), [](std::string_view t) { return parse_body_pair(t); });
   if (!pairs) return pass_on(pairs);
-  auto after_close = parse_literal(skip_white_space(pairs->rest), "}");
+  auto after_close = parse_pairs_close(skip_white_space(pairs->rest));
   if (!after_close) return pass_on(after_close);
   return Parsed<std::vector<KeyValuePair>>{*after_close, std::move(pairs->value)};
 }
@@ -85,24 +86,36 @@ ParseResult<Attribute> first_of(
   return r;
 }
 
-// The attributes that no rule of a pool or a member reads: a block that holds further blocks,
-// a flat word block, else a line.
-SkipResult skip_pool_unknown(std::string_view text) {
-  if (may_open_skipped_block(text)) {
-    if (auto r = skip_block(text, /*need_inner=*/true); final_outcome(r)) return r;
-    if (auto r = skip_flat_block(text); final_outcome(r)) return r;
+// What the attributes of a stanza or an entry, whose keys are `keys`, do not read: a line that
+// begins with one of the keys as such lines always were, anything else as what no rule reads.
+template <std::size_t N>
+SkipResult skip_unread(std::string_view text, const std::array<std::string_view, N>& keys) {
+  for (const auto key : keys) {
+    if (begins_with_key(text, key)) return skip_unread_attribute(text);
   }
-  return skip_unknown_line(text);
+  return skip_unread_line(text);
 }
 
-// The same for a virtual server, with a bare brace list before the line.
-SkipResult skip_virtual_unknown(std::string_view text) {
-  if (may_open_skipped_block(text)) {
-    if (auto r = skip_block(text, /*need_inner=*/true); final_outcome(r)) return r;
-    if (auto r = skip_flat_block(text); final_outcome(r)) return r;
-  }
-  if (auto r = skip_list_block(text); final_outcome(r)) return r;
-  return skip_unknown_line(text);
+constexpr std::array<std::string_view, 6> kPoolKeys{
+    "members", "load-balancing-mode", "description", "min-active-members", "partition", "monitor"};
+constexpr std::array<std::string_view, 7> kMemberKeys{
+    "fqdn", "address", "priority-group", "session", "state", "monitor", "ratio"};
+constexpr std::array<std::string_view, 22> kVirtualKeys{
+    "profiles", "persist", "fallback-persistence", "source-address-translation",
+    "security-log-profiles", "fw-enforced-policy", "policies", "parition", "vlans",
+    "vlans-enabled", "translate-address", "translate-port", "destination", "mask",
+    "description", "creation-time", "last-modified-time", "ip-protocol", "pool", "source",
+    "rules", "disabled"};
+
+// The entries of a block read by `entry`, a piece with a value, each value to `take`.
+template <class Entry, class Take>
+SkipResult entries(std::string_view text, Entry entry, Take take) {
+  return read_entries(text, nullptr, [&](std::string_view t) -> SkipResult {
+    auto r = entry(t);
+    if (!r) return pass_on(r);
+    take(std::move(r->value));
+    return r->rest;
+  });
 }
 
 using PoolKind = PoolAttributeKind;
@@ -132,7 +145,7 @@ ParseResult<PoolAttribute> parse_pool_attribute(std::string_view text) {
       number_line<A>("min-active-members", PoolKind::MinActiveMembers),
       text_line<A>("partition", PoolKind::Partition),
       text_line<A>("monitor", PoolKind::Monitor),
-      [](std::string_view t) { return as_ignored<A>(skip_pool_unknown(t)); },
+      [](std::string_view t) { return as_ignored<A>(skip_unread(t, kPoolKeys)); },
   }};
   return first_of(text, kAlternatives);
 }
@@ -173,7 +186,7 @@ ParseResult<std::vector<PoolMemberEntity>> parse_pool_members_block(std::string_
   auto opener = parse_block_opener(text, "members");
   if (!opener) return pass_on(opener);
   std::vector<PoolMemberEntity> members;
-  auto rest = repeat0(*opener, parse_pool_member,
+  auto rest = entries(*opener, parse_pool_member,
                       [&](PoolMemberEntity&& member) { members.push_back(std::move(member)); });
   if (!rest) return pass_on(rest);
   auto close = parse_block_close(*rest);
@@ -186,11 +199,11 @@ ParseResult<PoolMemberEntity> parse_pool_member(std::string_view text) {
   if (!header) return pass_on(header);
   PoolMemberEntity member;
   member.name = make_path_entity(header->value);
-  auto body = repeat0(header->rest, parse_pool_member_attribute, [&](PoolMemberAttribute&& a) {
-    fold_pool_member_attribute(member, std::move(a));
+  auto close = read_entry_body(header->rest, nullptr, [&](std::string_view body, WalkMemo*) {
+    return repeat0(body, parse_pool_member_attribute, [&](PoolMemberAttribute&& a) {
+      fold_pool_member_attribute(member, std::move(a));
+    });
   });
-  if (!body) return pass_on(body);
-  auto close = parse_block_close(*body);
   if (!close) return pass_on(close);
   return Parsed<PoolMemberEntity>{*close, member};
 }
@@ -206,7 +219,7 @@ ParseResult<PoolMemberAttribute> parse_pool_member_attribute(std::string_view te
       text_line<A>("state", MemberKind::State),
       text_line<A>("monitor", MemberKind::Monitor),
       number_line<A>("ratio", MemberKind::Ratio),
-      [](std::string_view t) { return as_ignored<A>(skip_pool_unknown(t)); },
+      [](std::string_view t) { return as_ignored<A>(skip_unread(t, kMemberKeys)); },
   }};
   return first_of(text, kAlternatives);
 }
@@ -233,7 +246,7 @@ namespace {
 using Kind = VirtualAttributeKind;
 
 // The lines inside a profile or persist entry; the value is the last line with `key`, if any;
-// any other line is passed over by the line skipper.
+// any other line is passed over as what the entry does not read.
 ParseResult<std::optional<std::string_view>> parse_entry_lines(std::string_view text,
                                                                std::string_view key) {
   std::optional<std::string_view> last;
@@ -241,7 +254,8 @@ ParseResult<std::optional<std::string_view>> parse_entry_lines(std::string_view 
     auto value = parse_entry_value_line(t, key);
     if (value) return Parsed<std::optional<std::string_view>>{value->rest, value->value};
     if (!value.error().is_error()) return pass_on(value);
-    auto skipped = skip_unknown_line(t);
+    const auto at = skip_white_space(t);
+    auto skipped = begins_with_key(at, key) ? skip_unread_attribute(at) : skip_unread_line(at);
     if (!skipped) return pass_on(skipped);
     return Parsed<std::optional<std::string_view>>{*skipped, std::nullopt};
   };
@@ -257,12 +271,16 @@ ParseResult<std::pair<std::string_view, std::optional<std::string_view>>> parse_
     std::string_view text, std::string_view key) {
   auto header = parse_entry_header(text);
   if (!header) return pass_on(header);
-  auto lines = parse_entry_lines(header->rest, key);
-  if (!lines) return pass_on(lines);
-  auto close = parse_block_close(lines->rest);
+  std::optional<std::string_view> value;
+  auto close = read_entry_body(header->rest, nullptr, [&](std::string_view body, WalkMemo*) -> SkipResult {
+    auto lines = parse_entry_lines(body, key);
+    if (!lines) return pass_on(lines);
+    value = lines->value;
+    return lines->rest;
+  });
   if (!close) return pass_on(close);
   return Parsed<std::pair<std::string_view, std::optional<std::string_view>>>{
-      *close, {header->value, lines->value}};
+      *close, {header->value, value}};
 }
 
 ParseResult<VirtualAttribute> parse_virtual_attribute(std::string_view text) {
@@ -299,7 +317,7 @@ ParseResult<VirtualAttribute> parse_virtual_attribute(std::string_view text) {
       text_line<A>("source", Kind::Source),
       names("rules", Kind::Rules),
       flag("disabled", Kind::Disabled),
-      [](std::string_view t) { return as_ignored<A>(skip_virtual_unknown(t)); },
+      [](std::string_view t) { return as_ignored<A>(skip_unread(t, kVirtualKeys)); },
   }};
   return first_of(text, kAlternatives);
 }
@@ -334,7 +352,7 @@ void fold_virtual_attribute(VirtualEntity& entity, VirtualAttribute&& attribute)
     case Kind::FallbackPersistence:
       if (text() != "none") entity.fallback_persistence = text();
       break;
-    case Kind::Persist: entity.persist = std::get<PersistenceEntity>(attribute.value); break;
+    case Kind::Persist: entity.persist = std::get<std::optional<PersistenceEntity>>(attribute.value); break;
     case Kind::SourceAddressTranslation: entity.snat = std::get<SnatEntity>(attribute.value); break;
     case Kind::Profiles:
       entity.profiles = std::move(std::get<std::vector<ProfileEntity>>(attribute.value));
@@ -356,27 +374,37 @@ ParseResult<std::vector<ProfileEntity>> parse_profiles_block(std::string_view te
   if (!opener) return pass_on(opener);
   std::vector<ProfileEntity> entries;
   auto entry = [](std::string_view t) { return parse_entry(t, "context"); };
-  auto rest = repeat0(*opener, entry, [&](auto&& e) { entries.push_back({e.first, e.second}); });
+  auto rest = reference::entries(*opener, entry, [&](auto&& e) { entries.push_back({e.first, e.second}); });
   if (!rest) return pass_on(rest);
   auto close = parse_block_close(*rest);
   if (!close) return pass_on(close);
   return Parsed<std::vector<ProfileEntity>>{*close, std::move(entries)};
 }
 
-ParseResult<PersistenceEntity> parse_persist_attribute(std::string_view text) {
-  auto block = [&]() -> ParseResult<PersistenceEntity> {
+ParseResult<std::optional<PersistenceEntity>> parse_persist_attribute(std::string_view text) {
+  auto block = [&]() -> ParseResult<std::optional<PersistenceEntity>> {
     auto opener = parse_block_opener(text, "persist");
     if (!opener) return pass_on(opener);
-    auto entry = parse_entry(*opener, "default");
-    if (!entry) return pass_on(entry);
-    auto close = parse_block_close(entry->rest);
+    std::vector<PersistenceEntity> read;
+    auto entry = [](std::string_view t) { return parse_entry(t, "default"); };
+    auto rest = entries(*opener, entry, [&](auto&& e) { read.push_back({e.first, e.second}); });
+    if (!rest) return pass_on(rest);
+    auto close = parse_block_close(*rest);
     if (!close) return pass_on(close);
-    return Parsed<PersistenceEntity>{*close, {entry->value.first, entry->value.second}};
+    std::optional<PersistenceEntity> chosen;
+    for (const auto& e : read) {
+      if (e.default_ == std::string_view("yes")) {
+        chosen = e;
+        break;
+      }
+    }
+    if (!chosen && !read.empty()) chosen = read.front();
+    return Parsed<std::optional<PersistenceEntity>>{*close, chosen};
   }();
   if (final_outcome(block)) return block;
   auto line = parse_entry_value_line(text, "persist");
   if (!line) return pass_on(line);
-  return Parsed<PersistenceEntity>{line->rest, {line->value, std::nullopt}};
+  return Parsed<std::optional<PersistenceEntity>>{line->rest, PersistenceEntity{line->value, std::nullopt}};
 }
 
 ParseResult<SnatEntity> parse_snat_block(std::string_view text) {
@@ -397,7 +425,7 @@ ParseResult<std::vector<std::string_view>> parse_name_list_block(std::string_vie
                                                                  std::string_view key) {
   auto after_key = parse_literal(skip_white_space(text), key);
   if (!after_key) return pass_on(after_key);
-  auto list = parse_list_block(*after_key);
+  auto list = parse_body_list_block(*after_key);
   if (!list) return list;
   list->rest = skip_white_space(list->rest);
   return list;
@@ -408,12 +436,13 @@ ParseResult<std::vector<PolicyEntry>> parse_policies_block(std::string_view text
   if (!after_key) return pass_on(after_key);
   auto after_brace = parse_literal(skip_white_space(*after_key), "{");
   if (!after_brace) return pass_on(after_brace);
-  auto entries = parse_spaced_list<PolicyEntry>(skip_white_space(*after_brace),
-                                                [](std::string_view t) { return parse_word_block(t); });
-  if (!entries) return entries;
-  auto after_close = parse_literal(skip_white_space(entries->rest), "}");
+  std::vector<PolicyEntry> read;
+  auto rest = entries(*after_brace, [](std::string_view t) { return parse_body_word_block(t); },
+                      [&](PolicyEntry&& e) { read.push_back(std::move(e)); });
+  if (!rest) return pass_on(rest);
+  auto after_close = parse_literal(skip_white_space(*rest), "}");
   if (!after_close) return pass_on(after_close);
-  return Parsed<std::vector<PolicyEntry>>{*after_close, std::move(entries->value)};
+  return Parsed<std::vector<PolicyEntry>>{*after_close, std::move(read)};
 }
 
 ParseResult<bool> parse_flag(std::string_view text, std::string_view keyword) {
@@ -426,6 +455,12 @@ ParseResult<bool> parse_flag(std::string_view text, std::string_view keyword) {
 // ltm snatpool, auth partition, ltm data-group internal
 
 ParseResult<SnatPoolAttribute> parse_snatpool_attribute(std::string_view text) {
+  const auto at_key = skip_white_space(text);
+  if (!begins_with_key(at_key, "members") && !begins_with_key(at_key, "partition")) {
+    auto skipped = skip_unread_line_to_its_end(at_key);
+    if (!skipped) return pass_on(skipped);
+    return Parsed<SnatPoolAttribute>{*skipped, SnatPoolAttribute{}};
+  }
   auto members = parse_name_list_block(text, "members");
   if (final_outcome(members))
     return as_attribute<SnatPoolAttribute>(std::move(members), SnatPoolAttributeKind::Members);
@@ -495,7 +530,7 @@ ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text
     return Parsed<DataGroupAttribute>{type->rest, {DataGroupAttributeKind::Type, type->value}};
   }
   auto skipped = skip_unread_line(line);
-  if (!skipped) return pass_on(skipped);
+  if (!skipped) return parse_error(line, ParseErrorKind::Tag);
   return Parsed<DataGroupAttribute>{skip_white_space(*skipped), DataGroupAttribute{}};
 }
 

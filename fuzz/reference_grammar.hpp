@@ -128,30 +128,31 @@ enum class VirtualAttributeKind : std::uint8_t {
 // or the policy list for the block kinds, true for the flags, nothing for Ignored.
 using VirtualAttribute =
     AttributeAsRead<VirtualAttributeKind, std::string_view, std::vector<ProfileEntity>,
-                    PersistenceEntity, SnatEntity, std::vector<std::string_view>,
+                    std::optional<PersistenceEntity>, SnatEntity, std::vector<std::string_view>,
                     std::vector<PolicyEntry>, bool>;
 
 // One or more attributes in text order: profiles, persist, fallback-persistence,
 // source-address-translation, security-log-profiles, fw-enforced-policy, policies, parition,
 // vlans, vlans-enabled, translate-address, translate-port, destination, mask, description,
-// creation-time, last-modified-time, ip-protocol, pool, source, rules, disabled, then the
-// skippers: a nested block, a word block, a bare brace list, a line.
+// creation-time, last-modified-time, ip-protocol, pool, source, rules, disabled, then what no
+// rule reads (a line that begins with a key as such lines always were).
 ParseResult<std::vector<VirtualAttribute>> parse_virtual_attributes(std::string_view text);
 // The last of a kind wins (a later list block replaces the earlier one whole), except that a
 // fallback-persistence of exactly "none" keeps an earlier value.
 void fold_virtual_attribute(VirtualEntity& entity, VirtualAttribute&& attribute);
 
-// "profiles {", zero or more entries (header, lines of which the last "context" counts, "}"),
-// "}".
+// "profiles {", zero or more entries (header, lines of which the last "context" counts, "}";
+// or the same on one line), "}".
 ParseResult<std::vector<ProfileEntity>> parse_profiles_block(std::string_view text);
-// "persist { <name> { default <value> } }", else the one-line "persist <name>".
-ParseResult<PersistenceEntity> parse_persist_attribute(std::string_view text);
+// "persist {", zero or more entries, "}": the entry whose default is exactly "yes", else the
+// first, else none; or the one-line "persist <name>".
+ParseResult<std::optional<PersistenceEntity>> parse_persist_attribute(std::string_view text);
 // White space, then the "source-address-translation" key/value block.
 ParseResult<SnatEntity> parse_snat_block(std::string_view text);
 // White space, the key, a list block, white space.
 ParseResult<std::vector<std::string_view>> parse_name_list_block(std::string_view text,
                                                                  std::string_view key);
-// White space, "policies", "{", word blocks separated by white space, "}".
+// White space, "policies", "{", word blocks, "}".
 ParseResult<std::vector<PolicyEntry>> parse_policies_block(std::string_view text);
 // White space, the keyword (a prefix), white space.
 ParseResult<bool> parse_flag(std::string_view text, std::string_view keyword);
@@ -162,7 +163,8 @@ ParseResult<bool> parse_flag(std::string_view text, std::string_view keyword);
 enum class SnatPoolAttributeKind : std::uint8_t { Members, Partition, Ignored };
 using SnatPoolAttribute =
     AttributeAsRead<SnatPoolAttributeKind, std::vector<std::string_view>, std::string_view>;
-// White space, "members", a list block, white space; else a "partition" line.
+// White space, "members", a list block, white space; else a "partition" line; a line that begins
+// with neither key is passed over, an unknown line only whole.
 ParseResult<SnatPoolAttribute> parse_snatpool_attribute(std::string_view text);
 void fold_snatpool_attribute(SnatPoolEntity& entity, SnatPoolAttribute&& attribute);
 

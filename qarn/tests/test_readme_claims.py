@@ -260,11 +260,10 @@ def members(*entries):
 POOLS_KEPT = [
     (pool("    monitor m\n", name='"/Common/my pool"') + NEXT, [("/Common/next", 0)]),
     (pool(members(MEMBER)) + NEXT + "ltm pool /Common/cut {\n    monitor m\n", [("/Common/p", 1), ("/Common/next", 0)]),
-    (pool(members(MEMBER, ONE_LINE_MEMBER)) + NEXT, [("/Common/next", 0)]),
-    (pool(members(MEMBER, ONE_LINE_MEMBER), "    monitor m\n") + NEXT, [("/Common/p", 0), ("/Common/next", 0)]),
+    (pool(members(MEMBER, ONE_LINE_MEMBER)) + NEXT, [("/Common/p", 2), ("/Common/next", 0)]),
     (pool(members(MEMBER, ONE_LINE_MEMBER), "    metadata {\n        k {\n            value v\n        }\n    }\n") + NEXT,
-     [("/Common/next", 0)]),
-    (pool(members(MEMBER, QUOTED_MEMBER)) + NEXT, [("/Common/p", 0), ("/Common/next", 0)]),
+     [("/Common/p", 2), ("/Common/next", 0)]),
+    (pool(members(MEMBER, QUOTED_MEMBER, ONE_LINE_MEMBER)) + NEXT, [("/Common/p", 2), ("/Common/next", 0)]),
     ("ltm pool /Common/p {\n    monitor http }\n" + NEXT, [("/Common/next", 0)]),
 ]
 
@@ -278,10 +277,11 @@ def test_stanzas_skipped_without_a_report():
     assert counts('auth partition "Team X" {\n    default-route-domain 3\n}\n') == [1, 0, 0, 0, 0]
     assert counts('ltm virtual "/Common/my vs" {\n    destination /Common/10.0.0.1:80\n}\n') == [1, 0, 0, 0, 0]
     assert counts("ltm pool /Common/p { monitor http }\n" + NEXT) == [1, 0, 1, 0, 0]
-    for line in ('    description ""\n', "    records {\n        a {\n            data x\n            data y\n"
-                 "        }\n    }\n", "    records {\n        a {\n            data x\n        } z\n    }\n"):
+    for line in ('    description ""\n', "    type\n"):
         group = "ltm data-group internal /Common/d {\n" + line + "    type string\n}\n"
         assert counts(group + NEXT) == [1, 0, 1, 0, 0]
+    assert counts("ltm snatpool /Common/s {\n    members none\n}\n" + NEXT) == [1, 0, 1, 0, 0]
+    assert counts("ltm snatpool /Common/s { description x }\n" + NEXT) == [1, 0, 1, 0, 0]
     for value in ("70000", "3 x", "-1"):
         assert counts(f"auth partition X {{\n    default-route-domain {value}\n}}\n" + NEXT) == [1, 0, 1, 0, 0]
     vs = "ltm virtual /Common/v {\n    destination /Common/10.0.0.1:80\n    vlans { /Common/vlan_a}\n}\n"
@@ -311,11 +311,15 @@ def test_one_stanza_constructors_read_the_stanza_that_begins_their_text(cls, sta
         assert failure(cls, before + stanza).startswith("Parsing Error: ")
 
 
-def test_a_quoted_profile_name_with_a_blank_empties_the_profiles():
+def test_entries_of_a_shape_that_does_not_read_cost_only_themselves():
     vs = qarn.LTM("ltm virtual /Common/v {\n    destination /Common/10.0.0.1:80\n    profiles {\n"
                   "        /Common/tcp { }\n        \"/Common/my prof\" {\n            context all\n"
-                  "        }\n    }\n    pool /Common/p\n}\n").virtual_servers[0]
-    assert (vs.profiles, vs.pool.val()) == ([], "/Common/p")
+                  "        }\n        /Common/clientssl { context clientside }\n    }\n    policies {\n"
+                  "        /Common/a { x }\n        /Common/b { }\n    }\n    pool /Common/p\n}\n").virtual_servers[0]
+    assert ([(p.name, p.context) for p in vs.profiles], vs.policies, vs.pool.val()) == (
+        [("/Common/tcp", None), ("/Common/clientssl", "clientside")], [("/Common/b", [])], "/Common/p")
+    member = qarn.Pool(pool(members("        /Common/a:80 { address 10.0.0.1 ratio 3 }\n"))).members[0]
+    assert (member.destination, member.ratio) == ("10.0.0.1 ratio 3", 1)
 
 
 @pytest.mark.parametrize("line, ratio", [("ratio 70000", 1), ("ratio 3 x", 1), ("ratio -1", 1), ("ratio 7", 7)])
@@ -390,8 +394,9 @@ NEXT_STANZA = "ltm pool /C/q {\n}\n"
 
 
 # (class, stanza left open at the next stanza line, the end of it that the quote starts with,
-# code): the quote starts at that line when nothing inside the stanza is open, and mostly at a
-# block still open there.
+# code): the quote starts at that line when nothing inside the stanza is open, and at a block
+# still open there, unless that block holds a "}" of its own (a whole entry) or is a bare
+# `persist {`.
 @pytest.mark.parametrize("cls, text, quoted, code", [
     (qarn.Pool, "ltm pool /C/p {\n    monitor m\n", "", "Tag"),
     (qarn.Pool, "ltm pool /C/p {\n    members {\n", "{\n", "Tag"),
@@ -404,6 +409,10 @@ NEXT_STANZA = "ltm pool /C/q {\n}\n"
     (qarn.Pool, "ltm pool /C/p {\n    members {\n        /C/a:80 {\n            address 10.0.0.1\n        }\n",
      "", "Tag"),
     (qarn.Virtual, "ltm virtual /C/v {\n    destination d\n    persist {\n", "", "Tag"),
+    (qarn.Virtual, "ltm virtual /C/v {\n    destination d\n    profiles {\n        /C/http { }\n", "", "Tag"),
+    (qarn.Virtual, "ltm virtual /C/v {\n    destination d\n    policies {\n        /C/p { }\n", "", "Tag"),
+    (qarn.Virtual, "ltm virtual /C/v {\n    destination d\n    persist {\n        /C/c {\n            default yes\n"
+     "        }\n", "", "Tag"),
 ])
 def test_where_the_quote_of_a_stanza_left_open_starts(cls, text, quoted, code):
     assert text.endswith(quoted)

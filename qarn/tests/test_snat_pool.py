@@ -33,7 +33,11 @@ def test_constructor_reads_one_stanza(text, fields):
     ("ltm snatpool /Common/s ", "Parsing requires 1 bytes/chars"),
     ("ltm snatpool /Common/s {\n", "Parsing requires 1 bytes/chars"),
     ("ltm pool /Common/p {\n}", 'Parsing Error: Error { input: "ltm pool /Common/p {\\n}", code: Tag }'),
-    (stanza("/Common/s", "description d"), 'Parsing Error: Error { input: "description d\\n}\\n", code: Tag }'),
+    # A line that no rule reads is passed over only whole: on the stanza's one line, the "}" is
+    # part of it.
+    ("ltm snatpool /Common/s { description d }\n",
+     'Parsing Error: Error { input: "description d }\\n", code: Tag }'),
+    (stanza("/Common/s", "members none"), 'Parsing Error: Error { input: "members none\\n}\\n", code: Tag }'),
 ])
 def test_constructor_refuses_what_is_not_a_stanza(text, message):
     with pytest.raises(RuntimeError) as info:

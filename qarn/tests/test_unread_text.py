@@ -119,12 +119,12 @@ def test_a_quote_after_a_brace_opens_a_quoted_stretch(end):
         ("pool", "/Common/p", "m", 0, []), COMMON]
 
 
-# A quoted record name whose closing quote is on a later line is no name: the group is not read,
-# and the stanza after it is.
+# A quoted record name whose closing quote is on a later line is no name: that record costs only
+# itself, and the group and the stanza after it are read.
 @LINE_ENDS
 def test_a_record_name_does_not_run_across_a_line_end(end):
     text = ('ltm data-group internal /Common/d {\n    records {\n        "a\nb" { data x }\n    }\n'
             "    type string\n}\n")
-    assert read(text + FOLLOWER, end) == [Q, COMMON]
+    assert read(text + FOLLOWER, end) == [Q, ("dg", "/Common/d", "string", {}), COMMON]
     closed = text.replace('"a\nb"', '"a b"')
     assert read(closed + FOLLOWER, end) == [Q, ("dg", "/Common/d", "string", {"a b": "x"}), COMMON]

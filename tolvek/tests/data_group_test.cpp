@@ -154,6 +154,16 @@ TEST(DataGroup, ReadsDeviceShapes) {
       // A name whose quote does not close on its line, or is not followed by the body, keeps the
       // older rule.
       {" records {\n \"a { data 1\n }\n \"b { data \"y\" }\n }\n", "x|(a=1)(b=y)||"},
+      // A record on one line ends at its "}"; what follows it on the line costs only itself.
+      {" type ip\n records {\n a { data x } y\n b { data z }\n }\n", "x|(a=x)(b=z)||ip"},
+      // A quoted record name does not run across a line end: that record is no record, and
+      // costs only itself.
+      {" records {\n \"a\nb\" { data x }\n c { data 3 }\n }\n", "x|(c=3)||"},
+      // Two data lines: the last wins, as repeated attributes do. Lines that no rule reads,
+      // comment lines and blocks inside a record or between records cost only themselves.
+      {" records {\n a {\n data 1\n data 2\n }\n }\n", "x|(a=2)||"},
+      {" records {\n # old hosts {\n a {\n # x\n data 1\n note 2\n k { v }\n }\n zzk zzv\n"
+       " zzk\n b { }\n }\n", "x|(a=1)(b=)||"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
@@ -182,16 +192,8 @@ TEST(DataGroup, Failures) {
       {"ltm data-group internal x {\n type ip\n type\n}", "error|Tag|type\n}"},
       {"ltm data-group internal x {\n type ip\n records x\n}", "error|Tag|records x\n}"},
       {"ltm data-group internal x {\n type ip\n description\t\n}", "error|Tag|description\t\n}"},
-      // The value takes "} y" and the record's "}" is the block's: the stanza's is missing.
-      {"ltm data-group internal x {\n type ip\n records {\n a { data x } y\n }\n}", "error|Tag|"},
       {"ltm data-group internal x {\n type ip\n", "error|Tag|"},
       {"ltm data-group internal x {\n description \"\"\n}", "error|Tag|description \"\"\n}"},
-      // A quoted record name does not run across a line end.
-      {"ltm data-group internal x {\n records {\n \"a\nb\" { data x }\n }\n}",
-       "error|Tag|records {\n \"a\nb\" { data x }\n }\n}"},
-      // A record that does not parse fails the block, and with it the stanza.
-      {"ltm data-group internal x {\n records {\n a {\n data 1\n data 2\n }\n }\n}",
-       "error|Tag|records {\n a {\n data 1\n data 2\n }\n }\n}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -303,8 +303,8 @@ TEST(VirtualDecisions, NestedUnknownBlockIsSkippedWhole) {
   EXPECT_EQ(g->rest, "");
   EXPECT_EQ(show_field(g->value, "mask"), "1");
 
-  // A profiles block that does not read (an entry holds a block) is skipped the same way: its
-  // profiles are lost, the attributes after it are not.
+  // A block inside a profile entry costs only itself: the profile and the attributes after it
+  // are read.
   const std::string broken = stanza(
       "    profiles {\n"
       "        /Common/http {\n"
@@ -316,7 +316,7 @@ TEST(VirtualDecisions, NestedUnknownBlockIsSkippedWhole) {
       "    mask 1\n");
   const auto b = parse_ltm_virtual(broken);
   ASSERT_TRUE(b) << testing::describe_error(b.error());
-  EXPECT_EQ(show_field(b->value, "profiles"), "");
+  EXPECT_EQ(show_field(b->value, "profiles"), "[/Common/http:<none>]");
   EXPECT_EQ(show_field(b->value, "mask"), "1");
 }
 

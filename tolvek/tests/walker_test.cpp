@@ -51,7 +51,7 @@ constexpr std::string_view kMixed =
     "        /Common/10.0.0.5\n"
     "    }\n"
     "}\n"
-    "ltm snatpool /Common/broken {\n"
+    "ltm snatpool /Common/described {\n"
     "    description not-known-here\n"
     "    members {\n"
     "        /Common/10.0.0.6\n"
@@ -87,7 +87,8 @@ TEST(Walker, MixedConfiguration) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->rest, "");
   EXPECT_EQ(show(r->value),
-            "partitions: Tenant1/10 P2/0 Common/0 | snat_pools: /Common/snat1 /Common/snat2 | data_groups: /Common/dg1");
+            "partitions: Tenant1/10 P2/0 Common/0 | snat_pools: /Common/snat1 /Common/described "
+            "/Common/snat2 | data_groups: /Common/dg1");
   EXPECT_EQ(r->value.partitions[0].description, "\"first tenant\"");
   // The default partition comes last, after every parsed one.
   EXPECT_EQ(r->value.partitions[2].description, "");

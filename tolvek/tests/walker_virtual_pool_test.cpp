@@ -124,11 +124,11 @@ TEST(WalkerVirtualAndPool, DeviceShapesLoseNothing) {
        "    }\n}\nltm data-group internal /Common/d2 {\n    records {\n        b {\n            data close\"\n"
        "        }\n    }\n}\n",
        "dg /Common/d1 type= records=a:open,;dg /Common/d2 type= records=b:close,;part Common;"},
-      // Unchanged: a quoted record name whose closing quote is on a later line is no name, and
-      // the group is not read; the stanza after it is.
+      // A quoted record name whose closing quote is on a later line is no name: that record
+      // costs only itself.
       {"ltm data-group internal /Common/d {\n    records {\n        \"a\nb\" { data x }\n    }\n"
        "    type string\n}\nltm pool /Common/p { }\n",
-       "pool /Common/p desc= monitor= members=;part Common;"},
+       "pool /Common/p desc= monitor= members=;dg /Common/d type=string records=;part Common;"},
       // Unchanged: a data group whose stanza does not close is lost, the stanza after it is not.
       {"ltm data-group internal /Common/d {\n    type string\nltm pool /Common/p { }\n",
        "pool /Common/p desc= monitor= members=;part Common;"},

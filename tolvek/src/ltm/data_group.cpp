@@ -144,20 +144,40 @@ ParseResult<std::string_view> parse_data_line(std::string_view text, WalkMemo* m
 
 }  // namespace
 
+namespace {
+
+// The lines of a record's body up to its "}" (left in the rest): "data" lines, of which the
+// last wins, and what no rule reads, skipped. A body without data is a record without data.
+ParseResult<std::string_view> read_record_lines(std::string_view text, WalkMemo* memo) {
+  std::string_view data = text.substr(0, 0);
+  for (;;) {
+    const auto t = skip_white_space(text);
+    if (t.empty() || t.front() == '}') return Parsed<std::string_view>{t, data};
+    if (auto line = parse_data_line(t, memo)) {
+      data = line->value;
+      text = line->rest;
+      continue;
+    }
+    auto skipped = skip_unread_line(t, memo);
+    if (!skipped) return Parsed<std::string_view>{t, data};
+    text = *skipped;
+  }
+}
+
+}  // namespace
+
 ParseResult<std::string_view> parse_record_data(std::string_view text, WalkMemo* memo) {
   auto after_open = parse_char(text, '{');
   if (!after_open) return pass_on(after_open);
-  auto data = parse_data_line(*after_open, memo);
-  if (data) {
-    auto after_close = parse_char(data->rest, '}');
-    if (!after_close) return pass_on(after_close);
-    return Parsed<std::string_view>{*after_close, data->value};
-  }
-  // An empty body is a record without data.
-  const auto inside = skip_white_space(*after_open);
-  auto after_close = parse_char(inside, '}');
-  if (!after_close) return pass_on(data);
-  return Parsed<std::string_view>{*after_close, inside.substr(0, 0)};
+  std::string_view data;
+  auto rest = read_entry_body(*after_open, memo, [&data](std::string_view body, WalkMemo* m) -> SkipResult {
+    auto lines = read_record_lines(body, m);
+    if (!lines) return pass_on(lines);
+    data = lines->value;
+    return lines->rest;
+  });
+  if (!rest) return pass_on(rest);
+  return Parsed<std::string_view>{*rest, data};
 }
 
 ParseResult<std::pair<std::string_view, std::string_view>> parse_record_entry(std::string_view text,
@@ -225,9 +245,12 @@ ParseResult<DataGroupRecords> parse_records_block(std::string_view text, WalkMem
   DataGroupRecords& records = memo != nullptr ? memo->room.records : own_records;
   std::vector<std::size_t>& slots = memo != nullptr ? memo->room.record_slots : own_slots;
   records.clear();
-  auto rest = spaced_list(
-      *after_opener, [memo](std::string_view t) { return parse_record_entry(t, memo); },
-      [&](std::pair<std::string_view, std::string_view>&& record) { records.push_back(record); });
+  auto rest = read_entries(*after_opener, memo, [&records, memo](std::string_view t) -> SkipResult {
+    auto record = parse_record_entry(t, memo);
+    if (!record) return pass_on(record);
+    records.push_back(record->value);
+    return record->rest;
+  });
   auto after_close = rest ? parse_char(skip_white_space(*rest), '}') : rest;
   if (!after_close) {
     let_go_if_long(records);
@@ -272,7 +295,7 @@ SkipResult read_attribute(std::string_view text, DataGroup& group, WalkMemo* mem
   const auto line = skip_white_space(text);
   if (kFields.key_begins(line)) return kFields.run(line, group, memo);
   auto skipped = skip_unread_line(line, memo);
-  if (!skipped) return skipped;
+  if (!skipped) return parse_error(line, ParseErrorKind::Tag);
   return skip_white_space(*skipped);
 }
 

@@ -24,13 +24,6 @@ ParseResult<std::string_view> parse_quoted_item(std::string_view text) {
   return Parsed<std::string_view>{*close, inner->value};
 }
 
-ParseResult<std::string_view> parse_word_item(std::string_view text) {
-  return take_till1(text, kWordStop);
-}
-
-constexpr auto kSpaced = [](std::string_view text, auto&& item, auto&& take) {
-  return spaced_list(text, item, take);
-};
 // The items as objects rather than function pointers, so that each list's loop gets its own
 // copy of the item code instead of a call per item.
 constexpr auto kListItem = [](std::string_view t) { return parse_list_item(t); };
@@ -143,15 +136,8 @@ SkipResult parse_list_close(std::string_view text) {
   return skip_white_space(*after);
 }
 
-SkipResult read_key_value_block(std::string_view text, std::string_view key, WalkMemo* memo,
-                                void* context, void (*take)(void*, const KeyValuePair&)) {
-  auto after_key = parse_literal(text, key);
-  if (!after_key) return after_key;
-  return after_open_brace(skip_white_space(*after_key), [&](std::string_view pairs) {
-    return closed_list(pairs, kSpaced, parse_key_value_pair, close_brace, memo,
-                       &WalkMemo::key_value_pairs,
-                       [&](const KeyValuePair& pair) { take(context, pair); });
-  });
+ParseResult<std::string_view> parse_word_item(std::string_view text) {
+  return take_till1(text, kWordStop);
 }
 
 ParseResult<KeyValuePair> parse_key_value_pair(std::string_view text) {

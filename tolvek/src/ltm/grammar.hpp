@@ -440,19 +440,9 @@ SkipResult skip_list_block(std::string_view text, WalkMemo* memo = nullptr);
 ParseResult<std::string_view> parse_list_item(std::string_view text);
 // "}" then white space.
 SkipResult parse_list_close(std::string_view text);
-// The key (white space before it is the caller's), white space, "{", white space, the pairs,
-// white space, "}"; nothing after the "}". Each pair goes to `take` (with `context`) as it is
-// read, and nothing is gathered. A block that fails may have handed some pairs over; the
-// outcome is then its error.
-SkipResult read_key_value_block(std::string_view text, std::string_view key, WalkMemo* memo,
-                                void* context, void (*take)(void*, const KeyValuePair&));
-template <class Take>
-SkipResult read_key_value_block(std::string_view text, std::string_view key, WalkMemo* memo,
-                                Take&& take) {
-  return read_key_value_block(text, key, memo, &take, [](void* context, const KeyValuePair& pair) {
-    (*static_cast<std::remove_reference_t<Take>*>(context))(pair);
-  });
-}
+// A word item of a brace word list: one or more characters other than TAB, CR, LF and "}"
+// ("IsNot" otherwise); spaces belong to it.
+ParseResult<std::string_view> parse_word_item(std::string_view text);
 // A key of characters other than space, TAB, CR, LF and "}"; blanks; a value of the same.
 ParseResult<KeyValuePair> parse_key_value_pair(std::string_view text);
 // White space, a name as `take_name_before_block` reads it (a policies entry), then

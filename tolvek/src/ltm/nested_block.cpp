@@ -54,11 +54,12 @@ std::optional<std::string_view> block_after_header(std::string_view start, WalkM
 }
 
 // The brace scan of a block body: the offset just past its closing "}", or npos when the body
-// never closes it. `inner` tells whether a "{" or a quoted stretch stood inside.
+// never closes it. `inner` tells whether a "{" or a quoted stretch stood inside; `skipped`
+// whether a quoted stretch or a comment line did, whose braces count for nothing.
 struct BodyScan {
   std::size_t end = std::string_view::npos;
   bool inner = false;
-  bool quoted = false;
+  bool skipped = false;
 };
 
 // `body` starts just after the block's "{", so its first character begins a word.
@@ -67,8 +68,18 @@ BodyScan scan_body(std::string_view body, std::vector<bool>* counted, WalkMemo* 
   BodyScan scan;
   // A counter, not recursion: hostile nesting depth costs nothing but the scan.
   std::size_t depth = 1;
+  // Whether only blanks stand between the place and the last line end: a "#" there begins a
+  // comment line (the body's first line is the block's own, never a comment's).
+  bool line_start = false;
   for (std::size_t i = 0; i < body.size(); ++i) {
     const char c = body[i];
+    if (c == '\n' || c == '\r') {
+      line_start = true;
+      continue;
+    }
+    if (c == ' ' || c == '\t') continue;
+    const bool at_line_start = line_start;
+    line_start = false;
     if (c == '{') {
       ++depth;
       scan.inner = true;
@@ -79,8 +90,11 @@ BodyScan scan_body(std::string_view body, std::vector<bool>* counted, WalkMemo* 
         scan.end = i + 1;
         return scan;
       }
+    } else if (c == '#' && at_line_start) {
+      scan.skipped = true;
+      i += line_end_offset(body.substr(i)) - 1;
     } else if (const auto end = quoted_word_end(body, i, memo); end != std::string_view::npos) {
-      scan.inner = scan.quoted = true;
+      scan.inner = scan.skipped = true;
       i = end - 1;
     }
   }
@@ -90,18 +104,19 @@ BodyScan scan_body(std::string_view body, std::vector<bool>* counted, WalkMemo* 
 // After a scan that reached the end of the text without closing its block: marks every
 // opening brace of the body that no later closing brace matches. Matching from the right
 // needs nothing but a count of the closing braces still waiting for their opening one. When
-// quoted stretches stood in the body, only the braces outside them count; which those are
-// follows from a second scan, since a stretch is only known from its opening quote.
-void remember_unclosed(std::string_view body, bool quoted, WalkMemo& memo) {
+// quoted stretches or comment lines stood in the body, only the braces outside them count;
+// which those are follows from a second scan, since a stretch is only known from its opening
+// quote.
+void remember_unclosed(std::string_view body, bool skipped, WalkMemo& memo) {
   DeadStarts& dead = memo.unclosed_braces;
   std::vector<bool> counted;
-  if (quoted) {
+  if (skipped) {
     counted.resize(body.size());
     scan_body(body, &counted, &memo);
   }
   std::size_t waiting = 0;
   for (std::size_t i = body.size(); i-- > 0;) {
-    if (quoted && !counted[i]) continue;
+    if (skipped && !counted[i]) continue;
     if (body[i] == '}') {
       ++waiting;
     } else if (body[i] == '{') {
@@ -113,13 +128,8 @@ void remember_unclosed(std::string_view body, bool quoted, WalkMemo& memo) {
   }
 }
 
-}  // namespace
-
-SkipResult skip_block(std::string_view text, bool need_inner, WalkMemo* memo) {
-  const auto start = skip_white_space(text);
-  const auto header = block_after_header(start, memo);
-  if (!header) return parse_error(start, ParseErrorKind::IsNot);
-  const auto block = *header;
+// From a block's "{" at the start of `block` to just past its matching "}"; as skip_block says.
+SkipResult skip_braces(std::string_view block, bool need_inner, WalkMemo* memo) {
   auto body = parse_literal(block, "{");
   if (!body) return body;
   // In a walk, a block known never to close is not scanned again: the walker tries the
@@ -133,9 +143,18 @@ SkipResult skip_block(std::string_view text, bool need_inner, WalkMemo* memo) {
   }
   if (memo != nullptr) {
     memo->unclosed_braces.add(block.data());
-    remember_unclosed(*body, scan.quoted, *memo);
+    remember_unclosed(*body, scan.skipped, *memo);
   }
   return parse_error(block, ParseErrorKind::Tag);
+}
+
+}  // namespace
+
+SkipResult skip_block(std::string_view text, bool need_inner, WalkMemo* memo) {
+  const auto start = skip_white_space(text);
+  const auto header = block_after_header(start, memo);
+  if (!header) return parse_error(start, ParseErrorKind::IsNot);
+  return skip_braces(*header, need_inner, memo);
 }
 
 std::size_t quoted_stretch_end(std::string_view text, std::size_t open, WalkMemo* memo) {
@@ -189,8 +208,11 @@ bool may_open_skipped_block(std::string_view text, WalkMemo* memo) {
   return block && !block->empty() && block->front() == '{';
 }
 
-SkipResult skip_unknown_line(std::string_view text, WalkMemo* memo) {
-  text = skip_white_space(text);
+namespace {
+
+// The size of the unknown line at `text` (white space before it skipped): the run up to a
+// brace or a line end, in which a quoted stretch that begins a word is one unit.
+std::size_t unknown_line_size(std::string_view text, WalkMemo* memo) {
   std::size_t i = 0;
   while (i < text.size() && !kUnknownLineStop.contains(text[i])) {
     if (const auto end = quoted_word_end(text, i, memo); end != std::string_view::npos) {
@@ -199,16 +221,191 @@ SkipResult skip_unknown_line(std::string_view text, WalkMemo* memo) {
       ++i;
     }
   }
-  if (i == 0) return parse_error(text, ParseErrorKind::IsNot);
-  return skip_white_space(text.substr(i));
+  return i;
+}
+
+// An unknown line that runs to its line end (or the end of the text), not cut short by a brace:
+// the rest after it and the white space that follows.
+std::optional<std::string_view> skip_whole_unknown_line(std::string_view text, WalkMemo* memo) {
+  const auto size = unknown_line_size(text, memo);
+  if (size == 0 || (size < text.size() && !kLineEnds.contains(text[size]))) return std::nullopt;
+  return skip_white_space(text.substr(size));
+}
+
+template <class R>
+bool settles(const R& r) {
+  return r || !r.error().is_error();
+}
+
+// A block that stands at `text` and whose braces match: under a header word, or without one at
+// the start of its line.
+std::optional<std::string_view> skip_matched_block(std::string_view text, WalkMemo* memo) {
+  if (may_open_skipped_block(text, memo)) {
+    if (auto r = skip_block(text, /*need_inner=*/false, memo)) return *r;
+  } else if (!text.empty() && text.front() == '{' && begins_line(text)) {
+    if (auto r = skip_braces(text, /*need_inner=*/false, memo)) return *r;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+SkipResult skip_unknown_line(std::string_view text, WalkMemo* memo) {
+  text = skip_white_space(text);
+  const auto size = unknown_line_size(text, memo);
+  if (size == 0) return parse_error(text, ParseErrorKind::IsNot);
+  return skip_white_space(text.substr(size));
+}
+
+bool begins_line(std::string_view text) {
+  for (const char* at = text.data();;) {
+    const char c = *--at;
+    if (c == ' ' || c == '\t') continue;
+    return c == '\n' || c == '\r';
+  }
+}
+
+std::optional<std::string_view> skip_comment_line(std::string_view text) {
+  if (text.empty() || text.front() != '#' || !begins_line(text)) return std::nullopt;
+  return skip_white_space(take_line(text).rest);
 }
 
 SkipResult skip_unread_line(std::string_view text, WalkMemo* memo) {
-  SkipResult skipped = parse_error(text, ParseErrorKind::Tag);
-  if (may_open_skipped_block(text, memo)) skipped = skip_block(text, /*need_inner=*/false, memo);
-  if (!skipped) skipped = skip_unknown_line(text, memo);
-  if (!skipped) return parse_error(text, ParseErrorKind::Tag);
-  return skipped;
+  if (const auto after = skip_comment_line(text)) return *after;
+  if (may_open_skipped_block(text, memo)) {
+    if (auto r = skip_block(text, /*need_inner=*/false, memo); settles(r)) return r;
+    // A block whose braces do not match may still close by the flat rules.
+    if (auto r = skip_flat_block(text, memo); settles(r)) return r;
+  }
+  if (!text.empty() && text.front() == '{') {
+    if (begins_line(text)) {
+      if (auto r = skip_braces(text, /*need_inner=*/false, memo); settles(r)) return r;
+    }
+    if (auto r = skip_list_block(text, memo); settles(r)) return r;
+  }
+  return skip_unknown_line(text, memo);
+}
+
+SkipResult skip_unread_attribute(std::string_view text, WalkMemo* memo) {
+  if (may_open_skipped_block(text, memo)) {
+    if (auto r = skip_block(text, /*need_inner=*/true, memo); settles(r)) return r;
+    if (auto r = skip_flat_block(text, memo); settles(r)) return r;
+  }
+  return skip_unknown_line(text, memo);
+}
+
+SkipResult skip_unread_line_to_its_end(std::string_view text, WalkMemo* memo) {
+  if (skip_comment_line(text) || may_open_skipped_block(text, memo) ||
+      (!text.empty() && text.front() == '{'))
+    return skip_unread_line(text, memo);
+  if (const auto rest = skip_whole_unknown_line(text, memo)) return *rest;
+  return parse_error(text, ParseErrorKind::Tag);
+}
+
+std::string_view skip_unread_blocks(std::string_view text, WalkMemo* memo) {
+  for (;;) {
+    if (const auto after = skip_comment_line(text)) {
+      text = *after;
+    } else if (const auto after_block = skip_matched_block(text, memo)) {
+      text = skip_white_space(*after_block);
+    } else {
+      return text;
+    }
+  }
+}
+
+std::optional<OneLineBody> one_line_body(std::string_view after_open) {
+  static constexpr CharSet kQuoteOpeners{" \t{}"};
+  std::size_t depth = 1;
+  for (std::size_t i = 0; i < after_open.size(); ++i) {
+    const char c = after_open[i];
+    if (c == '\n' || c == '\r') return std::nullopt;
+    if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      if (--depth > 0) continue;
+      auto body = after_open.substr(0, i);
+      while (!body.empty() && kBlanks.contains(body.back())) body.remove_suffix(1);
+      return OneLineBody{body, after_open.substr(i + 1)};
+    } else if (c == '"' && (i == 0 || kQuoteOpeners.contains(after_open[i - 1]))) {
+      // A quoted stretch that closes on this line is one unit. When none closes, no quote later
+      // on the line opens one either (any later unescaped quote would have closed this one), so
+      // the line is scanned at most once more.
+      for (std::size_t j = i + 1; j < after_open.size(); ++j) {
+        const char q = after_open[j];
+        if (q == '\n' || q == '\r') break;
+        if (q == '\\' && j + 1 < after_open.size() && !kLineEnds.contains(after_open[j + 1])) {
+          ++j;
+        } else if (q == '"') {
+          i = j;
+          break;
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+ParseResult<std::vector<std::string_view>> parse_body_list_block(std::string_view text,
+                                                                 WalkMemo* memo) {
+  auto items = parse_literal(skip_white_space(text), "{");
+  if (!items) return pass_on(items);
+  return closed_list_items<std::string_view>(
+      skip_white_space(*items), kSeparated,
+      [memo](std::string_view t) { return parse_list_item(skip_unread_blocks(t, memo)); },
+      [memo](std::string_view t) { return parse_list_close(skip_unread_blocks(t, memo)); }, memo,
+      &WalkMemo::body_list_items);
+}
+
+ParseResult<WordBlock> parse_body_word_block(std::string_view text, WalkMemo* memo) {
+  auto word = take_name_before_block(skip_white_space(text));
+  if (!word) return pass_on(word);
+  auto open = parse_literal(skip_white_space(word->rest), "{");
+  if (!open) return pass_on(open);
+  auto items = closed_list_items<std::string_view>(
+      skip_white_space(*open), kSeparated,
+      [memo](std::string_view t) { return parse_word_item(skip_unread_blocks(t, memo)); },
+      [memo](std::string_view t) { return close_brace(skip_unread_blocks(t, memo)); }, memo,
+      &WalkMemo::body_word_items);
+  if (!items) return pass_on(items);
+  return Parsed<WordBlock>{items->rest, {word->value, std::move(items->value)}};
+}
+
+ParseResult<KeyValuePair> parse_body_pair(std::string_view text, WalkMemo* memo) {
+  for (;;) {
+    text = skip_unread_blocks(text, memo);
+    auto pair = parse_key_value_pair(text);
+    if (pair) return pair;
+    const auto line = skip_whole_unknown_line(text, memo);
+    if (!line) return pair;
+    text = *line;
+  }
+}
+
+SkipResult parse_pairs_close(std::string_view text, WalkMemo* memo) {
+  for (;;) {
+    text = skip_unread_blocks(text, memo);
+    if (!text.empty() && text.front() == '}') return text.substr(1);
+    const auto line = skip_whole_unknown_line(text, memo);
+    if (!line) return parse_error(text, ParseErrorKind::Tag);
+    text = *line;
+  }
+}
+
+SkipResult read_key_value_block(std::string_view text, std::string_view key, WalkMemo* memo,
+                                void* context, void (*take)(void*, const KeyValuePair&)) {
+  auto after_key = parse_literal(text, key);
+  if (!after_key) return after_key;
+  auto pairs = parse_literal(skip_white_space(*after_key), "{");
+  if (!pairs) return pairs;
+  constexpr auto kSpaced = [](std::string_view t, auto&& item, auto&& take_pair) {
+    return spaced_list(t, item, take_pair);
+  };
+  return closed_list(
+      skip_white_space(*pairs), kSpaced,
+      [memo](std::string_view t) { return parse_body_pair(t, memo); },
+      [memo](std::string_view t) { return parse_pairs_close(t, memo); }, memo,
+      &WalkMemo::key_value_pairs, [&](const KeyValuePair& pair) { take(context, pair); });
 }
 
 }  // namespace tolvek

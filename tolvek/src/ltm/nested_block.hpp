@@ -26,7 +26,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "ltm/grammar.hpp"
 
@@ -81,9 +84,134 @@ bool may_open_skipped_block(std::string_view text, WalkMemo* memo = nullptr);
 // ends); white space.
 SkipResult skip_unknown_line(std::string_view text, WalkMemo* memo = nullptr);
 
-// A line of a data group or a partition that none of its keys begins, passed over: the block
-// opened on its first word (flat or not), else the line; an Error at `text` where neither can
-// be taken (the stanza's closing "}").
+// What a stanza reads is its keys' lines and blocks; a line or block of anything else costs
+// only itself, wherever it stands: between attributes, between the entries of a block, inside
+// an entry. Hand-edited files carry comments and stray lines, and devices write lines that no
+// rule here reads (`app-service`, `metadata` blocks, persist and profile entries of shapes
+// that the grammar has no rule for).
+//
+// Whether `text` is the first word of its line: only blanks stand before it on the line.
+// `text` must stand after a "{" of the same text (inside a block), so that the look back stops
+// there at the latest.
+bool begins_line(std::string_view text);
+// A comment line at `text` (white space before it skipped): "#" as the first character of its
+// line. It ends at its line end; braces and quotes in it count for nothing. The rest after it
+// and the white space that follows, or nullopt where no comment line begins. `text` stands
+// inside a block, as for `begins_line`.
+std::optional<std::string_view> skip_comment_line(std::string_view text);
+
+// What no rule of a stanza body reads, at `text` (white space before it skipped; `text` inside
+// a block, as for `begins_line`): a comment line; a block under a header word, with or without
+// inner blocks (braces matched), or one whose braces do not match but that the flat rules
+// close; a block without a header that begins its line (braces matched); a bare brace list;
+// else an unknown line (`skip_unknown_line`). An Error at `text` where none can be taken: the
+// block's "}", or a brace that nothing closes.
 SkipResult skip_unread_line(std::string_view text, WalkMemo* memo = nullptr);
+
+// A line that begins with a key of its stanza and that the key's rule does not read is passed
+// over as such lines always were, so that a key's rule keeps its outcome: a block that holds
+// further blocks, a flat word block, else the line up to its first brace (a brace list after
+// the key is then left to fail the stanza).
+SkipResult skip_unread_attribute(std::string_view text, WalkMemo* memo = nullptr);
+
+// The same for a snat pool, whose unknown line must end at its line end: a line cut short by a
+// brace (`description x }`, the stanza written on one line) is refused, as the stanza's rule
+// for its lines always did.
+SkipResult skip_unread_line_to_its_end(std::string_view text, WalkMemo* memo = nullptr);
+
+// The comment lines and blocks (as `skip_unread_line` takes them, no unknown line) that stand
+// at `text`, and the white space after each: the rest where the next item of a list begins.
+// Never fails. `text` inside a block, as for `begins_line`.
+std::string_view skip_unread_blocks(std::string_view text, WalkMemo* memo = nullptr);
+
+// An entry whose block closes on the line that opens it (`/Common/a:80 { address 10.0.0.1 }`)
+// reads as the same entry written on lines: `after_open` is the text right after the entry's
+// "{". When the "}" that matches it (braces counted outside quoted stretches that close on the
+// line) stands on the same line, the body between them without the blanks before that "}", and
+// the rest after it; nullopt otherwise.
+struct OneLineBody {
+  std::string_view body;
+  std::string_view rest;
+};
+std::optional<OneLineBody> one_line_body(std::string_view after_open);
+
+// The body of an entry from `after_open`, right after its "{": `lines` reads the lines of the
+// body (a SkipResult of the text and the memo, with the rest before the entry's "}"). An entry
+// on one line is read from its body alone, which its lines must take whole; the outcome is the
+// rest after the entry's "}" and the white space after it.
+template <class Lines>
+SkipResult read_entry_body(std::string_view after_open, WalkMemo* memo, Lines&& lines) {
+  if (const auto one = one_line_body(after_open)) {
+    // Within one line nothing is read twice from another place, so no memo is needed; and the
+    // body ends before its "}", where the memo's facts about the whole text do not hold.
+    auto read = lines(one->body, static_cast<WalkMemo*>(nullptr));
+    if (!read) return read;
+    const auto left = skip_white_space(*read);
+    if (!left.empty())
+      return parse_error(after_open.substr(static_cast<std::size_t>(left.data() - after_open.data())),
+                         ParseErrorKind::Tag);
+    return skip_white_space(one->rest);
+  }
+  auto read = lines(after_open, memo);
+  if (!read) return read;
+  return parse_block_close(*read);
+}
+
+// A brace list of a stanza body (rules, vlans, a snat pool's members): `parse_list_block`, where
+// comment lines and blocks between the items are skipped (`skip_unread_blocks`).
+ParseResult<std::vector<std::string_view>> parse_body_list_block(std::string_view text,
+                                                                 WalkMemo* memo = nullptr);
+// A policies entry: `parse_word_block`, where comment lines and blocks between the words are
+// skipped.
+ParseResult<WordBlock> parse_body_word_block(std::string_view text, WalkMemo* memo = nullptr);
+// The next pair of a key/value block at `text`: the comment lines, blocks and whole lines that
+// read as no pair before it are skipped (a line that a brace cuts short is not: `fqdn { name }`
+// stays a block that does not read). The Error of the pair where none reads.
+ParseResult<KeyValuePair> parse_body_pair(std::string_view text, WalkMemo* memo = nullptr);
+// The "}" of a key/value block, after what `parse_body_pair` skips.
+SkipResult parse_pairs_close(std::string_view text, WalkMemo* memo = nullptr);
+// The key (white space before it is the caller's), white space, "{", white space, the pairs
+// (`parse_body_pair`), white space, "}"; nothing after the "}". Each pair goes to `take` (with
+// `context`) as it is read, and nothing is gathered. A block that fails may have handed some
+// pairs over; the outcome is then its error.
+SkipResult read_key_value_block(std::string_view text, std::string_view key, WalkMemo* memo,
+                                void* context, void (*take)(void*, const KeyValuePair&));
+template <class Take>
+SkipResult read_key_value_block(std::string_view text, std::string_view key, WalkMemo* memo,
+                                Take&& take) {
+  return read_key_value_block(text, key, memo, &take, [](void* context, const KeyValuePair& pair) {
+    (*static_cast<std::remove_reference_t<Take>*>(context))(pair);
+  });
+}
+
+// The entries of a block (members, profiles, persist entries, records, policies) from `text`,
+// right after the block's "{", up to its "}" (left in the rest, with the white space before it
+// skipped): at each place a comment line is skipped, else `entry` (a SkipResult of the text
+// after white space) reads one entry, else what it could not read is skipped by
+// `skip_unread_line`. Ends without an error where neither reads (the caller's "}" then
+// decides); an outcome other than Error from `entry` or the skipper is passed on.
+template <class Entry>
+SkipResult read_entries(std::string_view text, WalkMemo* memo, Entry&& entry) {
+  for (;;) {
+    const auto t = skip_white_space(text);
+    if (t.empty() || t.front() == '}') return t;
+    if (const auto after = skip_comment_line(t)) {
+      text = *after;
+      continue;
+    }
+    auto read = entry(t);
+    if (read) {
+      text = *read;
+      continue;
+    }
+    if (!read.error().is_error()) return read;
+    auto skipped = skip_unread_line(t, memo);
+    if (!skipped) {
+      if (!skipped.error().is_error()) return skipped;
+      return t;
+    }
+    text = *skipped;
+  }
+}
 
 }  // namespace tolvek

@@ -11,16 +11,6 @@
 namespace tolvek {
 namespace {
 
-// The attributes that no rule of a pool or a member reads: a block that holds further blocks,
-// a flat word block, else a line.
-SkipResult skip_unknown_attribute(std::string_view text, WalkMemo* memo) {
-  if (may_open_skipped_block(text, memo)) {
-    if (auto r = skip_block(text, /*need_inner=*/true, memo); settled(r)) return r;
-    if (auto r = skip_flat_block(text, memo); settled(r)) return r;
-  }
-  return skip_unknown_line(text, memo);
-}
-
 using Pool = PoolEntity;
 using Member = PoolMemberEntity;
 
@@ -44,7 +34,7 @@ constexpr KeyedFields<Member, 7> kMemberFields{std::array{
 SkipResult read_member_attribute(std::string_view text, Member& member, WalkMemo* memo) {
   text = skip_white_space(text);
   if (auto r = kMemberFields.run(text, member, memo); settled(r)) return r;
-  return skip_unknown_attribute(text, memo);
+  return skip_unread_text(text, kMemberFields, memo);
 }
 
 // A member with every default. Copying it into place costs less than value-initialising one
@@ -53,7 +43,7 @@ constexpr Member kDefaultMember{};
 
 // Each member is read in its place at the end of `members`, and taken out again when it fails.
 // An empty body reads as a member with every default: refusing it would fail the whole members
-// block and so drop every member of the pool.
+// block and so drop every member of the pool. A member on one line reads as on lines.
 SkipResult read_member_into(std::string_view text, std::vector<Member>& members,
                             WalkMemo* memo) {
   auto header = parse_pool_member_header(text);
@@ -62,16 +52,17 @@ SkipResult read_member_into(std::string_view text, std::vector<Member>& members,
   if (members.capacity() == 0) members.reserve(kFewEntries);
   Member& member = members.emplace_back(kDefaultMember);
   member.name = make_path_entity(header->value);
-  auto body = read_attributes_in_place(header->rest, kMemberFields, member, false,
-                                       [&member, memo](std::string_view t) {
-                                         return read_member_attribute(t, member, memo);
-                                       });
-  auto close = body ? parse_block_close(*body) : body;
+  auto close = read_entry_body(header->rest, memo, [&member](std::string_view body, WalkMemo* m) {
+    return read_attributes_in_place(body, kMemberFields, member, false,
+                                    [&member, m](std::string_view t) {
+                                      return read_member_attribute(t, member, m);
+                                    });
+  });
   if (!close) members.pop_back();
   return close;
 }
 
-// "members {", zero or more members, "}": they replace the pool's. In a walk the members are
+// "members {", zero or more members (`read_entries`), "}": they replace the pool's. In a walk the members are
 // gathered in the walk's room for them, which the pool keeps as keep_gathered (walk_memo.hpp)
 // says.
 SkipResult read_members_block(std::string_view text, std::string_view key, Pool& pool,
@@ -81,7 +72,7 @@ SkipResult read_members_block(std::string_view text, std::string_view key, Pool&
   std::vector<Member> own;
   std::vector<Member>& members = memo != nullptr ? memo->room.members : own;
   members.clear();
-  auto rest = skip_many0(*opener, [&members, memo](std::string_view t) {
+  auto rest = read_entries(*opener, memo, [&members, memo](std::string_view t) {
     return read_member_into(t, members, memo);
   });
   auto close = rest ? parse_block_close(*rest) : rest;
@@ -107,7 +98,7 @@ constexpr KeyedFields<Pool, 6> kPoolFields{std::array{
 SkipResult read_pool_attribute(std::string_view text, Pool& pool, WalkMemo* memo) {
   text = skip_white_space(text);
   if (auto r = kPoolFields.run(text, pool, memo); settled(r)) return r;
-  return skip_unknown_attribute(text, memo);
+  return skip_unread_text(text, kPoolFields, memo);
 }
 
 ParseResult<PoolEntity> read_ltm_pool(std::string_view text, WalkMemo* memo) {

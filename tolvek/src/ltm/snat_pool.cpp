@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "ltm/nested_block.hpp"
 #include "ltm/stanza_lines.hpp"
 #include "ltm/stanza_support.hpp"
 
@@ -14,6 +15,14 @@ constexpr KeyedFields<SnatPool, 2> kFields{std::array{
     Field::list<&SnatPool::members>("members"),
     Field::line<&SnatPool::partition>("partition"),
 }};
+
+// A line that begins with a key of the table must follow its rule (`members none` fails the
+// stanza); every other line (the `app-service` line of a snat pool that an application template
+// made, a description) is passed over, and an unknown line must end at its line end.
+SkipResult read_attribute(std::string_view text, SnatPool& entity, WalkMemo* memo) {
+  if (kFields.key_begins(text)) return kFields.run(text, entity, memo);
+  return skip_unread_line_to_its_end(text, memo);
+}
 
 }  // namespace
 
@@ -40,7 +49,7 @@ ParseResult<SnatPoolEntity> read_ltm_snatpool(std::string_view text, WalkMemo* m
   if (!header) return pass_on(header);
   SnatPoolEntity entity{{}, make_path_entity(header->value), {}};
   auto after_attributes = skip_many0(header->rest, [&entity, memo](std::string_view t) {
-    return kFields.run(skip_white_space(t), entity, memo);
+    return read_attribute(skip_white_space(t), entity, memo);
   });
   if (!after_attributes) return pass_on(after_attributes);
   auto rest = parse_snatpool_close(*after_attributes);

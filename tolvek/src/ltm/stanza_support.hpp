@@ -13,6 +13,7 @@
 
 #include "ltm/grammar.hpp"
 #include "ltm/ltm_path.hpp"
+#include "ltm/nested_block.hpp"
 
 namespace tolvek {
 
@@ -99,19 +100,20 @@ struct KeyedField {
       return SkipResult(skip_white_space(*after));
     });
   }
-  // The key, a brace list, white space: the items replace `Member`.
+  // The key, a brace list (comment lines and blocks among its items skipped), white space: the
+  // items replace `Member`.
   template <auto Member>
   static constexpr KeyedField list(std::string_view key) {
     return block(key, [](std::string_view t, std::string_view k, Record& record, WalkMemo* memo) {
       auto after_key = parse_literal(t, k);
       if (!after_key) return after_key;
-      auto items = parse_list_block(*after_key, memo);
+      auto items = parse_body_list_block(*after_key, memo);
       if (!items) return SkipResult(pass_on(items));
       record.*Member = std::move(items->value);
       return SkipResult(skip_white_space(items->rest));
     });
   }
-  // The key, "{", word blocks separated by white space, "}": they replace `Member`.
+  // The key, "{", word blocks (`read_entries`), "}": they replace `Member`.
   template <auto Member>
   static constexpr KeyedField word_blocks(std::string_view key) {
     return block(key, [](std::string_view t, std::string_view k, Record& record, WalkMemo* memo) {
@@ -119,11 +121,16 @@ struct KeyedField {
       if (!after_key) return after_key;
       auto after_brace = parse_literal(skip_white_space(*after_key), "{");
       if (!after_brace) return after_brace;
-      auto entries = parse_spaced_list<WordBlock>(
-          skip_white_space(*after_brace), [memo](std::string_view w) { return parse_word_block(w, memo); });
-      if (!entries) return SkipResult(pass_on(entries));
-      auto after_close = parse_literal(skip_white_space(entries->rest), "}");
-      if (after_close) record.*Member = std::move(entries->value);
+      std::vector<WordBlock> entries;
+      auto rest = read_entries(*after_brace, memo, [&entries, memo](std::string_view w) -> SkipResult {
+        auto entry = parse_body_word_block(w, memo);
+        if (!entry) return pass_on(entry);
+        entries.push_back(std::move(entry->value));
+        return entry->rest;
+      });
+      if (!rest) return rest;
+      auto after_close = parse_literal(skip_white_space(*rest), "}");
+      if (after_close) record.*Member = std::move(entries);
       return after_close;
     });
   }
@@ -233,6 +240,16 @@ class KeyedFields {
   std::array<Entry, N> table_;
   std::array<std::uint32_t, 256> by_first_byte_{};
 };
+
+// What the table `fields` of a stanza or an entry does not read at `text` (white space before it
+// skipped), passed over: a line that begins with one of its keys as such lines always were, so
+// that a key's rule keeps its outcome; anything else as what no rule reads (nested_block.hpp).
+template <class Record, std::size_t N>
+SkipResult skip_unread_text(std::string_view text, const KeyedFields<Record, N>& fields,
+                            WalkMemo* memo) {
+  if (fields.key_begins(text)) return skip_unread_attribute(text, memo);
+  return skip_unread_line(text, memo);
+}
 
 // The rest after a plain line at `t` (white space before it skipped) that no key of the stanza
 // begins: one or more characters other than "{", "}", a double quote, CR and LF, whose first

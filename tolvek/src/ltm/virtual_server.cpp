@@ -9,26 +9,23 @@
 namespace tolvek {
 namespace {
 
-// The lines of an entry of a profiles or persist block, read in place with the entry's table:
-// a line of another key (or the key without a value) is passed over by the line skipper
-// instead of failing the entry, since a failed profiles block would lose every profile of the
-// virtual server, and a failed persist block would fall back to the one-line form, naming the
-// persistence "{" and ending the stanza at the entry's closing brace. The outcome is the rest
-// after the entry's "}".
+// An entry of a profiles or persist block, its lines read in place with the entry's table: a
+// line of another key (or the key without a value) is passed over instead of failing the entry,
+// since a failed entry would cost the profile or the persistence. An entry on one line reads as
+// the same entry on lines. The outcome is the rest after the entry's "}".
 template <class Entry, std::size_t N>
 SkipResult read_entry(std::string_view text, Entry& entry, const KeyedFields<Entry, N>& fields,
                       WalkMemo* memo) {
   auto header = parse_entry_header(text);
   if (!header) return pass_on(header);
   entry.name = header->value;
-  auto lines = read_attributes_in_place(header->rest, fields, entry, false,
-                                        [&](std::string_view t) -> SkipResult {
-                                          auto r = fields.run(t, entry, memo);
-                                          if (settled(r)) return r;
-                                          return skip_unknown_line(t, memo);
-                                        });
-  if (!lines) return lines;
-  return parse_block_close(*lines);
+  return read_entry_body(header->rest, memo, [&](std::string_view body, WalkMemo* body_memo) {
+    return read_attributes_in_place(body, fields, entry, false, [&](std::string_view t) -> SkipResult {
+      auto r = fields.run(t, entry, body_memo);
+      if (settled(r)) return r;
+      return skip_unread_text(t, fields, body_memo);
+    });
+  });
 }
 
 using Profile = ProfileEntity;
@@ -48,7 +45,7 @@ SkipResult read_profiles(std::string_view text, std::string_view key, V& v, Walk
   auto opener = parse_block_opener(text, key);
   if (!opener) return opener;
   std::vector<Profile> profiles;
-  auto rest = skip_many0(*opener, [&profiles, memo](std::string_view t) {
+  auto rest = read_entries(*opener, memo, [&profiles, memo](std::string_view t) {
     if (profiles.empty()) profiles.reserve(kFewEntries);
     auto entry = read_entry(t, profiles.emplace_back(), kProfileFields, memo);
     if (!entry) profiles.pop_back();
@@ -60,17 +57,27 @@ SkipResult read_profiles(std::string_view text, std::string_view key, V& v, Walk
   return close;
 }
 
-// "persist {", one entry, "}" (an entry without a "default" line is still this persistence,
-// only without a default); else the one-line form "persist <name>".
+// "persist {", zero or more entries, "}": the entry whose default is exactly "yes", else the
+// first (an entry without a "default" line is still a persistence, only without a default); an
+// empty block is no persistence. Else the one-line form "persist <name>".
 SkipResult read_persist(std::string_view text, std::string_view key, V& v, WalkMemo* memo) {
   auto block = [&]() -> SkipResult {
     auto opener = parse_block_opener(text, key);
     if (!opener) return opener;
-    Persistence persist;
-    auto entry = read_entry(*opener, persist, kPersistenceFields, memo);
-    if (!entry) return entry;
-    auto close = parse_block_close(*entry);
-    if (close) v.persist = persist;
+    std::optional<Persistence> chosen;
+    bool chosen_by_default = false;
+    auto rest = read_entries(*opener, memo, [&](std::string_view t) {
+      Persistence entry;
+      auto read = read_entry(t, entry, kPersistenceFields, memo);
+      if (read && !chosen_by_default) {
+        chosen_by_default = entry.default_ == std::string_view("yes");
+        if (chosen_by_default || !chosen) chosen = entry;
+      }
+      return read;
+    });
+    if (!rest) return rest;
+    auto close = parse_block_close(*rest);
+    if (close) v.persist = chosen;
     return close;
   }();
   if (settled(block)) return block;
@@ -118,17 +125,11 @@ constexpr KeyedFields<V, 22> kFields{std::array{
     Field::flag<&V::disabled>("disabled"),
 }};
 
-// An attribute: the table, then what no rule reads: a block that holds further blocks, a flat
-// word block, a bare brace list, else a line.
+// An attribute: the table, then what it does not read.
 SkipResult read_attribute(std::string_view text, V& entity, WalkMemo* memo) {
   text = skip_white_space(text);
   if (auto r = kFields.run(text, entity, memo); settled(r)) return r;
-  if (may_open_skipped_block(text, memo)) {
-    if (auto r = skip_block(text, /*need_inner=*/true, memo); settled(r)) return r;
-    if (auto r = skip_flat_block(text, memo); settled(r)) return r;
-  }
-  if (auto r = skip_list_block(text, memo); settled(r)) return r;
-  return skip_unknown_line(text, memo);
+  return skip_unread_text(text, kFields, memo);
 }
 
 ParseResult<VirtualEntity> read_ltm_virtual(std::string_view text, WalkMemo* memo) {

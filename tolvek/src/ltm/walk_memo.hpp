@@ -88,7 +88,7 @@ struct StanzaLineMemo {
 struct WalkMemo {
   explicit WalkMemo(std::string_view text)
       : text(text), list_items(text), word_items(text), key_value_pairs(text),
-        skipped_items(text), unclosed_braces(text), unclosed_quotes(text) {}
+        skipped_items(text), body_list_items(text), body_word_items(text), unclosed_braces(text), unclosed_quotes(text) {}
 
   // The whole text of the walk.
   std::string_view text;
@@ -100,6 +100,10 @@ struct WalkMemo {
   DeadStarts word_items;       // parse_word_item: runs up to a TAB, a line end or "}"
   DeadStarts key_value_pairs;  // parse_key_value_pair: a key, blanks and a value
   DeadStarts skipped_items;    // the same runs, quoted stretches inside them whole
+  // The items of a stanza body's lists and policies entries, after the comment lines and
+  // blocks that stand before them (nested_block.hpp).
+  DeadStarts body_list_items;
+  DeadStarts body_word_items;
   // Opening braces of blocks that are never closed.
   DeadStarts unclosed_braces;
   // Double quotes that open no quoted stretch (no closing quote before the end of the text or
