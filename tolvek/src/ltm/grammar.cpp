@@ -10,7 +10,6 @@ namespace tolvek {
 namespace {
 
 constexpr CharSet kItemStop{" \t\r\n}"};
-constexpr CharSet kWordStop{"\t\r\n}"};
 constexpr CharSet kQuotedStop{"\"\r\n"};
 constexpr CharSet kDigits{"0123456789"};
 
@@ -134,10 +133,6 @@ SkipResult parse_list_close(std::string_view text) {
   auto after = parse_literal(text, "}");
   if (!after) return after;
   return skip_white_space(*after);
-}
-
-ParseResult<std::string_view> parse_word_item(std::string_view text) {
-  return take_till1(text, kWordStop);
 }
 
 ParseResult<KeyValuePair> parse_key_value_pair(std::string_view text) {

@@ -442,7 +442,10 @@ ParseResult<std::string_view> parse_list_item(std::string_view text);
 SkipResult parse_list_close(std::string_view text);
 // A word item of a brace word list: one or more characters other than TAB, CR, LF and "}"
 // ("IsNot" otherwise); spaces belong to it.
-ParseResult<std::string_view> parse_word_item(std::string_view text);
+inline ParseResult<std::string_view> parse_word_item(std::string_view text) {
+  static constexpr CharSet kWordStop{"\t\r\n}"};
+  return take_till1(text, kWordStop);
+}
 // A key of characters other than space, TAB, CR, LF and "}"; blanks; a value of the same.
 ParseResult<KeyValuePair> parse_key_value_pair(std::string_view text);
 // White space, a name as `take_name_before_block` reads it (a policies entry), then

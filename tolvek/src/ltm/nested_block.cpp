@@ -62,24 +62,18 @@ struct BodyScan {
   bool skipped = false;
 };
 
-// `body` starts just after the block's "{", so its first character begins a word.
+// `body` starts just after the block's "{", so its first character begins a word, and a look
+// back from inside it (`begins_line`) stops at that brace at the latest.
 // `counted`, when given, learns which braces were counted.
 BodyScan scan_body(std::string_view body, std::vector<bool>* counted, WalkMemo* memo) {
   BodyScan scan;
   // A counter, not recursion: hostile nesting depth costs nothing but the scan.
   std::size_t depth = 1;
-  // Whether only blanks stand between the place and the last line end: a "#" there begins a
-  // comment line (the body's first line is the block's own, never a comment's).
-  bool line_start = false;
+  // Most bytes are none of the four that the scan looks at: one test of a table passes them.
+  static constexpr CharSet kScanned{"{}#\""};
   for (std::size_t i = 0; i < body.size(); ++i) {
     const char c = body[i];
-    if (c == '\n' || c == '\r') {
-      line_start = true;
-      continue;
-    }
-    if (c == ' ' || c == '\t') continue;
-    const bool at_line_start = line_start;
-    line_start = false;
+    if (!kScanned.contains(c)) continue;
     if (c == '{') {
       ++depth;
       scan.inner = true;
@@ -90,9 +84,11 @@ BodyScan scan_body(std::string_view body, std::vector<bool>* counted, WalkMemo* 
         scan.end = i + 1;
         return scan;
       }
-    } else if (c == '#' && at_line_start) {
-      scan.skipped = true;
-      i += line_end_offset(body.substr(i)) - 1;
+    } else if (c == '#') {
+      if (begins_line(body.substr(i))) {
+        scan.skipped = true;
+        i += line_end_offset(body.substr(i)) - 1;
+      }
     } else if (const auto end = quoted_word_end(body, i, memo); end != std::string_view::npos) {
       scan.inner = scan.skipped = true;
       i = end - 1;
@@ -265,12 +261,14 @@ bool begins_line(std::string_view text) {
   }
 }
 
-std::optional<std::string_view> skip_comment_line(std::string_view text) {
-  if (text.empty() || text.front() != '#' || !begins_line(text)) return std::nullopt;
+std::optional<std::string_view> skip_comment_line_at_hash(std::string_view text) {
+  if (!begins_line(text)) return std::nullopt;
   return skip_white_space(take_line(text).rest);
 }
 
 SkipResult skip_unread_line(std::string_view text, WalkMemo* memo) {
+  // The block's own "}" ends every body: nothing below takes it.
+  if (!text.empty() && text.front() == '}') return parse_error(text, ParseErrorKind::IsNot);
   if (const auto after = skip_comment_line(text)) return *after;
   if (may_open_skipped_block(text, memo)) {
     if (auto r = skip_block(text, /*need_inner=*/false, memo); settles(r)) return r;
@@ -302,7 +300,7 @@ SkipResult skip_unread_line_to_its_end(std::string_view text, WalkMemo* memo) {
   return parse_error(text, ParseErrorKind::Tag);
 }
 
-std::string_view skip_unread_blocks(std::string_view text, WalkMemo* memo) {
+std::string_view skip_unread_blocks_at(std::string_view text, WalkMemo* memo) {
   for (;;) {
     if (const auto after = skip_comment_line(text)) {
       text = *after;
@@ -314,7 +312,7 @@ std::string_view skip_unread_blocks(std::string_view text, WalkMemo* memo) {
   }
 }
 
-std::optional<OneLineBody> one_line_body(std::string_view after_open) {
+std::optional<OneLineBody> one_line_body_on_the_line(std::string_view after_open) {
   static constexpr CharSet kQuoteOpeners{" \t{}"};
   std::size_t depth = 1;
   for (std::size_t i = 0; i < after_open.size(); ++i) {
@@ -346,13 +344,44 @@ std::optional<OneLineBody> one_line_body(std::string_view after_open) {
   return std::nullopt;
 }
 
+namespace {
+
+// Whether `skip_unread_blocks` may take anything at `text`, for an item of `size` bytes that
+// `text` begins with, read as the lists read their items: a "#", a "{" or a quote first, an item
+// that ends in "{" (a header glued to its brace) or that a "}" cuts short, or a "{" after the
+// item on its line. Only then are the item's place and the text after it read again as a
+// header; otherwise the item stands as read. An item whose block opens on a later line is an
+// item, and that block is skipped on its own line.
+bool may_begin_unread_block(std::string_view text, std::size_t size) {
+  const char first = text.front();
+  if (first == '#' || first == '{' || first == '"' || text[size - 1] == '{') return true;
+  const auto after = text.substr(size);
+  if (!after.empty() && after.front() == '}') return true;
+  const auto next = skip_blanks(after);
+  return !next.empty() && next.front() == '{';
+}
+
+// A list item after the comment lines and blocks that stand before it. A bare item is read
+// here as `parse_list_item` reads it; an item that does not read is no header word either, so
+// only a "#" or a "{" in its place can be skipped.
+ParseResult<std::string_view> parse_body_list_item(std::string_view text, WalkMemo* memo) {
+  static constexpr CharSet kItemStop{" \t\r\n}"};
+  if (!text.empty() && text.front() != '"' && text.front() != '#' && text.front() != '{') {
+    auto item = take_till1(text, kItemStop);
+    if (!item || !may_begin_unread_block(text, item->value.size())) return item;
+  }
+  return parse_list_item(skip_unread_blocks(text, memo));
+}
+
+}  // namespace
+
 ParseResult<std::vector<std::string_view>> parse_body_list_block(std::string_view text,
                                                                  WalkMemo* memo) {
   auto items = parse_literal(skip_white_space(text), "{");
   if (!items) return pass_on(items);
   return closed_list_items<std::string_view>(
       skip_white_space(*items), kSeparated,
-      [memo](std::string_view t) { return parse_list_item(skip_unread_blocks(t, memo)); },
+      [memo](std::string_view t) { return parse_body_list_item(t, memo); },
       [memo](std::string_view t) { return parse_list_close(skip_unread_blocks(t, memo)); }, memo,
       &WalkMemo::body_list_items);
 }
@@ -370,6 +399,22 @@ ParseResult<WordBlock> parse_body_word_block(std::string_view text, WalkMemo* me
   if (!items) return pass_on(items);
   return Parsed<WordBlock>{items->rest, {word->value, std::move(items->value)}};
 }
+
+namespace {
+
+// `parse_body_pair`, whose common answer is given here, where the lists of pairs can inline it:
+// a pair whose key is a bare word and whose value begins with no "{" stands where no comment
+// line or block begins (its key is the header word, its blanks the white space after it).
+ParseResult<KeyValuePair> parse_body_pair_here(std::string_view text, WalkMemo* memo) {
+  if (!text.empty()) {
+    auto pair = parse_key_value_pair(text);
+    if (pair ? !may_begin_unread_block(text, pair->value.first.size()) : text.front() == '}')
+      return pair;
+  }
+  return parse_body_pair(text, memo);
+}
+
+}  // namespace
 
 ParseResult<KeyValuePair> parse_body_pair(std::string_view text, WalkMemo* memo) {
   for (;;) {
@@ -403,7 +448,7 @@ SkipResult read_key_value_block(std::string_view text, std::string_view key, Wal
   };
   return closed_list(
       skip_white_space(*pairs), kSpaced,
-      [memo](std::string_view t) { return parse_body_pair(t, memo); },
+      [memo](std::string_view t) { return parse_body_pair_here(t, memo); },
       [memo](std::string_view t) { return parse_pairs_close(t, memo); }, memo,
       &WalkMemo::key_value_pairs, [&](const KeyValuePair& pair) { take(context, pair); });
 }

@@ -98,7 +98,12 @@ bool begins_line(std::string_view text);
 // line. It ends at its line end; braces and quotes in it count for nothing. The rest after it
 // and the white space that follows, or nullopt where no comment line begins. `text` stands
 // inside a block, as for `begins_line`.
-std::optional<std::string_view> skip_comment_line(std::string_view text);
+std::optional<std::string_view> skip_comment_line_at_hash(std::string_view text);
+// Asked before every entry and item, so the common answer costs one comparison.
+inline std::optional<std::string_view> skip_comment_line(std::string_view text) {
+  if (text.empty() || text.front() != '#') return std::nullopt;
+  return skip_comment_line_at_hash(text);
+}
 
 // What no rule of a stanza body reads, at `text` (white space before it skipped; `text` inside
 // a block, as for `begins_line`): a comment line; a block under a header word, with or without
@@ -122,7 +127,12 @@ SkipResult skip_unread_line_to_its_end(std::string_view text, WalkMemo* memo = n
 // The comment lines and blocks (as `skip_unread_line` takes them, no unknown line) that stand
 // at `text`, and the white space after each: the rest where the next item of a list begins.
 // Never fails. `text` inside a block, as for `begins_line`.
-std::string_view skip_unread_blocks(std::string_view text, WalkMemo* memo = nullptr);
+std::string_view skip_unread_blocks_at(std::string_view text, WalkMemo* memo);
+// Asked before every item and every closing brace of a list: a "}" costs one comparison.
+inline std::string_view skip_unread_blocks(std::string_view text, WalkMemo* memo = nullptr) {
+  if (text.empty() || text.front() == '}') return text;
+  return skip_unread_blocks_at(text, memo);
+}
 
 // An entry whose block closes on the line that opens it (`/Common/a:80 { address 10.0.0.1 }`)
 // reads as the same entry written on lines: `after_open` is the text right after the entry's
@@ -133,7 +143,15 @@ struct OneLineBody {
   std::string_view body;
   std::string_view rest;
 };
-std::optional<OneLineBody> one_line_body(std::string_view after_open);
+std::optional<OneLineBody> one_line_body_on_the_line(std::string_view after_open);
+// Most entries open a line of their own after their "{", or are empty (`/Common/http { }`):
+// those answers cost a look at the blanks.
+inline std::optional<OneLineBody> one_line_body(std::string_view after_open) {
+  const auto rest = skip_blanks(after_open);
+  if (rest.empty() || kLineEnds.contains(rest.front())) return std::nullopt;
+  if (rest.front() == '}') return OneLineBody{after_open.substr(0, 0), rest.substr(1)};
+  return one_line_body_on_the_line(after_open);
+}
 
 // The body of an entry from `after_open`, right after its "{": `lines` reads the lines of the
 // body (a SkipResult of the text and the memo, with the rest before the entry's "}"). An entry
@@ -142,6 +160,8 @@ std::optional<OneLineBody> one_line_body(std::string_view after_open);
 template <class Lines>
 SkipResult read_entry_body(std::string_view after_open, WalkMemo* memo, Lines&& lines) {
   if (const auto one = one_line_body(after_open)) {
+    // An empty body (`/Common/http { }`) has no line to read.
+    if (one->body.empty()) return skip_white_space(one->rest);
     // Within one line nothing is read twice from another place, so no memo is needed; and the
     // body ends before its "}", where the memo's facts about the whole text do not hold.
     auto read = lines(one->body, static_cast<WalkMemo*>(nullptr));

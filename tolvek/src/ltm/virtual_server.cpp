@@ -172,7 +172,7 @@ ParseResult<std::string_view> parse_entry_header(std::string_view text) {
   if (!name) return name;
   auto after_brace = parse_literal(skip_white_space(name->rest), "{");
   if (!after_brace) return pass_on(after_brace);
-  return Parsed<std::string_view>{skip_white_space(*after_brace), name->value};
+  return Parsed<std::string_view>{*after_brace, name->value};
 }
 
 }  // namespace tolvek

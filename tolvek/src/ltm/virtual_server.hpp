@@ -99,7 +99,7 @@ ParseResult<VirtualEntity> parse_ltm_virtual(std::string_view text, WalkMemo* me
 // The header up to its "{"; the value is the untrimmed name.
 ParseResult<std::string_view> parse_virtual_header(std::string_view text);
 // The header of a profile or persist entry: white space, the name (characters other than white
-// space), white space, "{", white space.
+// space), white space, "{"; the rest is the text right after the "{".
 ParseResult<std::string_view> parse_entry_header(std::string_view text);
 
 }  // namespace tolvek
