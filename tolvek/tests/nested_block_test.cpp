@@ -135,5 +135,133 @@ TEST(NestedBlock, DeepNestingNeedsNoStack) {
   EXPECT_EQ(describe_rest(skip_block(text, /*need_inner=*/true)).substr(0, 10), "error|Tag|");
 }
 
+// The text of a case as it stands inside a block, at the start of a line: what the skippers
+// look back at.
+std::string_view inside_a_block(std::string& holder, std::string_view text) {
+  holder = "{\n" + std::string(text);
+  return std::string_view(holder).substr(2);
+}
+
+// What no rule reads, taken whole: a comment line (its braces and quotes count for nothing), a
+// block under a header with or without inner blocks, a block without a header that begins its
+// line, else the line up to a brace. A "}" and a brace that nothing closes are refused.
+TEST(UnreadText, EachShapeTakenWhole) {
+  struct Case {
+    std::string_view text;
+    std::string_view expected;  // skip_unread_line
+    std::string_view blocks;    // the rest after skip_unread_blocks
+  };
+  const Case cases[] = {
+      {"# old {\n  next", "ok|next", "next"},
+      {"#\"open\r\nnext", "ok|next", "next"},
+      {"zzb { zzq }\nnext", "ok|\nnext", "next"},
+      {"zzb {\n  zzq zzr\n}\nnext", "ok|\nnext", "next"},
+      {"zzb {\n  zzc {\n    zzq zzr\n  }\n}\nnext", "ok|\nnext", "next"},
+      {"zzb {\n  # x }\n}\nnext", "ok|\nnext", "next"},
+      {"\"k { x\" { v }\nnext", "ok|\nnext", "next"},
+      {"{ a { b } }\nnext", "ok|\nnext", "next"},
+      {"zzk zzv\nnext", "ok|next", "zzk zzv\nnext"},
+      {"zzk\n}", "ok|}", "zzk\n}"},
+      {"zzk zzv }", "ok|}", "zzk zzv }"},
+      {"}", "error|IsNot|}", "}"},
+      {"zzb {\n  zzq\n", "ok|{\n  zzq\n", "zzb {\n  zzq\n"},
+      {"", "error|IsNot|", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string holder;
+    const auto text = inside_a_block(holder, c.text);
+    EXPECT_EQ(describe_rest(skip_unread_line(text)), c.expected);
+    EXPECT_EQ(skip_unread_blocks(text), c.blocks);
+  }
+  // Not first on its line, a "#" begins no comment, and a brace list there is no block.
+  const std::string mid = "{ # x }\n";
+  EXPECT_FALSE(skip_comment_line(std::string_view(mid).substr(2)));
+  const std::string list = "vlans { a}\n";
+  EXPECT_EQ(describe_rest(skip_unread_line(std::string_view(list).substr(6))), "error|IsNot|{ a}\n");
+}
+
+// An entry whose "}" stands on the line of its "{" is read from the body between them.
+TEST(UnreadText, OneLineBody) {
+  struct Case {
+    std::string_view after_open;
+    std::string_view body;  // "-" when the entry is not on one line
+    std::string_view rest;
+  };
+  const Case cases[] = {
+      {" address 10.0.0.1 }\nx", " address 10.0.0.1", "\nx"},
+      {" }", "", ""},
+      {"}}", "", "}"},
+      {" context clientside\t}  y", " context clientside", "  y"},
+      {" fqdn { name x } }\n", " fqdn { name x }", "\n"},
+      {" description \"a } b\" }", " description \"a } b\"", ""},
+      {" description \"a } b }", " description \"a", " b }"},
+      {" fqdn { name x }\n}", "-", ""},
+      {"\n  address 1\n}", "-", ""},
+      {" address 1", "-", ""},
+      {" address 1\r\n}", "-", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.after_open);
+    const auto one = one_line_body(c.after_open);
+    if (c.body == "-") {
+      EXPECT_FALSE(one);
+      continue;
+    }
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->body, c.body);
+    EXPECT_EQ(one->rest, c.rest);
+  }
+}
+
+// The items of a stanza body's lists and pairs skip comment lines and blocks; a key/value block
+// also skips whole lines that read as no pair, but not a line that a brace cuts short.
+TEST(UnreadText, ListsAndPairsSkipWhatIsNoItem) {
+  struct ListCase {
+    std::string_view text;
+    std::string_view items;  // joined by "," or the outcome of a failure
+  };
+  const ListCase lists[] = {
+      {"{\n  a\n  # b {\n  zzb { zzq }\n  c\n  zzb {\n    d\n  }\n}\n", "a,c"},
+      {"{\n  a\n  {\n    x\n  }\n}", "a"},
+      {"{ a b }", "a,b"},
+      {"{ /Common/vlan_a}", "error|SeparatedList|}"},
+      {"{\n  a\n  # last\n}", "a"},
+  };
+  for (const auto& c : lists) {
+    SCOPED_TRACE(c.text);
+    std::string holder;
+    const auto r = parse_body_list_block(inside_a_block(holder, c.text));
+    std::string shown;
+    if (r) {
+      for (const auto item : r->value) shown += (shown.empty() ? "" : ",") + std::string(item);
+    } else {
+      shown = testing::describe_error(r.error());
+    }
+    EXPECT_EQ(shown, c.items);
+  }
+  struct PairCase {
+    std::string_view text;
+    std::string_view pairs;
+  };
+  const PairCase pairs[] = {
+      {"fqdn {\n  # old {\n  name a\n  zzk\n  zzb { zzq }\n  autopopulate enabled\n  zzk\n}",
+       "(name=a)(autopopulate=enabled)|ok|"},
+      {"fqdn { name }", "|error|Tag|name }"},
+      {"fqdn { a b name }", "(a=b)|error|Tag|name }"},
+  };
+  for (const auto& c : pairs) {
+    SCOPED_TRACE(c.text);
+    std::string holder;
+    std::string shown;
+    const auto r = read_key_value_block(inside_a_block(holder, c.text), "fqdn", nullptr,
+                                        [&](const KeyValuePair& pair) {
+                                          shown += "(" + std::string(pair.first) + "=" +
+                                                   std::string(pair.second) + ")";
+                                        });
+    EXPECT_EQ(shown + "|" + describe_rest(r), c.pairs);
+  }
+}
+
 }  // namespace
 }  // namespace tolvek

@@ -367,5 +367,36 @@ TEST(VirtualDecisions, PersistEntryWithoutDefault) {
   }
 }
 
+// A persist block with several entries gives the entry whose default is exactly "yes", else the
+// first; an empty one gives no persistence, and so clears an earlier one.
+TEST(VirtualDecisions, PersistBlockOfSeveralEntries) {
+  struct PersistCase {
+    std::string_view block;  // the lines between the persist block's braces
+    std::string_view persist;
+  };
+  const PersistCase cases[] = {
+      {"\n        /Common/cookie {\n            default no\n        }\n        /Common/ssl {\n"
+       "            default yes\n        }\n    ",
+       "/Common/ssl|yes"},
+      {"\n        /Common/cookie { default yes }\n        /Common/ssl { default yes }\n    ",
+       "/Common/cookie|yes"},
+      {"\n        /Common/cookie { }\n        /Common/ssl {\n            default yes \n        }\n    ",
+       "/Common/cookie|<none>"},
+      {"\n        # old {\n        zzk zzv\n        /Common/ssl { default no }\n    ", "/Common/ssl|no"},
+      {" ", "<none>"},
+      {"\n    ", "<none>"},
+      {"\n        # nothing\n    ", "<none>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.block);
+    const std::string text = stanza("    persist /Common/earlier\n    persist {" + std::string(c.block) +
+                                    "}\n    mask 1\n");
+    const auto r = parse_ltm_virtual(text);
+    ASSERT_TRUE(r) << testing::describe_error(r.error());
+    EXPECT_EQ(show_field(r->value, "persist"), c.persist);
+    EXPECT_EQ(show_field(r->value, "mask"), "1");
+  }
+}
+
 }  // namespace
 }  // namespace tolvek
