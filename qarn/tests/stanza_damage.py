@@ -3,12 +3,17 @@
 `configuration(rng)` gives the stanzas of a well-formed configuration: virtual servers, pools,
 snat pools, data groups and partitions with the attributes, nested blocks, quoted texts and
 application-template lines that real files carry, and stanzas of other kinds among them (one-line
-ones too). `damaged_lines(rng)` gives lines built from words, braces glued and spaced, quotes that
-close and quotes that do not, backslashes, TABs and CR: never a line that opens a stanza, and no
-stanza keyword anywhere, so that no object can come from them but the stanza they damage.
+ones too). With `every_shape`, they also carry the blocks and lines that the device and
+application templates write beside those: a persist block of two entries, policies, vlans and
+security log profiles, fqdn members, a snat pool's app-service and description lines, a data
+group's description. `damaged_lines(rng)` gives lines built from words, braces glued and spaced,
+quotes that close and quotes that do not, backslashes, TABs and CR: never a line that opens a
+stanza, and no stanza keyword anywhere, so that no object can come from them but the stanza they
+damage.
 
-The property test (test_damaged_stanzas.py) and the walker's fuzz seeds (tools/gen_walker_seeds.py)
-are made from these.
+The property tests (test_damaged_stanzas.py, test_unread_lines.py) and the walker's fuzz seeds
+(tools/gen_walker_seeds.py) are made from these. Without `every_shape` the generator draws what it
+drew before that option, so the damage test and the seeds keep their cases.
 """
 
 import random
@@ -45,7 +50,62 @@ def _metadata(rng):
     return lines + ["    }"]
 
 
-def _virtual(rng, n):
+def _persist(rng):
+    """A persist block of one entry, or of two with `default yes` on one of them."""
+    if rng.random() < 0.3:
+        return ["    persist {", "        /Common/source_addr { }", "    }"]
+    entries = [["        /Common/cookie {", "            default yes", "        }"],
+               ["        /Common/source_addr {", "            default no", "        }"]]
+    rng.shuffle(entries)
+    return ["    persist {", *entries[0], *entries[1], "    }"]
+
+
+def _full_virtual(rng, n):
+    """A virtual server with every block the grammar reads, in the device's order."""
+    name = f"/Common/vs_{n}"
+    body = ["    app-service /Common/site.app/site"] if rng.random() < 0.3 else []
+    body += [f"    creation-time 2024-0{rng.randint(1, 9)}-11:10:00:00",
+             f'    description "site {n} {{primary}}"',
+             f"    destination /Common/10.0.{n % 250}.{n % 200}:443",
+             "    ip-protocol tcp",
+             "    mask 255.255.255.255"]
+    if rng.random() < 0.5:
+        body += _metadata(rng)
+    body += _persist(rng)
+    body += ["    policies {", "        /Common/asm_policy { }", "    }",
+             f"    pool /Common/pool_{n}",
+             "    profiles {",
+             "        /Common/http { }",
+             "        /Common/clientssl {",
+             "            context clientside",
+             "        }",
+             "        /Common/tcp { }",
+             "    }",
+             "    rules {",
+             "        /Common/redirect",
+             "        /Common/log_requests",
+             "    }",
+             "    security-log-profiles {",
+             '        "/Common/Log illegal requests"',
+             "    }",
+             "    source 0.0.0.0/0",
+             "    source-address-translation {",
+             "        pool /Common/snat_pool",
+             "        type snat",
+             "    }",
+             "    translate-address enabled",
+             "    translate-port enabled",
+             "    vlans {",
+             "        /Common/external",
+             "        /Common/internal",
+             "    }",
+             "    vlans-enabled"]
+    return Stanza("virtual_servers", name, f"ltm virtual {name} {{", body)
+
+
+def _virtual(rng, n, every_shape=False):
+    if every_shape:
+        return _full_virtual(rng, n)
     name = f"/Common/vs_{n}"
     body = [f"    creation-time 2024-0{rng.randint(1, 9)}-11:10:00:00",
             f"    destination /Common/10.0.{n % 250}.{n % 200}:443",
@@ -80,9 +140,13 @@ def _virtual(rng, n):
     return Stanza("virtual_servers", name, f"ltm virtual {name} {{", body)
 
 
-def _pool(rng, n):
+def _pool(rng, n, every_shape=False):
     name = f"/Common/pool_{n}"
     body = ["    load-balancing-mode least-connections-member", "    members {"]
+    if every_shape and rng.random() < 0.5:
+        body += ["        /Common/example.com:80 {", "            fqdn {",
+                 "                autopopulate enabled", "                name example.com",
+                 "            }", "            session monitor-enabled", "        }"]
     for m in range(rng.randint(0, 3)):
         body += [f"        /Common/10.1.{n % 250}.{m}:80 {{",
                  f"            address 10.1.{n % 250}.{m}"]
@@ -98,15 +162,19 @@ def _pool(rng, n):
     return Stanza("pools", name, f"ltm pool {name} {{", body)
 
 
-def _snat_pool(rng, n):
+def _snat_pool(rng, n, every_shape=False):
     name = f"/Common/snat_{n}"
     body = ["    members {"] + [f"        /Common/10.2.{n % 250}.{m}" for m in range(rng.randint(1, 3))] + ["    }"]
+    if every_shape:
+        app, description = "    app-service /Common/site.app/site", f'    description "snat {n}"'
+        body[:0] = rng.choice([[app], [description], [app, description]])
     return Stanza("snat_pools", name, f"ltm snatpool {name} {{", body)
 
 
-def _data_group(rng, n):
+def _data_group(rng, n, every_shape=False):
     name = f"/Common/dg_{n}"
-    body = ["    records {"]
+    body = [f'    description "group {n}"'] if every_shape else []
+    body += ["    records {"]
     for r in range(rng.randint(0, 3)):
         if rng.random() < 0.3:
             body += [f'        "/path {r}" {{', f'            data "v {r}"', "        }"]
@@ -116,14 +184,14 @@ def _data_group(rng, n):
     return Stanza("data_groups", name, f"ltm data-group internal {name} {{", body)
 
 
-def _partition(rng, n):
+def _partition(rng, n, every_shape=False):
     name = f"Tenant{n}"
     body = [f"    default-route-domain {rng.randint(0, 20)}", f'    description "tenant {n}"',
             "    traffic-group /Common/traffic-group-1"]
     return Stanza("partitions", name, f"auth partition {name} {{", body)
 
 
-def _unknown(rng, n):
+def _unknown(rng, n, every_shape=False):
     shape = rng.randrange(4)
     if shape == 0:
         return Stanza(None, None, f"ltm node /Common/node_{n} {{ address 10.3.0.{n % 250} }}", [], None)
@@ -144,11 +212,11 @@ def _unknown(rng, n):
 _MAKERS = [_virtual, _pool, _snat_pool, _data_group, _partition, _unknown]
 
 
-def configuration(rng, count=None):
+def configuration(rng, count=None, every_shape=False):
     """The stanzas of a well-formed configuration, every kind among them, in a random order."""
     count = count or rng.randint(6, 12)
-    stanzas = [maker(rng, n) for n, maker in enumerate(_MAKERS)]
-    stanzas += [rng.choice(_MAKERS)(rng, n) for n in range(len(_MAKERS), count)]
+    stanzas = [maker(rng, n, every_shape) for n, maker in enumerate(_MAKERS)]
+    stanzas += [rng.choice(_MAKERS)(rng, n, every_shape) for n in range(len(_MAKERS), count)]
     rng.shuffle(stanzas)
     return stanzas
 

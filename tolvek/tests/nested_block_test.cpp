@@ -161,6 +161,7 @@ TEST(UnreadText, EachShapeTakenWhole) {
       {"\"k { x\" { v }\nnext", "ok|\nnext", "next"},
       {"{ a { b } }\nnext", "ok|\nnext", "next"},
       {"zzk zzv\nnext", "ok|next", "zzk zzv\nnext"},
+      {"zzb zzc {\n  zzq\n}\nnext", "ok|next", "zzb zzc {\n  zzq\n}\nnext"},
       {"zzk\n}", "ok|}", "zzk\n}"},
       {"zzk zzv }", "ok|}", "zzk zzv }"},
       {"}", "error|IsNot|}", "}"},

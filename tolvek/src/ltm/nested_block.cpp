@@ -228,6 +228,17 @@ std::optional<std::string_view> skip_whole_unknown_line(std::string_view text, W
   return skip_white_space(text.substr(size));
 }
 
+// An unknown line of several words whose run ends at a "{" that a "}" later matches
+// (`zzb zzc {` and its lines, `x y { z }`): the line and that block, as one, and the white space
+// after them; nullopt for any other line.
+std::optional<std::string_view> skip_line_and_its_block(std::string_view text, WalkMemo* memo) {
+  const auto size = unknown_line_size(text, memo);
+  if (size == 0 || size == text.size() || text[size] != '{') return std::nullopt;
+  if (auto block = skip_braces(text.substr(size), /*need_inner=*/false, memo))
+    return skip_white_space(*block);
+  return std::nullopt;
+}
+
 template <class R>
 bool settles(const R& r) {
   return r || !r.error().is_error();
@@ -281,6 +292,7 @@ SkipResult skip_unread_line(std::string_view text, WalkMemo* memo) {
     }
     if (auto r = skip_list_block(text, memo); settles(r)) return r;
   }
+  if (const auto rest = skip_line_and_its_block(text, memo)) return *rest;
   return skip_unknown_line(text, memo);
 }
 
@@ -297,6 +309,7 @@ SkipResult skip_unread_line_to_its_end(std::string_view text, WalkMemo* memo) {
       (!text.empty() && text.front() == '{'))
     return skip_unread_line(text, memo);
   if (const auto rest = skip_whole_unknown_line(text, memo)) return *rest;
+  if (const auto rest = skip_line_and_its_block(text, memo)) return *rest;
   return parse_error(text, ParseErrorKind::Tag);
 }
 

@@ -109,7 +109,8 @@ inline std::optional<std::string_view> skip_comment_line(std::string_view text) 
 // a block, as for `begins_line`): a comment line; a block under a header word, with or without
 // inner blocks (braces matched), or one whose braces do not match but that the flat rules
 // close; a block without a header that begins its line (braces matched); a bare brace list;
-// else an unknown line (`skip_unknown_line`). An Error at `text` where none can be taken: the
+// a line of several words whose last opens a block (braces matched), with that block; else an
+// unknown line (`skip_unknown_line`). An Error at `text` where none can be taken: the
 // block's "}", or a brace that nothing closes.
 SkipResult skip_unread_line(std::string_view text, WalkMemo* memo = nullptr);
 
@@ -119,9 +120,9 @@ SkipResult skip_unread_line(std::string_view text, WalkMemo* memo = nullptr);
 // the key is then left to fail the stanza).
 SkipResult skip_unread_attribute(std::string_view text, WalkMemo* memo = nullptr);
 
-// The same for a snat pool, whose unknown line must end at its line end: a line cut short by a
-// brace (`description x }`, the stanza written on one line) is refused, as the stanza's rule
-// for its lines always did.
+// The same for a snat pool, whose unknown line must end at its line end or open a block that
+// closes: a line cut short by a "}" (`description x }`, the stanza written on one line) is
+// refused, as the stanza's rule for its lines always did.
 SkipResult skip_unread_line_to_its_end(std::string_view text, WalkMemo* memo = nullptr);
 
 // The comment lines and blocks (as `skip_unread_line` takes them, no unknown line) that stand
