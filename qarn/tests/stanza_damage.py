@@ -43,6 +43,11 @@ _WORDS = ["web", "api", "x", "value", "enabled", "disabled", "10.1.2.3", "/Commo
           "cookie", "tcp", "http", "default", "none", "yes", "k1", "_sys", "origin-1"]
 
 
+# A virtual server's profiles as the device writes them: empty entries and one with a context.
+_PROFILES = ["    profiles {", "        /Common/http { }", "        /Common/clientssl {",
+             "            context clientside", "        }", "        /Common/tcp { }", "    }"]
+
+
 def _metadata(rng):
     lines = ["    metadata {"]
     for i in range(rng.randint(1, 3)):
@@ -74,13 +79,7 @@ def _full_virtual(rng, n):
     body += _persist(rng)
     body += ["    policies {", "        /Common/asm_policy { }", "    }",
              f"    pool /Common/pool_{n}",
-             "    profiles {",
-             "        /Common/http { }",
-             "        /Common/clientssl {",
-             "            context clientside",
-             "        }",
-             "        /Common/tcp { }",
-             "    }",
+             *_PROFILES,
              "    rules {",
              "        /Common/redirect",
              "        /Common/log_requests",
@@ -114,13 +113,7 @@ def _virtual(rng, n, every_shape=False):
     if rng.random() < 0.5:
         body += _metadata(rng)
     body += [f"    pool /Common/pool_{n}",
-             "    profiles {",
-             "        /Common/http { }",
-             "        /Common/clientssl {",
-             "            context clientside",
-             "        }",
-             "        /Common/tcp { }",
-             "    }",
+             *_PROFILES,
              "    rules {",
              "        /Common/redirect",
              "    }",
