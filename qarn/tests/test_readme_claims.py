@@ -564,10 +564,31 @@ def test_quotes_in_skipped_text(lines):
     assert [vs.pool.val() for vs in qarn.LTM(text).virtual_servers] == ["/Common/p"]
 
 
+# What a make passes down to the commands it runs: the variables of its command line, in MAKEFLAGS
+# (with MAKEOVERRIDES and MFLAGS) and in the environment, and MAKELEVEL. A make that a test runs
+# must read none of them, nor the Makefile's own variables (JOBS, BUILD, PYTHON, ...) from the
+# environment, or `make test JOBS=2` would hand the test its JOBS.
+MAKEFILE_VARIABLES = re.findall(r"^(\w+) *\?=", (ROOT / "Makefile").read_text(), re.M)
+PASSED_DOWN = {"MAKEFLAGS", "MAKEOVERRIDES", "MFLAGS", "MAKELEVEL", *MAKEFILE_VARIABLES}
+
+
+def make(*args, env=os.environ, stdin=None):
+    """`make <args>` from the root of the clone, with nothing passed down from an outer make."""
+    return subprocess.run(["make", *args], cwd=ROOT, input=stdin, capture_output=True, text=True, timeout=60,
+                          env={k: v for k, v in env.items() if k not in PASSED_DOWN})
+
+
+def passed_down(*args):
+    """The environment that `make <args>` gives the commands it runs: what a test meets when the
+    suite runs under `make <args> test`."""
+    done = make("-s", "-f", "-", *args, "all", stdin="all:\n\t@env -0\n")
+    assert done.returncode == 0, done.stderr
+    return dict(item.split("=", 1) for item in done.stdout.split("\0") if item)
+
+
 def build_steps(goal):
     """The echo and `cmake --build` lines that `make <goal>` would run, in order, run nowhere."""
-    done = subprocess.run(["make", "-n", goal, "BUILD=dry-build", "JOBS=3"], cwd=ROOT,
-                          capture_output=True, text=True, timeout=60)
+    done = make("-n", goal, "BUILD=dry-build", "JOBS=3")
     assert done.returncode == 0, done.stderr
     return [line for line in done.stdout.splitlines() if line.startswith(("echo", "cmake --build"))]
 
@@ -581,13 +602,23 @@ def test_make_demo_builds_the_module_alone_and_says_so_before_the_build():
         assert build_steps(goal) == ["cmake --build dry-build -j 3"]
 
 
-# JOBS is the number of jobs of the build and of make test's ctest, by default nproc's count.
+NPROC = subprocess.run(["nproc"], capture_output=True, text=True, check=True).stdout.strip()
+OUTER_JOBS = str(int(NPROC) + 1)  # a number that is not the default
+
+
+# JOBS is the number of jobs of the build and of make test's ctest, by default nproc's count,
+# however the make that runs the suite was given its own JOBS, BUILD and PYTHON.
+@pytest.mark.parametrize("outer", [None, "command line", "environment"])
 @pytest.mark.parametrize("given", [None, "2"])
-def test_jobs_sets_the_jobs_of_the_build_and_of_ctest(given):
-    env = {k: v for k, v in os.environ.items() if k != "JOBS"}
-    jobs = given or subprocess.run(["nproc"], env=env, capture_output=True, text=True, check=True).stdout.strip()
-    done = subprocess.run(["make", "-n", "test", "BUILD=dry-build", *([f"JOBS={given}"] if given else [])],
-                          cwd=ROOT, env=env, capture_output=True, text=True, timeout=60)
+def test_jobs_sets_the_jobs_of_the_build_and_of_ctest(given, outer):
+    outer_variables = [f"JOBS={OUTER_JOBS}", "BUILD=outer-build", "PYTHON=/nowhere/python3"]
+    env = dict(os.environ)
+    if outer == "command line":
+        env.update(passed_down(*outer_variables))
+    elif outer == "environment":
+        env.update(dict(v.split("=", 1) for v in outer_variables), **passed_down())
+    jobs = given or NPROC
+    done = make("-n", "test", "BUILD=dry-build", *([f"JOBS={given}"] if given else []), env=env)
     assert done.returncode == 0, done.stderr
     steps = [line.split(" || ")[0] for line in done.stdout.splitlines() if line.startswith(("cmake --build", "ctest"))]
     assert steps == [f"cmake --build dry-build -j {jobs}", f"ctest --test-dir dry-build --output-on-failure -j {jobs}"]
