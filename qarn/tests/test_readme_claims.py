@@ -652,17 +652,52 @@ def test_pip_install_leaves_the_number_of_jobs_to_cmake_build_parallel_level(
     assert ran[1] == ["cmake", "--build", str(tmp_path / "temp" / "cmake"), "--target", "qarn", *jobs]
 
 
-# The sessions, pasted in order into the interactive interpreter as printed, run: a compound
-# statement ends with its blank "..." line, as the interpreter itself needs.
-def test_the_sessions_paste_into_the_interactive_interpreter():
-    sessions = re.findall(r"```pycon\n(.*?)```", README, re.S)
-    source = [line[4:] for session in sessions for line in session.splitlines() if line[:3] in (">>>", "...")]
-    assert "" in source
-    done = subprocess.run([sys.executable, "-i", "-q"], input="\n".join(source) + "\n", cwd=ROOT,
-                          capture_output=True, text=True, timeout=120,
-                          env=dict(os.environ, PYTHONPATH=os.path.dirname(qarn.__file__)))
-    assert "SyntaxError" not in done.stderr and "IndentationError" not in done.stderr, done.stderr
-    assert "/Tenant_A/10.2.0.5%2:8080 10.2.0.5 ratio 1" in done.stdout
+PROMPTS = (">>> ", "... ")
+
+
+def pasted(source):
+    """[(prompt, what the interpreter printed after the line)] for each line of `source` pasted
+    into the interactive interpreter: the prompts, which it writes to standard error, and what
+    the line printed, on either stream, in the order written."""
+    done = subprocess.run([sys.executable, "-i", "-q"], input="".join(line + "\n" for line in source), cwd=ROOT,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=120,
+                          env={**{k: v for k, v in os.environ.items() if k != "PYTHONSTARTUP"},
+                               "PYTHONPATH": os.path.dirname(qarn.__file__), "PYTHONUNBUFFERED": "1"})
+    out, at, transcript = done.stdout, 0, []
+    for _ in source:
+        prompt = out[at:at + 4]
+        assert prompt in PROMPTS, out[at:]
+        at += 4
+        if out[at:at + 4] in PROMPTS:
+            transcript.append((prompt, ""))
+            continue
+        end = min(i for i in (out.find("\n" + p, at) for p in PROMPTS) if i >= 0) + 1
+        transcript.append((prompt, out[at:end]))
+        at = end
+    return transcript
+
+
+def as_doctest_writes_it(output):
+    lines = output.splitlines()
+    if lines[:1] == ["Traceback (most recent call last):"]:
+        # The stack, indented, then the exception, whose message may span lines.
+        lines = [lines[0], "  ...", *lines[next(i for i, line in enumerate(lines) if i and line[:1] != " "):]]
+    return [line or "<BLANKLINE>" for line in lines]
+
+
+# The sessions, pasted in order into the interactive interpreter, print what the README shows,
+# but for the two places where the README writes what doctest needs: a traceback's stack and an
+# empty line. A compound statement ends with its blank "..." line, as the interpreter needs.
+def test_the_sessions_paste_into_the_interactive_interpreter_and_print_what_they_show():
+    sessions = [session.rstrip("\n").splitlines() for session in re.findall(r"```pycon\n(.*?)```", README, re.S)]
+    source = [[line[4:] for line in session if line[:3] in (">>>", "...")] for session in sessions]
+    transcript = iter(pasted([line for lines in source for line in lines]))
+    for session, lines in zip(sessions, source):
+        shown = []
+        for line in lines:
+            prompt, output = next(transcript)
+            shown += [(prompt + line).rstrip(), *as_doctest_writes_it(output)]
+        assert shown == session
 
 
 def performance_rows():
