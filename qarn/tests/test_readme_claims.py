@@ -527,21 +527,25 @@ def yaml_peak(cls, text):
 
 
 # A failing YAML text is read again to form its message: up to about 20 times the text more than
-# the read would take, on top of the allowance of its aliases. Figures under AddressSanitizer,
-# which holds freed memory back, say nothing.
+# the read would take (a flow list of one-letter items; as a block list, about 10 times), on top
+# of the allowance of its aliases. Figures under AddressSanitizer, which holds freed memory back,
+# say nothing.
 @pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""), reason="memory held back under AddressSanitizer")
 def test_what_a_failing_yaml_read_costs():
-    # 4 MB of one-letter items under a key that no snat pool has, the densest text of events.
+    # 4 MB of one-letter items under a key that no snat pool has: a flow list, the densest text of
+    # events, and the same items as a block list.
     dense = "x: [" + ",".join(["a"] * 2_000_000) + "]\nname: s\n"
+    block = "x:\n" + "- a\n" * 1_000_000 + "name: s\n"
     allowance = 16 * len(dense) + (64 << 20)
     shared = "members: [&a " + "y" * 100_000 + ", *a" * (allowance // (256 + 100_000) - 1) + "]\n"
     wrong = "partition: [a]\n"
-    for text, built in ((dense, 0), (dense + shared, allowance)):
+    # (text, what its aliases build, how many times the text a failing read takes more)
+    for text, built, times in ((dense, 0, 20), (dense + shared, allowance, 20), (block, 0, 10)):
         read, outcome = yaml_peak("SnatPool", text)
         assert outcome == "read" and 0.9 * built <= read < built + len(text)
         failed, outcome = yaml_peak("SnatPool", text + wrong)
         assert outcome.startswith("partition: invalid type: sequence")
-        assert 15 * len(text) < failed - read < 25 * len(text)
+        assert 0.75 * times * len(text) < failed - read < 1.25 * times * len(text)
     # An alias bomb of 7 KB: snat pools that each take a list of one long name 580 times.
     bomb = (f"n: &n [&s {'z' * 2300}" + ", *s" * 580 + "]\npartitions: []\npools: []\ndata_groups: []\n"
             "virtual_servers: []\nsnat_pools: [" + ", ".join(["{name: s, members: *n}"] * 95) + "]\n")
