@@ -590,20 +590,42 @@ def passed_down(*args):
     return dict(item.split("=", 1) for item in done.stdout.split("\0") if item)
 
 
+OTHER_PYTHON = "/opt/python3.13/bin/python3.13"
+
+
 def build_steps(goal):
-    """The echo and `cmake --build` lines that `make <goal>` would run, in order, run nowhere."""
-    done = make("-n", goal, "BUILD=dry-build", "JOBS=3")
+    """The steps of `make <goal>` up to its build, in order, run nowhere: installing the packages
+    that are missing, configuring, what it says and building."""
+    done = make("-n", goal, "BUILD=dry-build", "JOBS=3", f"PYTHON={OTHER_PYTHON}")
     assert done.returncode == 0, done.stderr
-    return [line for line in done.stdout.splitlines() if line.startswith(("echo", "cmake --build"))]
+    return [line for line in done.stdout.replace("\\\n", "").splitlines()
+            if line.startswith(("tools/", "cmake", "echo"))]
 
 
 def test_make_demo_builds_the_module_alone_and_says_so_before_the_build():
-    said, built, *_ = build_steps("demo")
+    deps, configure, said, built = build_steps("demo")
+    assert deps == "tools/install-deps.sh"
+    assert configure.startswith("cmake -S . -B dry-build ") and f" -DPython3_EXECUTABLE={OTHER_PYTHON} " in configure
     assert said == (f'echo "make demo: building the module alone (CMake target qarn) in dry-build/; '
                     f'its log: {ROOT}/dry-build/build.log"')
     assert built.startswith(f"cmake --build dry-build --target qarn -j 3 >{ROOT}/dry-build/build.log ")
     for goal in ("test", "bench"):
-        assert build_steps(goal) == ["cmake --build dry-build -j 3"]
+        assert build_steps(goal) == [deps, configure, "cmake --build dry-build -j 3"]
+
+
+# What comes before make demo's one line: installing the packages prints nothing when every one
+# is there, and apt-get's own output when one is missing. dpkg-query, apt-get and sudo are
+# stand-ins here that answer for the packages of MISSING and say what they were asked.
+def test_installing_the_packages_prints_nothing_unless_one_is_missing(tmp_path):
+    stand_ins = {"dpkg-query": 'case " $MISSING " in *" ${!#} "*) exit 1;; esac; printf "install ok installed"',
+                 "apt-get": 'echo "apt-get $*"', "sudo": 'exec "$@"'}
+    for name, body in stand_ins.items():
+        (tmp_path / name).write_text("#!/usr/bin/env bash\n" + body + "\n")
+        (tmp_path / name).chmod(0o755)
+    for missing, said in (("", ""), ("libgtest-dev", "apt-get install -y --no-install-recommends libgtest-dev\n")):
+        done = subprocess.run([str(ROOT / "tools" / "install-deps.sh")], capture_output=True, text=True, timeout=60,
+                              env=dict(os.environ, PATH=f"{tmp_path}:{os.environ['PATH']}", MISSING=missing))
+        assert (done.returncode, done.stdout, done.stderr) == (0, said, "")
 
 
 NPROC = subprocess.run(["nproc"], capture_output=True, text=True, check=True).stdout.strip()
