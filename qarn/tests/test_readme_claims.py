@@ -628,6 +628,31 @@ def test_installing_the_packages_prints_nothing_unless_one_is_missing(tmp_path):
         assert (done.returncode, done.stdout, done.stderr) == (0, said, "")
 
 
+def readme_commands(first):
+    """The commands of the README's indented block that begins with `first`."""
+    at = README.index("\n    " + first) + 1
+    return [line[4:] for line in README[at:README.index("\n\n", at)].splitlines()]
+
+
+# The README's commands that run one test are make test's own, narrowed. Run on this build, each
+# runs some of the tests, and they pass.
+def test_one_test_runs_by_the_readme_commands():
+    pytest_command, ctest_command, gtest_command = readme_commands("QARN_BUILD=build ")
+    made = make("-n", "test", "BUILD=build", "PYTHON=/usr/bin/python3", "JOBS=3").stdout
+    assert pytest_command.startswith(re.search(r"QARN_BUILD=.* qarn/tests", made)[0].replace(str(ROOT), "$PWD") + "/")
+    assert ctest_command.split(" -R ")[0] == re.search(r"ctest .*(?= -j 3)", made)[0]
+    build = os.environ.get("QARN_BUILD", "build")
+    for command, ran in ((pytest_command, r"^[1-9]\d* passed, [1-9]\d* deselected in"),
+                         (ctest_command, r"^100% tests passed, 0 tests failed out of 1$"),
+                         (gtest_command, r"^\[  PASSED  \] [1-9]\d* tests?\.$")):
+        command = re.sub(r"(?<![\w-])build(?=[/ ])", build, command).replace("/usr/bin/python3", sys.executable)
+        done = subprocess.run(["bash", "-c", command], cwd=ROOT, capture_output=True, text=True, timeout=300)
+        assert done.returncode == 0 and re.search(ran, done.stdout, re.M), command + "\n" + done.stdout + done.stderr
+    listed = subprocess.run([f"{build}/tolvek/tolvek_tests", "--gtest_list_tests"], cwd=ROOT, capture_output=True,
+                            text=True, check=True).stdout
+    assert int(re.search(r"(\d+) tests?\.", done.stdout)[1]) < listed.count("\n  ")
+
+
 NPROC = subprocess.run(["nproc"], capture_output=True, text=True, check=True).stdout.strip()
 OUTER_JOBS = str(int(NPROC) + 1)  # a number that is not the default
 
