@@ -628,6 +628,14 @@ def test_installing_the_packages_prints_nothing_unless_one_is_missing(tmp_path):
         assert (done.returncode, done.stdout, done.stderr) == (0, said, "")
 
 
+def test_make_clean_removes_every_build_directory(tmp_path):
+    shutil.copy(ROOT / "Makefile", tmp_path)
+    for directory in ("build", "build-pip", "build-py313", "elsewhere", "bench/data"):
+        (tmp_path / directory).mkdir(parents=True)
+    assert make("-C", str(tmp_path), "clean").returncode == 0
+    assert sorted(path.name for path in tmp_path.iterdir()) == ["Makefile", "bench", "elsewhere"]
+
+
 def readme_commands(first):
     """The commands of the README's indented block that begins with `first`."""
     at = README.index("\n    " + first) + 1
