@@ -1,6 +1,7 @@
 # The README's claims that its sessions do not show, held against the module: the table of
 # required and always-written keys is read from the README itself, so that the two cannot drift
 # apart; the rest are tables of the cases that the README names.
+import ast
 import json
 import os
 import re
@@ -195,6 +196,36 @@ def test_path_fields_and_the_one_write_only_attribute(classes):
         objects[record].name = qarn.LtmPath("/Common/x")
         with pytest.raises(TypeError, match="'str' object cannot be converted to 'LtmPath'"):
             objects[record].name = "/Common/x"
+
+
+# The README sends the reader to the stub for every attribute of every class: the stub declares
+# the classes that the module hands out, followed down every attribute of a configuration, no
+# more and no fewer, and beside the plain types it uses only the forms that the README explains.
+# (test_types.py holds each class's attributes and methods against the module.)
+def test_the_stub_that_the_readme_points_at_declares_every_class_that_the_module_hands_out():
+    paragraph = README[README.index("Every attribute of every class is listed"):]
+    paragraph = paragraph[:paragraph.index("\n\n")]
+    stub = ast.parse((ROOT / re.search(r"type stub,\s+`([^`]+)`", paragraph)[1]).read_text())
+    declared = [node for node in stub.body if isinstance(node, ast.ClassDef) and not node.name.startswith("_")]
+    met, values = set(), [qarn.LTM((ROOT / "examples" / "example.conf").read_text())]
+    while values:
+        value = values.pop()
+        if isinstance(value, (list, tuple)):
+            values += value
+        elif isinstance(value, dict):
+            values += [*value, *value.values()]
+        elif type(value) not in (str, int, bool, type(None)):
+            met.add(type(value).__name__)
+            for name in attributes(value):
+                try:
+                    values.append(getattr(value, name))
+                except AttributeError:
+                    pass  # written only (a pool's partition)
+    assert met >= {name for name in dir(qarn) if isinstance(getattr(qarn, name), type)}
+    assert {node.name for node in declared} == met | {"PanicException"}
+    forms = {name.id for node in declared for field in node.body if isinstance(field, ast.AnnAssign)
+             for name in ast.walk(field.annotation) if isinstance(name, ast.Name) and name.id.startswith("_")}
+    assert forms == set(re.findall(r"`(_\w+)\[", paragraph))
 
 
 @pytest.mark.parametrize("text, port", [
