@@ -55,8 +55,8 @@ bench-smoke: build
 bench-flood: build
 	@PYTHONPATH=$(CURDIR)/$(BUILD)/qarn $(PYTHON) bench/hash_flood.py --build $(BUILD) $(BENCH_ARGS)
 
-# pip install and pip wheel from this tree into a throwaway virtual environment; the build
-# goes to build-pip/.
+# pip install, pip uninstall and pip wheel from this tree into a throwaway virtual environment;
+# the build goes to build-pip/.
 check-install: deps
 	@PYTHON=$(PYTHON) tools/check-install.sh
 

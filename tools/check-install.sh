@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs qarn the way a Python user does, with only Debian's packages and no downloads:
 # pip install from the source tree into a fresh virtual environment (Debian's interpreter
-# refuses installs outside one), then import it from elsewhere; and pip wheel.
+# refuses installs outside one), then import it from elsewhere and uninstall it; and pip wheel.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -44,6 +44,14 @@ if ! grep -q 'wrong_type.py:2: error: Argument 1 to "LtmPath" has incompatible t
   echo "$checked" >&2; exit 1
 fi
 echo "check-install: type stub -> $stub"
+
+# `pip uninstall qarn`, as the README gives it, takes away the module and its stub both.
+"$venv_python" -m pip uninstall -y -q qarn
+left=$(cd "$site" && ls -d qarn* 2>/dev/null || true)
+if [ -n "$left" ]; then
+  echo "check-install: pip uninstall qarn left in $site:" $left >&2; exit 1
+fi
+echo "check-install: pip uninstall qarn -> nothing of it left in $site"
 
 "$venv_python" -m pip wheel -q --no-build-isolation --no-index "$root" -w "$tmp/wheels"
 wheels=("$tmp"/wheels/qarn-0.1.0-*.whl)

@@ -1,6 +1,7 @@
 # The README's claims that its sessions do not show, held against the module: the table of
 # required and always-written keys is read from the README itself, so that the two cannot drift
 # apart; the rest are tables of the cases that the README names.
+import ast
 import json
 import os
 import re
@@ -195,6 +196,36 @@ def test_path_fields_and_the_one_write_only_attribute(classes):
         objects[record].name = qarn.LtmPath("/Common/x")
         with pytest.raises(TypeError, match="'str' object cannot be converted to 'LtmPath'"):
             objects[record].name = "/Common/x"
+
+
+# The README sends the reader to the stub for every attribute of every class: the stub declares
+# the classes that the module hands out, followed down every attribute of a configuration, no
+# more and no fewer, and beside the plain types it uses only the forms that the README explains.
+# (test_types.py holds each class's attributes and methods against the module.)
+def test_the_stub_that_the_readme_points_at_declares_every_class_that_the_module_hands_out():
+    paragraph = README[README.index("Every attribute of every class is listed"):]
+    paragraph = paragraph[:paragraph.index("\n\n")]
+    stub = ast.parse((ROOT / re.search(r"type stub,\s+`([^`]+)`", paragraph)[1]).read_text())
+    declared = [node for node in stub.body if isinstance(node, ast.ClassDef) and not node.name.startswith("_")]
+    met, values = set(), [qarn.LTM((ROOT / "examples" / "example.conf").read_text())]
+    while values:
+        value = values.pop()
+        if isinstance(value, (list, tuple)):
+            values += value
+        elif isinstance(value, dict):
+            values += [*value, *value.values()]
+        elif type(value) not in (str, int, bool, type(None)):
+            met.add(type(value).__name__)
+            for name in attributes(value):
+                try:
+                    values.append(getattr(value, name))
+                except AttributeError:
+                    pass  # written only (a pool's partition)
+    assert met >= {name for name in dir(qarn) if isinstance(getattr(qarn, name), type)}
+    assert {node.name for node in declared} == met | {"PanicException"}
+    forms = {name.id for node in declared for field in node.body if isinstance(field, ast.AnnAssign)
+             for name in ast.walk(field.annotation) if isinstance(name, ast.Name) and name.id.startswith("_")}
+    assert forms == set(re.findall(r"`(_\w+)\[", paragraph))
 
 
 @pytest.mark.parametrize("text, port", [
@@ -536,21 +567,25 @@ def yaml_peak(cls, text):
 
 
 # A failing YAML text is read again to form its message: up to about 20 times the text more than
-# the read would take, on top of the allowance of its aliases. Figures under AddressSanitizer,
-# which holds freed memory back, say nothing.
+# the read would take (a flow list of one-letter items; as a block list, about 10 times), on top
+# of the allowance of its aliases. Figures under AddressSanitizer, which holds freed memory back,
+# say nothing.
 @pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", ""), reason="memory held back under AddressSanitizer")
 def test_what_a_failing_yaml_read_costs():
-    # 4 MB of one-letter items under a key that no snat pool has, the densest text of events.
+    # 4 MB of one-letter items under a key that no snat pool has: a flow list, the densest text of
+    # events, and the same items as a block list.
     dense = "x: [" + ",".join(["a"] * 2_000_000) + "]\nname: s\n"
+    block = "x:\n" + "- a\n" * 1_000_000 + "name: s\n"
     allowance = 16 * len(dense) + (64 << 20)
     shared = "members: [&a " + "y" * 100_000 + ", *a" * (allowance // (256 + 100_000) - 1) + "]\n"
     wrong = "partition: [a]\n"
-    for text, built in ((dense, 0), (dense + shared, allowance)):
+    # (text, what its aliases build, how many times the text a failing read takes more)
+    for text, built, times in ((dense, 0, 20), (dense + shared, allowance, 20), (block, 0, 10)):
         read, outcome = yaml_peak("SnatPool", text)
         assert outcome == "read" and 0.9 * built <= read < built + len(text)
         failed, outcome = yaml_peak("SnatPool", text + wrong)
         assert outcome.startswith("partition: invalid type: sequence")
-        assert 15 * len(text) < failed - read < 25 * len(text)
+        assert 0.75 * times * len(text) < failed - read < 1.25 * times * len(text)
     # An alias bomb of 7 KB: snat pools that each take a list of one long name 580 times.
     bomb = (f"n: &n [&s {'z' * 2300}" + ", *s" * 580 + "]\npartitions: []\npools: []\ndata_groups: []\n"
             "virtual_servers: []\nsnat_pools: [" + ", ".join(["{name: s, members: *n}"] * 95) + "]\n")
@@ -573,30 +608,116 @@ def test_quotes_in_skipped_text(lines):
     assert [vs.pool.val() for vs in qarn.LTM(text).virtual_servers] == ["/Common/p"]
 
 
-def build_steps(goal):
-    """The echo and `cmake --build` lines that `make <goal>` would run, in order, run nowhere."""
-    done = subprocess.run(["make", "-n", goal, "BUILD=dry-build", "JOBS=3"], cwd=ROOT,
-                          capture_output=True, text=True, timeout=60)
+# What a make passes down to the commands it runs: the variables of its command line, in MAKEFLAGS
+# (with MAKEOVERRIDES and MFLAGS) and in the environment, and MAKELEVEL. A make that a test runs
+# must read none of them, nor the Makefile's own variables (JOBS, BUILD, PYTHON, ...) from the
+# environment, or `make test JOBS=2` would hand the test its JOBS.
+MAKEFILE_VARIABLES = re.findall(r"^(\w+) *\?=", (ROOT / "Makefile").read_text(), re.M)
+PASSED_DOWN = {"MAKEFLAGS", "MAKEOVERRIDES", "MFLAGS", "MAKELEVEL", *MAKEFILE_VARIABLES}
+
+
+def make(*args, env=os.environ, stdin=None):
+    """`make <args>` from the root of the clone, with nothing passed down from an outer make."""
+    return subprocess.run(["make", *args], cwd=ROOT, input=stdin, capture_output=True, text=True, timeout=60,
+                          env={k: v for k, v in env.items() if k not in PASSED_DOWN})
+
+
+def passed_down(*args):
+    """The environment that `make <args>` gives the commands it runs: what a test meets when the
+    suite runs under `make <args> test`."""
+    done = make("-s", "-f", "-", *args, "all", stdin="all:\n\t@env -0\n")
     assert done.returncode == 0, done.stderr
-    return [line for line in done.stdout.splitlines() if line.startswith(("echo", "cmake --build"))]
+    return dict(item.split("=", 1) for item in done.stdout.split("\0") if item)
+
+
+OTHER_PYTHON = "/opt/python3.13/bin/python3.13"
+
+
+def build_steps(goal):
+    """The steps of `make <goal>` up to its build, in order, run nowhere: installing the packages
+    that are missing, configuring, what it says and building."""
+    done = make("-n", goal, "BUILD=dry-build", "JOBS=3", f"PYTHON={OTHER_PYTHON}")
+    assert done.returncode == 0, done.stderr
+    return [line for line in done.stdout.replace("\\\n", "").splitlines()
+            if line.startswith(("tools/", "cmake", "echo"))]
 
 
 def test_make_demo_builds_the_module_alone_and_says_so_before_the_build():
-    said, built, *_ = build_steps("demo")
+    deps, configure, said, built = build_steps("demo")
+    assert deps == "tools/install-deps.sh"
+    assert configure.startswith("cmake -S . -B dry-build ") and f" -DPython3_EXECUTABLE={OTHER_PYTHON} " in configure
     assert said == (f'echo "make demo: building the module alone (CMake target qarn) in dry-build/; '
                     f'its log: {ROOT}/dry-build/build.log"')
     assert built.startswith(f"cmake --build dry-build --target qarn -j 3 >{ROOT}/dry-build/build.log ")
     for goal in ("test", "bench"):
-        assert build_steps(goal) == ["cmake --build dry-build -j 3"]
+        assert build_steps(goal) == [deps, configure, "cmake --build dry-build -j 3"]
 
 
-# JOBS is the number of jobs of the build and of make test's ctest, by default nproc's count.
+# What comes before make demo's one line: installing the packages prints nothing when every one
+# is there, and apt-get's own output when one is missing. dpkg-query, apt-get and sudo are
+# stand-ins here that answer for the packages of MISSING and say what they were asked.
+def test_installing_the_packages_prints_nothing_unless_one_is_missing(tmp_path):
+    stand_ins = {"dpkg-query": 'case " $MISSING " in *" ${!#} "*) exit 1;; esac; printf "install ok installed"',
+                 "apt-get": 'echo "apt-get $*"', "sudo": 'exec "$@"'}
+    for name, body in stand_ins.items():
+        (tmp_path / name).write_text("#!/usr/bin/env bash\n" + body + "\n")
+        (tmp_path / name).chmod(0o755)
+    for missing, said in (("", ""), ("libgtest-dev", "apt-get install -y --no-install-recommends libgtest-dev\n")):
+        done = subprocess.run([str(ROOT / "tools" / "install-deps.sh")], capture_output=True, text=True, timeout=60,
+                              env=dict(os.environ, PATH=f"{tmp_path}:{os.environ['PATH']}", MISSING=missing))
+        assert (done.returncode, done.stdout, done.stderr) == (0, said, "")
+
+
+def test_make_clean_removes_every_build_directory(tmp_path):
+    shutil.copy(ROOT / "Makefile", tmp_path)
+    for directory in ("build", "build-pip", "build-py313", "elsewhere", "bench/data"):
+        (tmp_path / directory).mkdir(parents=True)
+    assert make("-C", str(tmp_path), "clean").returncode == 0
+    assert sorted(path.name for path in tmp_path.iterdir()) == ["Makefile", "bench", "elsewhere"]
+
+
+def readme_commands(first):
+    """The commands of the README's indented block that begins with `first`."""
+    at = README.index("\n    " + first) + 1
+    return [line[4:] for line in README[at:README.index("\n\n", at)].splitlines()]
+
+
+# The README's commands that run one test are make test's own, narrowed. Run on this build, each
+# runs some of the tests, and they pass.
+def test_one_test_runs_by_the_readme_commands():
+    pytest_command, ctest_command, gtest_command = readme_commands("QARN_BUILD=build ")
+    made = make("-n", "test", "BUILD=build", "PYTHON=/usr/bin/python3", "JOBS=3").stdout
+    assert pytest_command.startswith(re.search(r"QARN_BUILD=.* qarn/tests", made)[0].replace(str(ROOT), "$PWD") + "/")
+    assert ctest_command.split(" -R ")[0] == re.search(r"ctest .*(?= -j 3)", made)[0]
+    build = os.environ.get("QARN_BUILD", "build")
+    for command, ran in ((pytest_command, r"^[1-9]\d* passed, [1-9]\d* deselected in"),
+                         (ctest_command, r"^100% tests passed, 0 tests failed out of 1$"),
+                         (gtest_command, r"^\[  PASSED  \] [1-9]\d* tests?\.$")):
+        command = re.sub(r"(?<![\w-])build(?=[/ ])", build, command).replace("/usr/bin/python3", sys.executable)
+        done = subprocess.run(["bash", "-c", command], cwd=ROOT, capture_output=True, text=True, timeout=300)
+        assert done.returncode == 0 and re.search(ran, done.stdout, re.M), command + "\n" + done.stdout + done.stderr
+    listed = subprocess.run([f"{build}/tolvek/tolvek_tests", "--gtest_list_tests"], cwd=ROOT, capture_output=True,
+                            text=True, check=True).stdout
+    assert int(re.search(r"(\d+) tests?\.", done.stdout)[1]) < listed.count("\n  ")
+
+
+NPROC = subprocess.run(["nproc"], capture_output=True, text=True, check=True).stdout.strip()
+OUTER_JOBS = str(int(NPROC) + 1)  # a number that is not the default
+
+
+# JOBS is the number of jobs of the build and of make test's ctest, by default nproc's count,
+# however the make that runs the suite was given its own JOBS, BUILD and PYTHON.
+@pytest.mark.parametrize("outer", [None, "command line", "environment"])
 @pytest.mark.parametrize("given", [None, "2"])
-def test_jobs_sets_the_jobs_of_the_build_and_of_ctest(given):
-    env = {k: v for k, v in os.environ.items() if k != "JOBS"}
-    jobs = given or subprocess.run(["nproc"], env=env, capture_output=True, text=True, check=True).stdout.strip()
-    done = subprocess.run(["make", "-n", "test", "BUILD=dry-build", *([f"JOBS={given}"] if given else [])],
-                          cwd=ROOT, env=env, capture_output=True, text=True, timeout=60)
+def test_jobs_sets_the_jobs_of_the_build_and_of_ctest(given, outer):
+    outer_variables = [f"JOBS={OUTER_JOBS}", "BUILD=outer-build", "PYTHON=/nowhere/python3"]
+    env = dict(os.environ)
+    if outer == "command line":
+        env.update(passed_down(*outer_variables))
+    elif outer == "environment":
+        env.update(dict(v.split("=", 1) for v in outer_variables), **passed_down())
+    jobs = given or NPROC
+    done = make("-n", "test", "BUILD=dry-build", *([f"JOBS={given}"] if given else []), env=env)
     assert done.returncode == 0, done.stderr
     steps = [line.split(" || ")[0] for line in done.stdout.splitlines() if line.startswith(("cmake --build", "ctest"))]
     assert steps == [f"cmake --build dry-build -j {jobs}", f"ctest --test-dir dry-build --output-on-failure -j {jobs}"]
@@ -630,17 +751,52 @@ def test_pip_install_leaves_the_number_of_jobs_to_cmake_build_parallel_level(
     assert ran[1] == ["cmake", "--build", str(tmp_path / "temp" / "cmake"), "--target", "qarn", *jobs]
 
 
-# The sessions, pasted in order into the interactive interpreter as printed, run: a compound
-# statement ends with its blank "..." line, as the interpreter itself needs.
-def test_the_sessions_paste_into_the_interactive_interpreter():
-    sessions = re.findall(r"```pycon\n(.*?)```", README, re.S)
-    source = [line[4:] for session in sessions for line in session.splitlines() if line[:3] in (">>>", "...")]
-    assert "" in source
-    done = subprocess.run([sys.executable, "-i", "-q"], input="\n".join(source) + "\n", cwd=ROOT,
-                          capture_output=True, text=True, timeout=120,
-                          env=dict(os.environ, PYTHONPATH=os.path.dirname(qarn.__file__)))
-    assert "SyntaxError" not in done.stderr and "IndentationError" not in done.stderr, done.stderr
-    assert "/Tenant_A/10.2.0.5%2:8080 10.2.0.5 ratio 1" in done.stdout
+PROMPTS = (">>> ", "... ")
+
+
+def pasted(source):
+    """[(prompt, what the interpreter printed after the line)] for each line of `source` pasted
+    into the interactive interpreter: the prompts, which it writes to standard error, and what
+    the line printed, on either stream, in the order written."""
+    done = subprocess.run([sys.executable, "-i", "-q"], input="".join(line + "\n" for line in source), cwd=ROOT,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=120,
+                          env={**{k: v for k, v in os.environ.items() if k != "PYTHONSTARTUP"},
+                               "PYTHONPATH": os.path.dirname(qarn.__file__), "PYTHONUNBUFFERED": "1"})
+    out, at, transcript = done.stdout, 0, []
+    for _ in source:
+        prompt = out[at:at + 4]
+        assert prompt in PROMPTS, out[at:]
+        at += 4
+        if out[at:at + 4] in PROMPTS:
+            transcript.append((prompt, ""))
+            continue
+        end = min(i for i in (out.find("\n" + p, at) for p in PROMPTS) if i >= 0) + 1
+        transcript.append((prompt, out[at:end]))
+        at = end
+    return transcript
+
+
+def as_doctest_writes_it(output):
+    lines = output.splitlines()
+    if lines[:1] == ["Traceback (most recent call last):"]:
+        # The stack, indented, then the exception, whose message may span lines.
+        lines = [lines[0], "  ...", *lines[next(i for i, line in enumerate(lines) if i and line[:1] != " "):]]
+    return [line or "<BLANKLINE>" for line in lines]
+
+
+# The sessions, pasted in order into the interactive interpreter, print what the README shows,
+# but for the two places where the README writes what doctest needs: a traceback's stack and an
+# empty line. A compound statement ends with its blank "..." line, as the interpreter needs.
+def test_the_sessions_paste_into_the_interactive_interpreter_and_print_what_they_show():
+    sessions = [session.rstrip("\n").splitlines() for session in re.findall(r"```pycon\n(.*?)```", README, re.S)]
+    source = [[line[4:] for line in session if line[:3] in (">>>", "...")] for session in sessions]
+    transcript = iter(pasted([line for lines in source for line in lines]))
+    for session, lines in zip(sessions, source):
+        shown = []
+        for line in lines:
+            prompt, output = next(transcript)
+            shown += [(prompt + line).rstrip(), *as_doctest_writes_it(output)]
+        assert shown == session
 
 
 def performance_rows():
