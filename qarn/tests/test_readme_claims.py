@@ -828,3 +828,9 @@ def test_the_performance_table_says_which_way_each_figure_reads_and_marks_every_
                     assert values, (operation, unit)
                     missed |= any(v < limit[0] if at_least else v > limit[0] for v in values)
         assert ("✗" in figure) == missed, operation
+
+
+def test_a_bare_name_that_begins_with_a_hash_is_a_comment():
+    records = "    records {\n        \"#tag\" {\n            data x\n        }\n        #old { data y }\n    }\n"
+    group = qarn.LTM("ltm data-group internal /Common/d {\n" + records + "    type string\n}\n").data_groups[0]
+    assert (group.records, group.type) == ({"#tag": "x"}, "string")
