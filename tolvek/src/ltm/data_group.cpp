@@ -148,7 +148,7 @@ namespace {
 
 // The lines of a record's body up to its "}" (left in the rest): "data" lines, of which the
 // last wins, and what no rule reads, skipped. A body without data is a record without data.
-ParseResult<std::string_view> read_record_lines(std::string_view text, WalkMemo* memo) {
+Parsed<std::string_view> read_record_lines(std::string_view text, WalkMemo* memo) {
   std::string_view data = text.substr(0, 0);
   for (;;) {
     const auto t = skip_white_space(text);
@@ -170,11 +170,10 @@ ParseResult<std::string_view> parse_record_data(std::string_view text, WalkMemo*
   auto after_open = parse_char(text, '{');
   if (!after_open) return pass_on(after_open);
   std::string_view data;
-  auto rest = read_entry_body(*after_open, memo, [&data](std::string_view body, WalkMemo* m) -> SkipResult {
-    auto lines = read_record_lines(body, m);
-    if (!lines) return pass_on(lines);
-    data = lines->value;
-    return lines->rest;
+  auto rest = read_entry_body(*after_open, memo, [&data](std::string_view body, WalkMemo* m) {
+    const auto lines = read_record_lines(body, m);
+    data = lines.value;
+    return SkipResult(lines.rest);
   });
   if (!rest) return pass_on(rest);
   return Parsed<std::string_view>{*rest, data};

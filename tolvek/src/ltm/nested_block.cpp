@@ -277,23 +277,31 @@ std::optional<std::string_view> skip_comment_line_at_hash(std::string_view text)
   return skip_white_space(take_line(text).rest);
 }
 
-SkipResult skip_unread_line(std::string_view text, WalkMemo* memo) {
+namespace {
+
+// `skip_unread_line`, whose last alternative, the unknown line, is taken only when it runs to its
+// line end where `whole_lines` asks so.
+SkipResult skip_unread(std::string_view text, WalkMemo* memo, bool whole_lines) {
   // The block's own "}" ends every body: nothing below takes it.
   if (!text.empty() && text.front() == '}') return parse_error(text, ParseErrorKind::IsNot);
   if (const auto after = skip_comment_line(text)) return *after;
+  if (const auto after = skip_matched_block(text, memo)) return *after;
+  // A block whose braces do not match may still close by the flat rules, a bare one as a list.
   if (may_open_skipped_block(text, memo)) {
-    if (auto r = skip_block(text, /*need_inner=*/false, memo); settles(r)) return r;
-    // A block whose braces do not match may still close by the flat rules.
     if (auto r = skip_flat_block(text, memo); settles(r)) return r;
-  }
-  if (!text.empty() && text.front() == '{') {
-    if (begins_line(text)) {
-      if (auto r = skip_braces(text, /*need_inner=*/false, memo); settles(r)) return r;
-    }
+  } else if (!text.empty() && text.front() == '{') {
     if (auto r = skip_list_block(text, memo); settles(r)) return r;
   }
   if (const auto rest = skip_line_and_its_block(text, memo)) return *rest;
-  return skip_unknown_line(text, memo);
+  if (!whole_lines) return skip_unknown_line(text, memo);
+  if (const auto rest = skip_whole_unknown_line(text, memo)) return *rest;
+  return parse_error(text, ParseErrorKind::Tag);
+}
+
+}  // namespace
+
+SkipResult skip_unread_line(std::string_view text, WalkMemo* memo) {
+  return skip_unread(text, memo, /*whole_lines=*/false);
 }
 
 SkipResult skip_unread_attribute(std::string_view text, WalkMemo* memo) {
@@ -305,12 +313,7 @@ SkipResult skip_unread_attribute(std::string_view text, WalkMemo* memo) {
 }
 
 SkipResult skip_unread_line_to_its_end(std::string_view text, WalkMemo* memo) {
-  if (skip_comment_line(text) || may_open_skipped_block(text, memo) ||
-      (!text.empty() && text.front() == '{'))
-    return skip_unread_line(text, memo);
-  if (const auto rest = skip_whole_unknown_line(text, memo)) return *rest;
-  if (const auto rest = skip_line_and_its_block(text, memo)) return *rest;
-  return parse_error(text, ParseErrorKind::Tag);
+  return skip_unread(text, memo, /*whole_lines=*/true);
 }
 
 std::string_view skip_unread_blocks_at(std::string_view text, WalkMemo* memo) {

@@ -62,9 +62,9 @@ SkipResult read_member_into(std::string_view text, std::vector<Member>& members,
   return close;
 }
 
-// "members {", zero or more members (`read_entries`), "}": they replace the pool's. In a walk the members are
-// gathered in the walk's room for them, which the pool keeps as keep_gathered (walk_memo.hpp)
-// says.
+// "members {", zero or more members (`read_entries`), "}": they replace the pool's. In a walk
+// the members are gathered in the walk's room for them, which the pool keeps as keep_gathered
+// (walk_memo.hpp) says.
 SkipResult read_members_block(std::string_view text, std::string_view key, Pool& pool,
                               WalkMemo* memo) {
   auto opener = parse_block_opener(text, key);
