@@ -228,17 +228,6 @@ std::optional<std::string_view> skip_whole_unknown_line(std::string_view text, W
   return skip_white_space(text.substr(size));
 }
 
-// An unknown line of several words whose run ends at a "{" that a "}" later matches
-// (`zzb zzc {` and its lines, `x y { z }`): the line and that block, as one, and the white space
-// after them; nullopt for any other line.
-std::optional<std::string_view> skip_line_and_its_block(std::string_view text, WalkMemo* memo) {
-  const auto size = unknown_line_size(text, memo);
-  if (size == 0 || size == text.size() || text[size] != '{') return std::nullopt;
-  if (auto block = skip_braces(text.substr(size), /*need_inner=*/false, memo))
-    return skip_white_space(*block);
-  return std::nullopt;
-}
-
 template <class R>
 bool settles(const R& r) {
   return r || !r.error().is_error();
@@ -285,17 +274,29 @@ SkipResult skip_unread(std::string_view text, WalkMemo* memo, bool whole_lines) 
   // The block's own "}" ends every body: nothing below takes it.
   if (!text.empty() && text.front() == '}') return parse_error(text, ParseErrorKind::IsNot);
   if (const auto after = skip_comment_line(text)) return *after;
-  if (const auto after = skip_matched_block(text, memo)) return *after;
-  // A block whose braces do not match may still close by the flat rules, a bare one as a list.
   if (may_open_skipped_block(text, memo)) {
+    if (auto r = skip_block(text, /*need_inner=*/false, memo)) return r;
+    // A block whose braces do not match may still close by the flat rules.
     if (auto r = skip_flat_block(text, memo); settles(r)) return r;
   } else if (!text.empty() && text.front() == '{') {
+    if (begins_line(text)) {
+      if (auto r = skip_braces(text, /*need_inner=*/false, memo)) return r;
+    }
+    // One that does not begin its line, or whose braces do not match, as a bare list.
     if (auto r = skip_list_block(text, memo); settles(r)) return r;
   }
-  if (const auto rest = skip_line_and_its_block(text, memo)) return *rest;
-  if (!whole_lines) return skip_unknown_line(text, memo);
-  if (const auto rest = skip_whole_unknown_line(text, memo)) return *rest;
-  return parse_error(text, ParseErrorKind::Tag);
+  // The unknown line, read once: a line of several words whose last opens a block that closes
+  // (`zzb zzc {` and its lines, `x y { z }`) goes with that block.
+  text = skip_white_space(text);
+  const auto size = unknown_line_size(text, memo);
+  const auto stop = text.substr(size);
+  if (size > 0 && !stop.empty() && stop.front() == '{') {
+    if (auto block = skip_braces(stop, /*need_inner=*/false, memo)) return skip_white_space(*block);
+  }
+  if (whole_lines && (size == 0 || (!stop.empty() && !kLineEnds.contains(stop.front()))))
+    return parse_error(text, ParseErrorKind::Tag);
+  if (size == 0) return parse_error(text, ParseErrorKind::IsNot);
+  return skip_white_space(stop);
 }
 
 }  // namespace
@@ -382,9 +383,23 @@ bool may_begin_unread_block(std::string_view text, std::size_t size) {
 // only a "#" or a "{" in its place can be skipped.
 ParseResult<std::string_view> parse_body_list_item(std::string_view text, WalkMemo* memo) {
   static constexpr CharSet kItemStop{" \t\r\n}"};
-  if (!text.empty() && text.front() != '"' && text.front() != '#' && text.front() != '{') {
+  if (text.empty() || text.front() == '#' || text.front() == '{') {
+    return parse_list_item(skip_unread_blocks(text, memo));
+  }
+  if (text.front() != '"') {
     auto item = take_till1(text, kItemStop);
     if (!item || !may_begin_unread_block(text, item->value.size())) return item;
+    return parse_list_item(skip_unread_blocks(text, memo));
+  }
+  // A quoted item without a backslash is also the quoted stretch that a header word would begin
+  // with; followed by white space and no "{" on its line, it heads no block.
+  auto item = parse_list_item(text);
+  if (item && item->value.data() == text.data() + 1 &&
+      item->value.find('\\') == std::string_view::npos) {
+    const auto after = text.substr(item->value.size() + 2);
+    if (after.empty() || (kWhiteSpace.contains(after.front()) &&
+                          (skip_blanks(after).empty() || skip_blanks(after).front() != '{')))
+      return item;
   }
   return parse_list_item(skip_unread_blocks(text, memo));
 }

@@ -271,13 +271,17 @@ inline std::optional<std::string_view> plain_line_rest(std::string_view t) {
 // `skip_many0` of `attribute` (or, when `one_or_more`, of the same repetition that needs a first
 // attribute, as `repeat1`); `attribute` reads one attribute (white space before it skipped): the
 // table `fields`, then the stanza's skippers. Plain lines and one-line attributes are taken here
-// without `attribute` (KeyedField says why that is the same outcome).
+// without `attribute` (KeyedField says why that is the same outcome), and so is the
+// closing brace, which every `attribute` refuses with an Error.
 template <class Record, std::size_t N, class Attribute>
 SkipResult read_attributes_in_place(std::string_view text,
                                     const KeyedFields<Record, N>& fields,
                                     Record& record, bool one_or_more, Attribute&& attribute) {
   for (bool first = true;; first = false) {
     const auto t = skip_white_space(text);
+    // The body's "}": no key begins with it and every skipper refuses it, so the repetition ends
+    // there; only a first attribute that must exist still asks `attribute` for its error.
+    if (!t.empty() && t.front() == '}' && !(first && one_or_more)) return text;
     const KeyedField<Record>* keyed = fields.first_beginning(t);
     const auto rest = keyed == nullptr ? plain_line_rest(t)
                       : keyed->form != KeyedField<Record>::Form::Block ? keyed->read_line(t, record)
