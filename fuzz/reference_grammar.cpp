@@ -4,7 +4,7 @@
 #include <functional>
 #include <utility>
 
-#include "ltm/nested_block.hpp"
+#include "ltm/unread_text.hpp"
 
 namespace tolvek::reference {
 

@@ -1,5 +1,5 @@
 // Brace lists whose failures a walk remembers: the list pieces of the grammar (grammar.cpp) and
-// the flat blocks that a stanza skips (nested_block.cpp) read their items through these.
+// the flat blocks that a stanza skips (unread_text.cpp) read their items through these.
 #pragma once
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 #include <bit>
 #include <optional>
 
-#include "ltm/nested_block.hpp"
+#include "ltm/unread_text.hpp"
 #include "ltm/stanza_lines.hpp"
 #include "ltm/stanza_support.hpp"
 #include "ltm/walk_memo.hpp"

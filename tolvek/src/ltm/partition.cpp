@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "ltm/nested_block.hpp"
+#include "ltm/unread_text.hpp"
 #include "ltm/stanza_lines.hpp"
 #include "ltm/stanza_support.hpp"
 

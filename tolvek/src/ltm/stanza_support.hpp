@@ -13,7 +13,7 @@
 
 #include "ltm/grammar.hpp"
 #include "ltm/ltm_path.hpp"
-#include "ltm/nested_block.hpp"
+#include "ltm/unread_text.hpp"
 
 namespace tolvek {
 
@@ -243,7 +243,7 @@ class KeyedFields {
 
 // What the table `fields` of a stanza or an entry does not read at `text` (white space before it
 // skipped), passed over: a line that begins with one of its keys as such lines always were, so
-// that a key's rule keeps its outcome; anything else as what no rule reads (nested_block.hpp).
+// that a key's rule keeps its outcome; anything else as what no rule reads (unread_text.hpp).
 template <class Record, std::size_t N>
 SkipResult skip_unread_text(std::string_view text, const KeyedFields<Record, N>& fields,
                             WalkMemo* memo) {

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "ltm/nested_block.hpp"
+#include "ltm/unread_text.hpp"
 #include "ltm/stanza_lines.hpp"
 
 namespace tolvek {

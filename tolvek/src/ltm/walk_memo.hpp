@@ -101,7 +101,7 @@ struct WalkMemo {
   DeadStarts key_value_pairs;  // parse_key_value_pair: a key, blanks and a value
   DeadStarts skipped_items;    // the same runs, quoted stretches inside them whole
   // The items of a stanza body's lists and policies entries, after the comment lines and
-  // blocks that stand before them (nested_block.hpp).
+  // blocks that stand before them (unread_text.hpp).
   DeadStarts body_list_items;
   DeadStarts body_word_items;
   // Opening braces of blocks that are never closed.

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "ltm/data_group.hpp"
-#include "ltm/nested_block.hpp"
+#include "ltm/unread_text.hpp"
 #include "ltm/partition.hpp"
 #include "ltm/snat_pool.hpp"
 #include "ltm/stanza_lines.hpp"

@@ -1,4 +1,4 @@
-#include "ltm/nested_block.hpp"
+#include "ltm/unread_text.hpp"
 
 #include <gtest/gtest.h>
 
