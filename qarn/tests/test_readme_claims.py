@@ -653,6 +653,19 @@ def test_make_demo_builds_the_module_alone_and_says_so_before_the_build():
         assert build_steps(goal) == [deps, configure, "cmake --build dry-build -j 3"]
 
 
+# WERROR=1 (which CI sets) makes a warning an error in every build that make configures, the
+# fuzz build among them; without it, and in the pip build, warnings stay warnings.
+def test_werror_reaches_every_build_that_make_configures():
+    for goal in ("build", "fuzz"):
+        for given, option in (([], "-DQARN_WERROR=0"), (["WERROR=1"], "-DQARN_WERROR=1")):
+            done = make("-n", goal, "BUILD=dry-build", "FUZZ_BUILD=dry-fuzz", *given)
+            assert done.returncode == 0, done.stderr
+            configure = [line for line in done.stdout.replace("\\\n", "").splitlines() if line.startswith("cmake -S")]
+            assert len(configure) == 1 and f" {option} " in configure[0], done.stdout
+    assert "QARN_WERROR" not in (ROOT / "setup.py").read_text()
+    assert "\nexport WERROR=1\n" in (ROOT / ".ci" / "run").read_text()
+
+
 # What comes before make demo's one line: installing the packages prints nothing when every one
 # is there, and apt-get's own output when one is missing. dpkg-query, apt-get and sudo are
 # stand-ins here that answer for the packages of MISSING and say what they were asked.
