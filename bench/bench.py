@@ -10,8 +10,9 @@ and the ratios to the memchr line count) is the baseline's time over ours on the
 event loop, and with an anchor against without) is our time over the other's, and the scaling
 table's last column our time per MB at the largest size over that at the smallest: less is
 better. Peak memory is a multiple of the text, or of what the object keeps: less is better.
-Targets are printed beside the figures, each with "met" or "short" in the same row, and the
-run ends with a count of the figures that fell short, each named. They are never asserted: the
+Targets are printed beside the figures, each with "met" or "short" in the same row (throughput
+and the ratios to the line count at the largest size only), and the run ends with a count of
+the figures that fell short, each named. They are never asserted: the
 exit status only says whether every operation ran and read back what it wrote.
 
     make bench                                      # 0.5, 5 and 50 MB, degenerate text, long lists
@@ -218,7 +219,8 @@ def rows_for(case):
 # --- the parsing core, through its Google Benchmark binary ----------------------------------
 
 CORE_REPETITIONS = 9
-# The core and LTM(text), each as a ratio to the memchr line count of the same text.
+# The core and LTM(text), each as a ratio to the memchr line count of the same text; judged at
+# the largest size only, like every throughput target.
 CORE_OVER_LINES = 0.18
 LTM_OVER_LINES = 0.11
 
@@ -668,11 +670,13 @@ def limit_report(results, sizes, core, line_counts, args):
                      fmt_rate(parse / MB) if parse else NOT_BUILT,
                      f"{parse / line_count:.3f}x" if parse else "",
                      *judge(f"parse_ltm_config at {size:g} MB against the memchr line count",
-                            (parse / line_count if parse else None, ">=", CORE_OVER_LINES, "x")),
+                            (parse / line_count if parse and size == sizes[-1] else None, ">=",
+                             CORE_OVER_LINES, "x")),
                      fmt_rate(ltm_rate / MB) if ltm_rate else "",
                      f"{ltm_rate / line_count:.3f}x" if ltm_rate else "",
                      *judge(f"LTM(text) at {size:g} MB against the memchr line count",
-                            (ltm_rate / line_count if ltm_rate else None, ">=", LTM_OVER_LINES, "x"))])
+                            (ltm_rate / line_count if ltm_rate and size == sizes[-1] else None, ">=",
+                             LTM_OVER_LINES, "x"))])
     print("## Same-run ratios to a C++ memchr line count of the same text\n")
     if not args.smoke:
         print(f"(the core and the line count: best of {CORE_REPETITIONS} repetitions each, every "
