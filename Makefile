@@ -4,6 +4,8 @@ BUILD    ?= build
 SANITIZE ?= 0
 JOBS     ?= $(shell nproc)
 PYTEST_ENV ?=
+# WERROR=1 makes every compiler warning in the project's own code an error (CI sets it).
+WERROR   ?= 0
 
 ifeq ($(SANITIZE),1)
 ASAN_LIB := $(shell gcc -print-file-name=libasan.so)
@@ -18,7 +20,8 @@ deps:
 
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(if $(filter 1,$(SANITIZE)),Debug,Release) \
-	  -DQARN_SANITIZE=$(SANITIZE) -DQARN_BUILD_TESTS=ON -DPython3_EXECUTABLE=$(PYTHON) >/dev/null
+	  -DQARN_SANITIZE=$(SANITIZE) -DQARN_BUILD_TESTS=ON -DQARN_WERROR=$(WERROR) \
+	  -DPython3_EXECUTABLE=$(PYTHON) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -66,9 +69,10 @@ FUZZ_BUILD ?= build-fuzz
 fuzz:
 	@QARN_FUZZ=1 tools/install-deps.sh
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQARN_FUZZ=ON \
-	  -DCMAKE_CXX_COMPILER=clang++-19 >/dev/null
+	  -DQARN_WERROR=$(WERROR) -DCMAKE_CXX_COMPILER=clang++-19 >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@tools/run-fuzz.sh $(FUZZ_BUILD)
 
+# The build directories, and the wheel that `pip wheel .` writes here when run from the root.
 clean:
-	rm -rf build build-*
+	rm -rf build build-* qarn-*.whl

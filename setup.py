@@ -9,8 +9,15 @@ import sys
 import sysconfig
 from pathlib import Path
 
-from setuptools import Extension, setup
-from setuptools.command.build_ext import build_ext
+# The binding needs CPython 3.11 or newer. pip refuses an older interpreter by the project's
+# requires-python, but only once it has asked for the metadata, and a build run by other means
+# (`python setup.py`, `--ignore-requires-python`) would compile for minutes before failing.
+if sys.version_info < (3, 11):
+    sys.exit(f"qarn needs CPython 3.11 or newer, but {sys.executable} is Python "
+             + ".".join(map(str, sys.version_info[:3])) + ".")
+
+from setuptools import Extension, setup  # noqa: E402
+from setuptools.command.build_ext import build_ext  # noqa: E402
 
 ROOT = Path(__file__).resolve().parent
 

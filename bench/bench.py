@@ -10,8 +10,10 @@ and the ratios to the memchr line count) is the baseline's time over ours on the
 event loop, and with an anchor against without) is our time over the other's, and the scaling
 table's last column our time per MB at the largest size over that at the smallest: less is
 better. Peak memory is a multiple of the text, or of what the object keeps: less is better.
-Targets are printed beside the figures, each with "met" or "short", and never asserted: the exit
-status only says whether every operation ran and read back what it wrote.
+Targets are printed beside the figures, each with "met" or "short" in the same row (throughput
+and the ratios to the line count at the largest size only), and the run ends with a count of
+the figures that fell short, each named. They are never asserted: the
+exit status only says whether every operation ran and read back what it wrote.
 
     make bench                                      # 0.5, 5 and 50 MB, degenerate text, long lists
     PYTHONPATH=build/qarn python3 bench/bench.py --sizes 1,10
@@ -42,6 +44,41 @@ import gen_estate  # noqa: E402
 MB = 1_000_000
 LISTS = ("partitions", "virtual_servers", "pools", "snat_pools", "data_groups")
 NOT_BUILT = "not built"
+
+
+# --- targets --------------------------------------------------------------------------------
+# Every figure that has a target is judged by judge(), which gives its row the target and the
+# verdict and keeps the verdict for the summary at the end. table() refuses a target cell that
+# judge() did not make, so a row cannot show a target and leave its miss uncounted.
+
+class Judged(str):
+    """A target or verdict cell made by judge()."""
+
+
+JUDGED = []  # (label, figure, target, met), in the order judged
+
+
+def judge(label, *checks):
+    """(target cell, verdict cell) of the figure named `label`, each check a (value, op, bound,
+    unit) with op ">=" or "<="; the figure meets its target when every check holds. A value that
+    was not measured (None) leaves both cells empty and counts for nothing."""
+    if not checks or any(value is None for value, _, _, _ in checks):
+        return "", ""
+    met = all(value >= bound if op == ">=" else value <= bound for value, op, bound, _ in checks)
+    figure = ", ".join(f"{fmt_rate(value) if unit == ' MB/s' else f'{value:.3g}'}{unit}"
+                       for value, _, _, unit in checks)
+    target = ", ".join(f"{op} {bound:g}{unit}" for _, op, bound, unit in checks)
+    JUDGED.append((label, figure, target, met))
+    return Judged(target), Judged("met" if met else "short")
+
+
+def print_summary():
+    short = [(label, figure, target) for label, figure, target, met in JUDGED if not met]
+    print(f"## Targets: {len(JUDGED)} figures judged, {len(short)} short\n")
+    for label, figure, target in short:
+        print(f"short: {label}: {figure}, target {target}")
+    if short:
+        print()
 
 
 # --- timing ---------------------------------------------------------------------------------
@@ -182,6 +219,10 @@ def rows_for(case):
 # --- the parsing core, through its Google Benchmark binary ----------------------------------
 
 CORE_REPETITIONS = 9
+# The core and LTM(text), each as a ratio to the memchr line count of the same text; judged at
+# the largest size only, like every throughput target.
+CORE_OVER_LINES = 0.18
+LTM_OVER_LINES = 0.11
 
 
 def gbench_runs(binary, pattern, env, smoke, repetitions=3, interleave=False):
@@ -319,7 +360,8 @@ def print_yaml_floor(size, pair):
     ratio = ours / floor
     table(["operation", "ms", "libyaml event loop ms", "time ratio", "target", ""],
           [["LTM.from_yaml", f"{ours * 1e3:,.1f}", f"{floor * 1e3:,.1f}", f"{ratio:.2f}x",
-            f"<= {YAML_FLOOR_TARGET:g}x", "met" if ratio <= YAML_FLOOR_TARGET else "short"]])
+            *judge(f"LTM.from_yaml against libyaml's event loop at {size:g} MB, time ratio",
+                   (ratio, "<=", YAML_FLOOR_TARGET, "x"))]])
     print(f"(both sides timed in turns, each run in a fresh process on the same processor, best "
           f"of {rounds} runs each; the from_yaml figure of the throughput table is timed apart, in "
           "the long-lived benchmark process)\n")
@@ -381,11 +423,12 @@ def anchor_report(args):
             failures.append(f"from_yaml with one anchor, {shape}: {type(e).__name__}: {e}")
             continue
         ratio = best[anchored] / best[plain]
-        met = ratio <= ANCHOR_TIME_TARGET and peaks[anchored] <= peaks[plain] + ANCHOR_PEAK_TARGET
         rows.append([shape, f"{len(anchored.encode()) / MB:.2f}", f"{best[plain] * 1e3:,.1f}",
                      f"{best[anchored] * 1e3:,.1f}", f"{ratio:.2f}x", f"{peaks[plain]:.2f}x",
-                     f"{peaks[anchored]:.2f}x", f"<= {ANCHOR_TIME_TARGET:g}x, <= +{ANCHOR_PEAK_TARGET:g}x",
-                     "met" if met else "short"])
+                     f"{peaks[anchored]:.2f}x",
+                     *judge(f"LTM.from_yaml with one anchor, {shape}: time ratio, peak above without",
+                            (ratio, "<=", ANCHOR_TIME_TARGET, "x"),
+                            (peaks[anchored] - peaks[plain], "<=", ANCHOR_PEAK_TARGET, "x more"))])
     print("## LTM.from_yaml of a text with one anchor against the same text without it\n")
     table(["shape", "text MB", "ms without", "ms with", "time ratio", "peak without", "peak with",
            "target", ""], rows)
@@ -519,8 +562,8 @@ def degenerate_report(args):
             continue
         mbps = len(text) / MB / seconds
         rows.append([name, f"{len(text) / MB:.1f}", fmt_rate(mbps), f"{memory['peak']:.2f}x",
-                     ">= 30 MB/s, <= 3x",
-                     "met" if mbps >= 30 and memory["peak"] <= 3 else "short"])
+                     *judge(f"LTM(text), degenerate {name}: MB/s, peak above the text",
+                            (mbps, ">=", 30, " MB/s"), (memory["peak"], "<=", 3, "x"))])
     print(f"## Degenerate text through LTM(text), {size_mb:g} MB each\n")
     table(["shape", "text MB", "MB/s", "peak above the text", "target", ""], rows)
     return failures
@@ -572,7 +615,8 @@ def long_list_report(args):
         ratio = memory["peak"] / memory["retained"]
         rows.append([name, f"{memory['text'] / MB:.1f}", fmt_rate(memory["text"] / MB / seconds),
                      f"{memory['peak']:.2f}x", f"{memory['retained']:.2f}x", f"{ratio:.2f}",
-                     f"<= {PEAK_OVER_KEPT:g}", "met" if ratio <= PEAK_OVER_KEPT else "short"])
+                     *judge(f"LTM(text), {name}: peak over what it keeps",
+                            (ratio, "<=", PEAK_OVER_KEPT, ""))])
     print("## Long lists through LTM(text): peak against what the object keeps\n")
     table(["shape", "text MB", "MB/s", "peak above the text", "RSS after, above the text",
            "peak / after", "target", ""], rows)
@@ -604,8 +648,8 @@ def fixture_report(args):
     seconds = best_time(lambda: qarn.LTM(text), args.repeat, 0 if args.smoke else 0.5)
     mbps = len(text.encode()) / MB / seconds
     table(["fixture", "text MB", "MB/s", "target", ""],
-          [[name, f"{len(text.encode()) / MB:.1f}", fmt_rate(mbps), ">= 150 MB/s",
-            "met" if mbps >= 150 else "short"]])
+          [[name, f"{len(text.encode()) / MB:.1f}", fmt_rate(mbps),
+            *judge(f"LTM(text), {name} repeated to {size_mb:g} MB", (mbps, ">=", 150, " MB/s"))]])
     return []
 
 
@@ -625,22 +669,29 @@ def limit_report(results, sizes, core, line_counts, args):
         rows.append([f"{size:g} MB", fmt_rate(line_count / MB),
                      fmt_rate(parse / MB) if parse else NOT_BUILT,
                      f"{parse / line_count:.3f}x" if parse else "",
+                     *judge(f"parse_ltm_config at {size:g} MB against the memchr line count",
+                            (parse / line_count if parse and size == sizes[-1] else None, ">=",
+                             CORE_OVER_LINES, "x")),
                      fmt_rate(ltm_rate / MB) if ltm_rate else "",
-                     f"{ltm_rate / line_count:.3f}x" if ltm_rate else ""])
+                     f"{ltm_rate / line_count:.3f}x" if ltm_rate else "",
+                     *judge(f"LTM(text) at {size:g} MB against the memchr line count",
+                            (ltm_rate / line_count if ltm_rate and size == sizes[-1] else None, ">=",
+                             LTM_OVER_LINES, "x"))])
     print("## Same-run ratios to a C++ memchr line count of the same text\n")
     if not args.smoke:
         print(f"(the core and the line count: best of {CORE_REPETITIONS} repetitions each, every "
               "size and both measures shuffled together in one run; LTM(text): the Python-level "
               "figure above, over the line count of that run)\n")
-    table(["size", "memchr lines MB/s", "parse_ltm_config MB/s", "ratio (>= 0.18x)",
-           "LTM(text) MB/s", "ratio (>= 0.11x)"], rows)
+    table(["size", "memchr lines MB/s", "parse_ltm_config MB/s", "ratio", "target", "",
+           "LTM(text) MB/s", "ratio", "target", ""], rows)
     if len(core_rates) > 1 and all(core_rates.values()):
         per_mb = {s: MB / r * 1e3 for s, r in core_rates.items()}
         spread = max(per_mb.values()) / min(per_mb.values())
+        target, verdict = judge(f"parse_ltm_config ms per MB from {min(per_mb):g} to {max(per_mb):g} MB, "
+                                "largest over smallest", (spread, "<=", 1.3, ""))
         print(f"parse_ltm_config ms per MB from {min(per_mb):g} to {max(per_mb):g} MB: "
               + ", ".join(f"{v:.2f}" for v in per_mb.values())
-              + f"; largest over smallest {spread:.2f} (flat within 1.3: "
-              + ("met" if spread <= 1.3 else "short") + ")\n")
+              + f"; largest over smallest {spread:.2f} (target {target}: {verdict})\n")
 
     try:
         runs = core_runs(gen_config.cached_config(sizes[0]), "BM_MemchrLineCount$|BM_Degenerate_",
@@ -654,14 +705,20 @@ def limit_report(results, sizes, core, line_counts, args):
               "benchmark binary)\n")
         table(["benchmark", "MB/s", "ratio to memchr lines", "target", ""],
               [[name.removeprefix("BM_Degenerate_"), fmt_rate(rate / MB),
-                f"{rate / line_count:.3f}x" if line_count else "", ">= 30 MB/s",
-                "met" if rate / MB >= 30 else "short"] for name, rate in runs.items()])
+                f"{rate / line_count:.3f}x" if line_count else "",
+                *judge(f"parse_ltm_config, degenerate {name.removeprefix('BM_Degenerate_')}",
+                       (rate / MB, ">=", 30, " MB/s"))] for name, rate in runs.items()])
     return failures
 
 
 # --- report ---------------------------------------------------------------------------------
 
 def table(header, rows):
+    for row in rows:
+        for i, name in enumerate(header):
+            if name == "target" and (row[i] or row[i + 1]) and not (
+                    isinstance(row[i], Judged) and isinstance(row[i + 1], Judged)):
+                raise Failed(f"a row with a target that judge() did not judge: {row}")
     cells = [[str(c) for c in header]] + [[str(c) for c in r] for r in rows]
     widths = [max(len(r[i]) for r in cells) for i in range(len(header))]
     line = lambda r: "| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |"
@@ -676,21 +733,12 @@ def fmt_rate(x):
     return f"{x:,.0f}" if x >= 100 else f"{x:.1f}"
 
 
-def target_text(target):
+def judge_row(label, target, mbps, ratio):
+    """judge() of a throughput row's target: ("MB/s", n) or ("x", n), both at least n."""
     if target is None:
-        return ""
+        return "", ""
     kind, n = target
-    return f">= {n:g} MB/s" if kind == "MB/s" else f">= {n:g}x"
-
-
-def verdict(target, mbps, ratio):
-    if target is None:
-        return ""
-    kind, n = target
-    value = mbps if kind == "MB/s" else ratio
-    if value is None:
-        return ""
-    return "met" if value >= n else "short"
+    return judge(label, (mbps, ">=", n, " MB/s") if kind == "MB/s" else (ratio, ">=", n, "x"))
 
 
 def main():
@@ -787,7 +835,9 @@ def main():
     rows.append(["parse_ltm_config (C++ core)", "configuration", "",
                  fmt_rate(c[0] / MB) if c else NOT_BUILT,
                  fmt_rate(c[1] * c[0] / results[largest][0]["nbytes"]) if c and c[1] else "",
-                 "", "", "", ">= 200 MB/s", verdict(("MB/s", 200), c[0] / MB if c else None, None)])
+                 "", "", "",
+                 *judge_row(f"parse_ltm_config at {largest:g} MB", ("MB/s", 200),
+                            c[0] / MB if c else None, None)])
     for f in results[largest]:
         ours, bt = f["ours"], f["base_time"]
         mbps = f["nbytes"] / MB / ours if ours else None
@@ -800,8 +850,8 @@ def main():
             f["base"] or "",
             fmt_rate(f["base_bytes"] / MB / bt) if bt else "",
             f"{ratio:.2f}x" if ratio else "",
-            target_text(f["target"]),
-            verdict(f["target"], mbps, ratio),
+            *judge_row(f"{f['op']} at {largest:g} MB against {f['base']}" if f["base"]
+                       else f"{f['op']} at {largest:g} MB", f["target"], mbps, ratio),
         ])
     table(["operation", "text", "ms", "MB/s", "objects/s", "baseline", "baseline MB/s", "ratio",
            "target", ""], rows)
@@ -813,7 +863,8 @@ def main():
     print("## Peak memory of LTM(text), in a fresh interpreter\n")
     table(["size", "text MB", "peak above the text", "RSS after, above the text", "target", ""],
           [[f"{s:g} MB", f"{m['text'] / MB:.1f}", f"{m['peak']:.2f}x", f"{m['retained']:.2f}x",
-            "<= 3x", "met" if m["peak"] <= 3 else "short"] for s, m in memory.items()])
+            *judge(f"peak memory of LTM(text) at {s:g} MB, above the text", (m["peak"], "<=", 3, "x"))]
+           for s, m in memory.items()])
     print("(how: a fresh interpreter reads the file into a str, parses a small piece once, resets "
           "the kernel's high-water mark, then calls LTM(text). \"peak above the text\" is "
           "(VmHWM after the call - VmRSS before it) / the text's size in UTF-8, so the str itself, "
@@ -850,6 +901,7 @@ def main():
     failures += long_list_report(args)
     failures += fixture_report(args)
 
+    print_summary()
     if failures:
         print("FAILED:\n  " + "\n  ".join(failures))
         return 1

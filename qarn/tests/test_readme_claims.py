@@ -653,6 +653,19 @@ def test_make_demo_builds_the_module_alone_and_says_so_before_the_build():
         assert build_steps(goal) == [deps, configure, "cmake --build dry-build -j 3"]
 
 
+# WERROR=1 (which CI sets) makes a warning an error in every build that make configures, the
+# fuzz build among them; without it, and in the pip build, warnings stay warnings.
+def test_werror_reaches_every_build_that_make_configures():
+    for goal in ("build", "fuzz"):
+        for given, option in (([], "-DQARN_WERROR=0"), (["WERROR=1"], "-DQARN_WERROR=1")):
+            done = make("-n", goal, "BUILD=dry-build", "FUZZ_BUILD=dry-fuzz", *given)
+            assert done.returncode == 0, done.stderr
+            configure = [line for line in done.stdout.replace("\\\n", "").splitlines() if line.startswith("cmake -S")]
+            assert len(configure) == 1 and f" {option} " in configure[0], done.stdout
+    assert "QARN_WERROR" not in (ROOT / "setup.py").read_text()
+    assert "\nexport WERROR=1\n" in (ROOT / ".ci" / "run").read_text()
+
+
 # What comes before make demo's one line: installing the packages prints nothing when every one
 # is there, and apt-get's own output when one is missing. dpkg-query, apt-get and sudo are
 # stand-ins here that answer for the packages of MISSING and say what they were asked.
@@ -668,12 +681,50 @@ def test_installing_the_packages_prints_nothing_unless_one_is_missing(tmp_path):
         assert (done.returncode, done.stdout, done.stderr) == (0, said, "")
 
 
-def test_make_clean_removes_every_build_directory(tmp_path):
+def test_make_clean_removes_every_build_directory_and_the_wheel(tmp_path):
     shutil.copy(ROOT / "Makefile", tmp_path)
     for directory in ("build", "build-pip", "build-py313", "elsewhere", "bench/data"):
         (tmp_path / directory).mkdir(parents=True)
+    # The wheel that `pip wheel .` writes into the root, and one of another project that stays.
+    for wheel in ("qarn-0.1.0-cp311-cp311-linux_x86_64.whl", "other-1.0-py3-none-any.whl"):
+        (tmp_path / wheel).write_bytes(b"")
     assert make("-C", str(tmp_path), "clean").returncode == 0
-    assert sorted(path.name for path in tmp_path.iterdir()) == ["Makefile", "bench", "elsewhere"]
+    assert sorted(path.name for path in tmp_path.iterdir()) == [
+        "Makefile", "bench", "elsewhere", "other-1.0-py3-none-any.whl"]
+
+
+def older_interpreters(tmp_path):
+    """Interpreters older than 3.11: /usr/bin/python3 made to report 3.10.0 (its sys.version_info
+    replaced at start-up), and any real one that pyenv keeps on this machine."""
+    site = tmp_path / "site"
+    site.mkdir()
+    (site / "sitecustomize.py").write_text(
+        "import collections, sys\n"
+        "sys.version_info = collections.namedtuple('version_info', 'major minor micro releaselevel serial')"
+        "(3, 10, 0, 'final', 0)\n")
+    fake = tmp_path / "python3"
+    fake.write_text(f'#!/bin/sh\nPYTHONPATH={site}${{PYTHONPATH:+:$PYTHONPATH}} exec {sys.executable} "$@"\n')
+    fake.chmod(0o755)
+    return [(str(fake), "3.10.0"), *((str(p), p.parent.parent.name) for p in
+                                     sorted(Path("/root/.pyenv/versions").glob("3.10.*/bin/python3.10")))]
+
+
+# An interpreter older than 3.11 is refused before anything is compiled: by the CMake
+# configuration that `make build` runs, and by the pip build's setup.py.
+def test_an_interpreter_older_than_3_11_is_refused_at_once(tmp_path):
+    for python, version in older_interpreters(tmp_path):
+        build = tmp_path / f"build-{version}"
+        done = make("build", f"PYTHON={python}", f"BUILD={build}", "JOBS=1")
+        assert done.returncode != 0
+        assert f"qarn needs CPython 3.11 or newer, but {python} is Python {version}." in " ".join(done.stderr.split())
+        assert not (build / "build.ninja").exists()
+        done = subprocess.run([python, "-m", "pip", "wheel", "--no-build-isolation", "--no-index", "--no-deps",
+                               "-w", str(tmp_path / "wheels"), str(ROOT)], capture_output=True, text=True,
+                              timeout=120, cwd=tmp_path, env=dict(os.environ, PIP_DISABLE_PIP_VERSION_CHECK="1"))
+        assert done.returncode != 0
+        assert "qarn needs CPython 3.11 or newer, but " in done.stdout + done.stderr
+        assert f" is Python {version}." in done.stdout + done.stderr
+        assert not list(tmp_path.glob("wheels/*.whl"))
 
 
 def readme_commands(first):

@@ -389,3 +389,47 @@ def test_the_declared_hooks_are_the_classes_own(name):
         for hook in sorted(declared & {"__str__", "__repr__", "__len__", "__bool__"}):
             function, = methods(node)[hook]
             assert matches(getattr(obj, hook)(), function.returns), (name, hook)
+
+
+# A list attribute is assigned any sequence of its items, but a str is refused by the module
+# alone: a str is itself a Sequence[str], which no stub can rule out. mypy's verdict on each
+# assignment (None: accepted), then what the module does with it.
+LIST_ASSIGNMENTS = [
+    ('vs.vlans = ["/Common/a", "/Common/b"]', None),
+    ('vs.vlans = ("/Common/a",)', None),
+    ('vs.vlans = "abc"', None),
+    ('vs.rules = "abc"', None),
+    ('vs.policies = [("p", "abc")]', None),
+    ('snat.members = "abc"', None),
+    ("vs.vlans = [1]", 'List item 0 has incompatible type "int"; expected "str"'),
+    ("vs.vlans = None", 'Incompatible types in assignment (expression has type "None"'),
+    ('vs.policies = [("p",)]', "List item 0 has incompatible type"),
+]
+
+
+def test_a_list_attribute_takes_any_sequence_and_a_checker_cannot_refuse_a_str(tmp_path):
+    head = ["import qarn", 'vs = qarn.Virtual("ltm virtual /Common/v {\\n    destination /Common/1.1.1.1:80\\n}\\n")',
+            'snat = qarn.SnatPool("ltm snatpool /Common/s {\\n    members {\\n        /Common/10.0.0.1\\n    }\\n}\\n")']
+    program = tmp_path / "assignments.py"
+    program.write_text("\n".join(head + [line for line, _ in LIST_ASSIGNMENTS]) + "\n")
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join([str(Path(qarn.__file__).parent), str(STUBS)]))
+    done = subprocess.run([sys.executable, "-m", "mypy", "--strict", "--no-error-summary", str(program)],
+                          capture_output=True, text=True, env=env, cwd=tmp_path, timeout=600)
+    reported = {}
+    for line in done.stdout.splitlines():
+        found = re.match(r".*assignments\.py:(\d+): error: (.*)", line)
+        if found:
+            reported.setdefault(int(found[1]) - len(head) - 1, []).append(found[2])
+    assert set(reported) == {i for i, (_, error) in enumerate(LIST_ASSIGNMENTS) if error}, done.stdout
+    for i, (line, error) in enumerate(LIST_ASSIGNMENTS):
+        if error:
+            assert any(error in said for said in reported[i]), (line, reported[i])
+    # What the module does with each assignment that the checker lets through.
+    scope = {"qarn": qarn}
+    exec("\n".join(head[1:]), scope)
+    for line, error in LIST_ASSIGNMENTS:
+        if error is None and '"abc"' not in line:
+            exec(line, scope)
+        elif error is None:
+            with pytest.raises(TypeError, match="a str is not accepted as a list"):
+                exec(line, scope)
