@@ -124,19 +124,24 @@ void remember_unclosed(std::string_view body, bool skipped, WalkMemo& memo) {
   }
 }
 
+thread_local std::size_t unclosed_met = 0;
+
 // From a block's "{" at the start of `block` to just past its matching "}"; as skip_block says.
 SkipResult skip_braces(std::string_view block, bool need_inner, WalkMemo* memo) {
   auto body = parse_literal(block, "{");
   if (!body) return body;
   // In a walk, a block known never to close is not scanned again: the walker tries the
   // grammars again from every line inside it.
-  if (memo != nullptr && memo->unclosed_braces.contains(block.data()))
+  if (memo != nullptr && memo->unclosed_braces.contains(block.data())) {
+    ++unclosed_met;
     return parse_error(block, ParseErrorKind::Tag);
+  }
   const auto scan = scan_body(*body, nullptr, memo);
   if (scan.end != std::string_view::npos) {
     if (need_inner && !scan.inner) return parse_error(block, ParseErrorKind::Tag);
     return body->substr(scan.end);
   }
+  ++unclosed_met;
   if (memo != nullptr) {
     memo->unclosed_braces.add(block.data());
     remember_unclosed(*body, scan.skipped, *memo);
@@ -145,6 +150,58 @@ SkipResult skip_braces(std::string_view block, bool need_inner, WalkMemo* memo) 
 }
 
 }  // namespace
+
+std::size_t unclosed_blocks_met() { return unclosed_met; }
+
+ParseResult<std::string_view> parse_value_line(std::string_view text, std::string_view key,
+                                               bool in_entry, WalkMemo* memo) {
+  auto after_key = parse_literal(skip_white_space(text), key);
+  if (!after_key) return pass_on(after_key);
+  const auto value_start = skip_blanks(*after_key);
+  if (value_start.size() == after_key->size()) return parse_error(*after_key, ParseErrorKind::IsA);
+  auto line = take_line(value_start);
+  if (line.value.empty()) return parse_error(value_start, ParseErrorKind::IsNot);
+  if (value_start.front() == '"' && !quote_closes_on_line(line.value)) {
+    const auto end = quoted_stretch_end(value_start, 0, memo);
+    if (end == std::string_view::npos) return line;
+    const auto tail = skip_blanks(value_start.substr(end));
+    if (!tail.empty() && !kLineEnds.contains(tail.front()))
+      return parse_error(value_start, ParseErrorKind::Tag);
+    return Parsed<std::string_view>{tail, value_start.substr(0, end)};
+  }
+  if (in_entry) {
+    if (const auto brace = unopened_closing_brace(line.value)) {
+      line.rest = value_start.substr(*brace);
+      line.value = trim_blanks_back(line.value.substr(0, *brace));
+      if (line.value.empty()) return parse_error(value_start, ParseErrorKind::IsNot);
+    }
+  }
+  return line;
+}
+
+std::optional<std::size_t> unopened_closing_brace_at(std::string_view line) {
+  static constexpr CharSet kQuoteOpeners{" \t{}"};
+  std::size_t depth = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      if (depth == 0) return i;
+      --depth;
+    } else if (c == '"' && (i == 0 || kQuoteOpeners.contains(line[i - 1]))) {
+      for (std::size_t j = i + 1; j < line.size(); ++j) {
+        if (line[j] == '\\') {
+          ++j;
+        } else if (line[j] == '"') {
+          i = j;
+          break;
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
 
 SkipResult skip_block(std::string_view text, bool need_inner, WalkMemo* memo) {
   const auto start = skip_white_space(text);
@@ -420,6 +477,7 @@ ParseResult<std::vector<std::string_view>> parse_body_list_block(std::string_vie
 ParseResult<WordBlock> parse_body_word_block(std::string_view text, WalkMemo* memo) {
   auto word = take_name_before_block(skip_white_space(text));
   if (!word) return pass_on(word);
+  if (quote_runs_past_name(word->value)) return parse_error(skip_white_space(text), ParseErrorKind::Tag);
   auto open = parse_literal(skip_white_space(word->rest), "{");
   if (!open) return pass_on(open);
   auto items = closed_list_items<std::string_view>(
