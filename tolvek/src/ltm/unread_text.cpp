@@ -165,11 +165,13 @@ ParseResult<std::string_view> parse_value_line(std::string_view text, std::strin
   auto line = take_line(value_start);
   if (line.value.empty()) return parse_error(value_start, ParseErrorKind::IsNot);
   if (value_start.front() == '"' && !quote_closes_on_line(line.value)) {
+    // A stretch over several lines with more after its closing quote is no value of this line
+    // (an opening quote lost its closing one, and a later quote closed it): the line keeps its
+    // raw value, and costs nothing else.
     const auto end = quoted_stretch_end(value_start, 0, memo);
     if (end == std::string_view::npos) return line;
     const auto tail = skip_blanks(value_start.substr(end));
-    if (!tail.empty() && !kLineEnds.contains(tail.front()))
-      return parse_error(value_start, ParseErrorKind::Tag);
+    if (!tail.empty() && !kLineEnds.contains(tail.front())) return line;
     return Parsed<std::string_view>{tail, value_start.substr(0, end)};
   }
   if (in_entry) {
