@@ -181,6 +181,7 @@ def only_itself(kind, at, *lines, template=None):
     # nothing.
     *(only_itself("virtual_servers", "@S", line) for line in
       ("zzk zzv { }", "zzb{}", 'zzk "a { b }"', 'zzk "a } b"', 'zzk "a\\" } b"')),
+    only_itself("virtual_servers", "@S", "zzk {zzq", "}"),
     *(only_itself("pools", "@Q", line, template=FQDN) for line in
       ("zzk zzv { }", "zzb{}", 'zzk "a { b }"', 'zzk "a } b"')),
     # Lists skip blocks inside them: glued, quoted headers, one-line.

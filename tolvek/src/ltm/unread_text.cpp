@@ -597,7 +597,7 @@ bool pair_stands_alone(std::string_view text, std::size_t size, std::string_view
                        std::string_view rest) {
   const char first = text.front();
   if (first == '#' || first == '{' || first == '"' || text[size - 1] == '{') return false;
-  if (value.front() == '"' || value.back() == '{') return false;
+  if (value.front() == '"' || value.front() == '{' || value.back() == '{') return false;
   const auto next = skip_blanks(rest);
   return next.empty() || kLineEnds.contains(next.front()) || next.front() == '}';
 }
