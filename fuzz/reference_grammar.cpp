@@ -122,12 +122,22 @@ using PoolKind = PoolAttributeKind;
 using MemberKind = PoolMemberAttributeKind;
 
 template <class A>
-auto text_line(std::string_view key, decltype(A::kind) kind) {
-  return [key, kind](std::string_view t) { return as_attribute<A>(parse_entry_value_line(t, key), kind); };
+auto text_line(std::string_view key, decltype(A::kind) kind, bool in_entry = false) {
+  return [key, kind, in_entry](std::string_view t) {
+    return as_attribute<A>(parse_value_line(t, key, in_entry), kind);
+  };
 }
 template <class A>
-auto number_line(std::string_view key, decltype(A::kind) kind) {
-  return [key, kind](std::string_view t) { return as_attribute<A>(parse_number_line(t, key), kind); };
+auto number_line(std::string_view key, decltype(A::kind) kind, bool in_entry = false) {
+  return [key, kind, in_entry](std::string_view t) -> ParseResult<A> {
+    if (!in_entry) return as_attribute<A>(parse_number_line(t, key), kind);
+    const auto start = skip_white_space(t);
+    auto line = parse_value_line(start, key, true);
+    if (!line) return pass_on(line);
+    const auto number = parse_number_value(line->value);
+    if (!number) return parse_error(start, ParseErrorKind::MapRes);
+    return Parsed<A>{line->rest, A{kind, *number}};
+  };
 }
 
 }  // namespace
@@ -213,12 +223,12 @@ ParseResult<PoolMemberAttribute> parse_pool_member_attribute(std::string_view te
   text = skip_white_space(text);
   static const std::array<std::function<ParseResult<A>(std::string_view)>, 8> kAlternatives{{
       [](std::string_view t) { return as_attribute<A>(parse_member_fqdn_block(t), MemberKind::Fqdn); },
-      text_line<A>("address", MemberKind::Address),
-      number_line<A>("priority-group", MemberKind::PriorityGroup),
-      text_line<A>("session", MemberKind::Session),
-      text_line<A>("state", MemberKind::State),
-      text_line<A>("monitor", MemberKind::Monitor),
-      number_line<A>("ratio", MemberKind::Ratio),
+      text_line<A>("address", MemberKind::Address, true),
+      number_line<A>("priority-group", MemberKind::PriorityGroup, true),
+      text_line<A>("session", MemberKind::Session, true),
+      text_line<A>("state", MemberKind::State, true),
+      text_line<A>("monitor", MemberKind::Monitor, true),
+      number_line<A>("ratio", MemberKind::Ratio, true),
       [](std::string_view t) { return as_ignored<A>(skip_unread(t, kMemberKeys)); },
   }};
   return first_of(text, kAlternatives);
@@ -251,7 +261,7 @@ ParseResult<std::optional<std::string_view>> parse_entry_lines(std::string_view 
                                                                std::string_view key) {
   std::optional<std::string_view> last;
   auto line = [key](std::string_view t) -> ParseResult<std::optional<std::string_view>> {
-    auto value = parse_entry_value_line(t, key);
+    auto value = parse_value_line(t, key, true);
     if (value) return Parsed<std::optional<std::string_view>>{value->rest, value->value};
     if (!value.error().is_error()) return pass_on(value);
     const auto at = skip_white_space(t);
@@ -490,7 +500,7 @@ ParseResult<PartitionAttribute> parse_partition_attribute(std::string_view text)
   auto route_domain = parse_number_line(at_key, "default-route-domain");
   if (final_outcome(route_domain))
     return as_attribute<PartitionAttribute>(std::move(route_domain), PartitionAttributeKind::RouteDomain);
-  return as_attribute<PartitionAttribute>(parse_key_value_line(at_key, "description"),
+  return as_attribute<PartitionAttribute>(parse_value_line(at_key, "description", false),
                                           PartitionAttributeKind::Description);
 }
 
@@ -515,8 +525,9 @@ ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text
   if (begins_with_key(line, "description")) {
     auto description = parse_quoted_value_line(line, "description");
     if (!description) return refused(description.error());
+    if (!description->value) return Parsed<DataGroupAttribute>{description->rest, DataGroupAttribute{}};
     return Parsed<DataGroupAttribute>{
-        description->rest, {DataGroupAttributeKind::Description, description->value}};
+        description->rest, {DataGroupAttributeKind::Description, *description->value}};
   }
   if (begins_with_key(line, "records")) {
     auto records = parse_records_block(line);
@@ -527,7 +538,8 @@ ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text
   if (begins_with_key(line, "type")) {
     auto type = parse_quoted_value_line(line, "type");
     if (!type) return refused(type.error());
-    return Parsed<DataGroupAttribute>{type->rest, {DataGroupAttributeKind::Type, type->value}};
+    if (!type->value) return Parsed<DataGroupAttribute>{type->rest, DataGroupAttribute{}};
+    return Parsed<DataGroupAttribute>{type->rest, {DataGroupAttributeKind::Type, *type->value}};
   }
   auto skipped = skip_unread_line(line);
   if (!skipped) return parse_error(line, ParseErrorKind::Tag);
