@@ -30,7 +30,9 @@ void TextMap::reserve(std::size_t count) {
   }
 }
 
-void TextMap::reserve_entries(std::size_t count) { tolvek::reserve_block(entries_, count); }
+void TextMap::reserve_entries(std::size_t count) {
+  tolvek::reserve_block(entries_, count, tolvek::kFilledWhileGivenBack);
+}
 
 void TextMap::append_new(std::string key, std::string value) {
   if (entries_.size() >= std::numeric_limits<std::uint32_t>::max() - 1)

@@ -151,7 +151,7 @@ void make_room_for_entry(std::vector<T>& room, std::string_view block, std::stri
   const std::size_t half = room.size() / 2;
   const std::size_t more =
       at_rate * 1.125 < static_cast<double>(half) ? half : static_cast<std::size_t>(at_rate * 1.125);
-  reserve_block(room, room.size() + more + 1);
+  reserve_room_block(room, room.size() + more + 1);
 }
 
 // A room that grew long, let go once its list is read, for the same reason.
