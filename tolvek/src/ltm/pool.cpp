@@ -74,7 +74,7 @@ SkipResult read_members_block(std::string_view text, std::string_view key, Pool&
   members.clear();
   const std::string_view block = *opener;
   auto rest = read_entries(block, memo, [&members, memo, block](std::string_view t) {
-    make_room_for_entry(members, block, t);
+    make_room_for_entry(members, block, t, true);
     return read_member_into(t, members, memo);
   });
   auto close = rest ? parse_block_close(*rest) : rest;

@@ -55,11 +55,11 @@ void reserve_block(std::vector<T>& list, std::size_t count, std::size_t small_ta
 // touched, and costs no memory.
 inline constexpr std::size_t kFreshBlockBytes = (std::size_t{32} << 20) + (std::size_t{64} << 10);
 
-// `reserve_block` for such a room: from kLargeBlockBytes / 4 on, the room is asked at
+// `reserve_block` for such a room: from kLargeBlockBytes / 2 on, the room is asked at
 // kFreshBlockBytes at least.
 template <class T>
 void reserve_room_block(std::vector<T>& room, std::size_t count) {
-  if (count * sizeof(T) >= kLargeBlockBytes / 4 && count * sizeof(T) < kFreshBlockBytes)
+  if (count * sizeof(T) >= kLargeBlockBytes / 2 && count * sizeof(T) < kFreshBlockBytes)
     count = kFreshBlockBytes / sizeof(T) + 1;
   reserve_block(room, count);
 }
