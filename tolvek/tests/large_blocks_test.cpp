@@ -51,13 +51,13 @@ TEST(LargeBlocks, ReservingKeepsTheEntries) {
 TEST(LargeBlocks, RoomsFromHalfTheLargeSizeAreAskedFresh) {
   const std::size_t half = kLargeBlockBytes / 2 / sizeof(Entry);
   std::vector<Entry> small;
-  reserve_room_block(small, half - 1);
+  reserve_room_block(small, half - 1, half - 1);
   EXPECT_LT(small.capacity() * sizeof(Entry), kFreshBlockBytes);
   std::vector<Entry> large;
-  reserve_room_block(large, half);
+  reserve_room_block(large, half, half);
   EXPECT_GE(large.capacity() * sizeof(Entry), kFreshBlockBytes);
   std::vector<Entry> beyond;
-  reserve_room_block(beyond, kFreshBlockBytes / sizeof(Entry) * 2);
+  reserve_room_block(beyond, kFreshBlockBytes / sizeof(Entry) * 2, 10);
   EXPECT_EQ(beyond.capacity(), kFreshBlockBytes / sizeof(Entry) * 2);
 }
 

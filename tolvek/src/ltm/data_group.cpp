@@ -268,7 +268,7 @@ ParseResult<DataGroupRecords> parse_records_block(std::string_view text, WalkMem
   records.clear();
   const std::string_view block = *after_opener;
   auto rest = read_entries(block, memo, [&records, memo, block](std::string_view t) -> SkipResult {
-    make_room_for_entry(records, block, t, false);
+    make_room_for_entry(records, block, t, true);
     auto record = parse_record_entry(t, memo);
     if (!record) return pass_on(record);
     records.push_back(record->value);

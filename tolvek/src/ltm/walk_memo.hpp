@@ -158,7 +158,8 @@ void make_room_for_entry(std::vector<T>& room, std::string_view block, std::stri
   const std::size_t more =
       at_rate * 1.125 < static_cast<double>(half) ? half : static_cast<std::size_t>(at_rate * 1.125);
   if (fresh) {
-    reserve_room_block(room, room.size() + more + 1);
+    reserve_room_block(room, room.size() + more + 1,
+                       room.size() + static_cast<std::size_t>(at_rate));
   } else {
     reserve_block(room, room.size() + more + 1);
   }

@@ -55,13 +55,19 @@ void reserve_block(std::vector<T>& list, std::size_t count, std::size_t small_ta
 // touched, and costs no memory.
 inline constexpr std::size_t kFreshBlockBytes = (std::size_t{32} << 20) + (std::size_t{64} << 10);
 
-// `reserve_block` for such a room: from kLargeBlockBytes / 2 on, the room is asked at
-// kFreshBlockBytes at least.
+// `reserve_block` for such a room, which is expected to hold `expected` entries: from
+// kLargeBlockBytes / 2 on, the room is asked at kFreshBlockBytes at least. Only the expected
+// entries but the last huge page's worth are advised: the rest of the room, kept in case the
+// expectation falls short, is touched a page at a time if at all, so the room holds no more
+// memory than its entries do.
 template <class T>
-void reserve_room_block(std::vector<T>& room, std::size_t count) {
+void reserve_room_block(std::vector<T>& room, std::size_t count, std::size_t expected) {
   if (count * sizeof(T) >= kLargeBlockBytes / 2 && count * sizeof(T) < kFreshBlockBytes)
     count = kFreshBlockBytes / sizeof(T) + 1;
-  reserve_block(room, count);
+  constexpr std::size_t kHugePageBytes = std::size_t{2} << 20;
+  const std::size_t bytes = count * sizeof(T);
+  const std::size_t advised = expected * sizeof(T) > kHugePageBytes ? expected * sizeof(T) - kHugePageBytes : 0;
+  reserve_block(room, count, bytes > advised ? bytes - advised : 0);
 }
 
 }  // namespace tolvek
