@@ -624,6 +624,149 @@ def long_list_report(args):
     return failures
 
 
+# --- one large block against a whole configuration -------------------------------------------
+
+BLOCK_SIZES_MB = (4, 16, 64)
+BLOCK_SMOKE_MB = 0.05
+BLOCK_ROUNDS = 5
+BLOCK_LATER_CALLS = 3
+BLOCK_RATIO_TARGET = 0.5      # of the configuration's MB/s, first call and later calls
+BLOCK_SCALING_TARGET = 1.25   # later calls' ms per MB at the largest size over the middle one
+BLOCK_SHAPES = ("one pool", "one data group")
+
+# One fresh interpreter per text and round: the first call of LTM(text), then the best of the
+# later calls, with the object of each call let go before the next.
+BLOCK_CHILD = r"""
+import gc, json, sys, time
+import qarn
+with open(sys.argv[1], encoding="utf-8") as f:
+    text = f.read()
+gc.disable()
+def once():
+    start = time.perf_counter()
+    config = qarn.LTM(text)
+    stop = time.perf_counter()
+    del config
+    return stop - start
+first = once()
+later = min(once() for _ in range(int(sys.argv[2])))
+print(json.dumps({"bytes": len(text.encode()), "first": first, "later": later}))
+"""
+
+
+def block_text(shape, size_mb):
+    """One pool whose members, or one data group whose records, fill `size_mb` MB, each entry
+    written on its lines as the device writes it."""
+    if shape == "one pool":
+        head = ["# one pool with the members of a server farm, written for the benchmarks",
+                "ltm pool /Common/farm_pool {", "    members {"]
+        tail = ["    }", "    monitor /Common/http", "}", ""]
+        entry = ("        /Common/{a}:80 {{\n            address {a}\n        }}")
+    else:
+        head = ["# one data group of blocked addresses, written for the benchmarks",
+                "ltm data-group internal /Common/blocked_addresses {", "    records {"]
+        tail = ["    }", "    type ip", "}", ""]
+        entry = "        {a}/32 {{\n            data \"blocked {i}\"\n        }}"
+    lines, size, i = list(head), sum(len(h) + 1 for h in head + tail), 0
+    while size < size_mb * MB:
+        line = entry.format(a=f"10.{i >> 16 & 255}.{i >> 8 & 255}.{i & 255}", i=i)
+        lines.append(line)
+        size += len(line) + 1
+        i += 1
+    return "\n".join(lines + tail)
+
+
+def block_in_fresh_process(path, smoke):
+    out = subprocess.run([sys.executable, "-c", BLOCK_CHILD, path,
+                          str(1 if smoke else BLOCK_LATER_CALLS)],
+                         check=True, capture_output=True, text=True).stdout
+    return json.loads(out)
+
+
+def median(values):
+    ordered = sorted(values)
+    middle = len(ordered) // 2
+    return ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2
+
+
+def block_report(args, config_path, config_mb):
+    """LTM(text) on one large pool and one large data group at each size, against the
+    configuration of the run's largest size: each text in a fresh interpreter, the texts
+    interleaved round by round; MB/s are medians over the rounds."""
+    sizes = (BLOCK_SMOKE_MB,) if args.smoke else BLOCK_SIZES_MB
+    rounds = 1 if args.smoke else BLOCK_ROUNDS
+    texts = [("configuration", config_mb, config_path)]
+    failures = []
+    for shape in BLOCK_SHAPES:
+        for size in sizes:
+            try:
+                name = f"{shape.replace(' ', '_')}_{size:g}mb.txt"
+                texts.append((shape, size, write_text(name, block_text(shape, size))))
+            except Exception as e:  # noqa: BLE001
+                failures.append(f"{shape} at {size:g} MB: {type(e).__name__}: {e}")
+    runs = {path: [] for _, _, path in texts}
+    for _ in range(rounds):
+        for shape, size, path in texts:
+            try:
+                runs[path].append(block_in_fresh_process(path, args.smoke))
+            except Exception as e:  # noqa: BLE001
+                failures.append(f"{shape} at {size:g} MB: {type(e).__name__}: {e}")
+    rates = {}
+    for shape, size, path in texts:
+        if runs[path]:
+            nbytes = runs[path][0]["bytes"]
+            rates[path] = (nbytes, median([nbytes / MB / r["first"] for r in runs[path]]),
+                           median([nbytes / MB / r["later"] for r in runs[path]]))
+    base = rates.get(config_path)
+    print(f"## One large block against the {config_mb:g} MB configuration, through LTM(text)\n")
+    print(f"(each text in a fresh interpreter, {rounds} round(s) with the texts interleaved: the "
+          f"first call, then the best of {1 if args.smoke else BLOCK_LATER_CALLS} later call(s); "
+          "MB/s are medians over the rounds, ratios against the configuration's medians)\n")
+    rows = []
+    for shape, size, path in texts:
+        if path not in rates:
+            continue
+        nbytes, first, later = rates[path]
+        row = [shape, f"{nbytes / MB:.1f}", fmt_rate(first), fmt_rate(later)]
+        if shape == "configuration" or base is None:
+            rows.append(row + ["", "", "", ""])
+            continue
+        ratios = (first / base[1], later / base[2])
+        met = min(ratios) >= BLOCK_RATIO_TARGET
+        rows.append(row + [f"{ratios[0]:.2f}x", f"{ratios[1]:.2f}x",
+                           f">= {BLOCK_RATIO_TARGET:g}x both", "met" if met else "short"])
+    table(["text", "MB", "first call MB/s", "later calls MB/s", "first / configuration's",
+           "later / configuration's", "target", ""], rows)
+    if len(sizes) > 1:
+        srows = []
+        for shape in BLOCK_SHAPES:
+            per_mb = {}
+            for s, size, path in texts:
+                if s == shape and path in rates:
+                    per_mb[size] = 1e3 / rates[path][2]
+            low, high = sizes[-2], sizes[-1]
+            if low in per_mb and high in per_mb:
+                ratio = per_mb[high] / per_mb[low]
+                srows.append([shape] + [f"{per_mb[s]:.2f}" if s in per_mb else "" for s in sizes]
+                             + [f"{ratio:.2f}", f"<= {BLOCK_SCALING_TARGET:g}",
+                                "met" if ratio <= BLOCK_SCALING_TARGET else "short"])
+        print("Later calls' milliseconds per MB:\n")
+        table(["text"] + [f"{s:g} MB" for s in sizes] + [f"{sizes[-1]:g} / {sizes[-2]:g}",
+                                                          "target", ""], srows)
+    prows = []
+    for shape, size, path in texts:
+        try:
+            memory = peak_memory(path)
+        except Exception as e:  # noqa: BLE001
+            failures.append(f"{shape} at {size:g} MB peak memory: {type(e).__name__}: {e}")
+            continue
+        prows.append([shape, f"{memory['text'] / MB:.1f}", f"{memory['peak']:.2f}x",
+                      f"{memory['retained']:.2f}x"])
+    print("Peak memory of LTM(text), measured as in the peak memory table above:\n")
+    table(["text", "MB", "peak above the text", "RSS after, above the text"], prows)
+    return failures
+
+
 def fixture_text(size_mb):
     """The realistic fixture of the tests, repeated to `size_mb`, or None when it is missing."""
     here = os.path.dirname(os.path.abspath(__file__))
@@ -899,6 +1042,7 @@ def main():
     failures += limit_report(results, sizes, core, line_counts, args)
     failures += degenerate_report(args)
     failures += long_list_report(args)
+    failures += block_report(args, gen_config.cached_config(largest), largest)
     failures += fixture_report(args)
 
     print_summary()

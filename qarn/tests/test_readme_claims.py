@@ -866,7 +866,7 @@ def numbers(text, unit):
 # which way it reads, and the mark stands on exactly the figures that miss their targets.
 def test_the_performance_table_says_which_way_each_figure_reads_and_marks_every_miss():
     rows = performance_rows()
-    assert len(rows) == 15
+    assert len(rows) == 22
     for operation, _, figure, target in rows:
         assert re.search(r"times as fast|times its time|times the text|times what it keeps|MB/s", figure), operation
         missed = False

@@ -5,6 +5,7 @@
 
 #include "ltm/entities.hpp"
 #include "hashing/keyed_hash.hpp"
+#include "memory/large_blocks.hpp"
 #include "records/list_memory.hpp"
 #include "records/record_text.hpp"
 
@@ -21,11 +22,29 @@ std::size_t hash_key(std::string_view key) { return tolvek::keyed_hash(key); }
 }  // namespace
 
 void TextMap::reserve(std::size_t count) {
-  entries_.reserve(count);
+  tolvek::reserve_block(entries_, count);
   if (count > kLinearLimit) {
     std::size_t slots = 16;
     while (slots < count * 2) slots *= 2;
     if (slots > slots_.size()) rebuild_index(slots);
+  }
+}
+
+void TextMap::reserve_entries(std::size_t count) {
+  tolvek::reserve_block(entries_, count, tolvek::kFilledWhileGivenBack);
+}
+
+void TextMap::append_new(std::string key, std::string value) {
+  if (entries_.size() >= std::numeric_limits<std::uint32_t>::max() - 1)
+    throw std::length_error("data group map too large");
+  entries_.emplace_back(std::move(key), std::move(value));
+  // An index that stands must hold every entry; a map read from text has none.
+  if (!slots_.empty()) {
+    if (entries_.size() * 2 > slots_.size()) {
+      rebuild_index(slots_.size() * 2);
+    } else {
+      index_entry(entries_.size() - 1);
+    }
   }
 }
 
@@ -37,6 +56,7 @@ void TextMap::index_entry(std::size_t position) {
 }
 
 void TextMap::rebuild_index(std::size_t slot_count) {
+  tolvek::reserve_block(slots_, slot_count);
   slots_.assign(slot_count, 0);
   for (std::size_t i = 0; i < entries_.size(); ++i) index_entry(i);
 }
@@ -44,6 +64,12 @@ void TextMap::rebuild_index(std::size_t slot_count) {
 void TextMap::insert_or_assign(std::string key, std::string value) {
   // An absent key's probe ends at the free slot where it belongs, so the key is hashed once.
   std::size_t free_slot = 0;
+  // Entries appended without an index get one before the first lookup among many.
+  if (slots_.empty() && entries_.size() > kLinearLimit) {
+    std::size_t slots = 32;
+    while (slots < (entries_.size() + 1) * 2) slots *= 2;
+    rebuild_index(slots);
+  }
   if (slots_.empty()) {
     for (Entry& entry : entries_) {
       if (entry.first == key) {
@@ -97,12 +123,14 @@ std::string data_group_repr(const DataGroup& group) {
 namespace {
 
 // Records: the entity's records kept (const&) or consumed (an rvalue).
+// The core hands the records with their names folded, each name once, so they are appended
+// without looking any up.
 template <class Records>
 TextMap collect_records(Records&& entity_records) {
   TextMap records;
-  records.reserve(entity_records.size());
+  records.reserve_entries(entity_records.size());
   for_each_entity(std::forward<Records>(entity_records), [&records](const auto& record) {
-    records.insert_or_assign(std::string(record.first), std::string(record.second));
+    records.append_new(std::string(record.first), std::string(record.second));
   });
   return records;
 }

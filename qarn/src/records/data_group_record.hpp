@@ -34,6 +34,12 @@ class TextMap {
 
   void reserve(std::size_t count);
   void insert_or_assign(std::string key, std::string value);
+  // Appends an entry whose key the map does not hold (the caller knows it: the records of a
+  // group read from text come with their names folded). No index is built for it; the first
+  // insert_or_assign builds one, so a map that is only read and written out never pays for it.
+  void append_new(std::string key, std::string value);
+  // Room for `count` entries, and no index: for a map filled by append_new.
+  void reserve_entries(std::size_t count);
 
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
@@ -49,8 +55,8 @@ class TextMap {
   void index_entry(std::size_t position);
 
   std::vector<Entry> entries_;
-  // Empty while the map is small; otherwise a power-of-two table of entry position + 1,
-  // 0 marking a free slot.
+  // Empty while the map is small or has only had entries appended; otherwise a power-of-two
+  // table of entry position + 1, 0 marking a free slot.
   std::vector<std::uint32_t> slots_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "ltm/destination.hpp"
 #include "ltm/pool.hpp"
+#include "memory/large_blocks.hpp"
 #include "records/list_memory.hpp"
 #include "records/record_text.hpp"
 
@@ -100,7 +101,7 @@ namespace {
 template <class Entity>
 void fill_pool(Pool& pool, Entity&& entity) {
   set_text(pool.name.text, entity.name.text);
-  pool.members.reserve(entity.members.size());
+  tolvek::reserve_block(pool.members, entity.members.size(), tolvek::kFilledWhileGivenBack);
   for_each_entity(std::forward<Entity>(entity).members,
                   [&pool](const tolvek::PoolMemberEntity& member) {
                     fill_pool_member_from_entity(pool.members.emplace_back(), member);

@@ -71,6 +71,39 @@ TEST(TextMap, ReservedMapFindsEveryKey) {
   EXPECT_EQ(value_of(map, "k30"), nullptr);
 }
 
+// Entries appended without an index (a group read from text) are found by the first
+// insert_or_assign, which builds the index then, and by every later one; appending after an
+// index stands keeps it whole. Sizes on both sides of the switch to the index.
+TEST(TextMap, AppendedEntriesAreFoundLater) {
+  for (int count : {0, 3, 8, 9, 40, 1000}) {
+    SCOPED_TRACE(count);
+    TextMap appended;
+    TextMap inserted;
+    appended.reserve_entries(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      appended.append_new(numbered_key(i), std::to_string(i));
+      inserted.insert_or_assign(numbered_key(i), std::to_string(i));
+    }
+    EXPECT_EQ(appended, inserted);
+    for (int i = 0; i < count; i += 3) {
+      appended.insert_or_assign(numbered_key(i), "again");
+      inserted.insert_or_assign(numbered_key(i), "again");
+    }
+    appended.insert_or_assign("new", "n");
+    inserted.insert_or_assign("new", "n");
+    for (int i = count; i < count + 50; ++i) {
+      appended.append_new(numbered_key(i), "late");
+      inserted.insert_or_assign(numbered_key(i), "late");
+    }
+    appended.insert_or_assign(numbered_key(count + 49), "last");
+    inserted.insert_or_assign(numbered_key(count + 49), "last");
+    EXPECT_EQ(appended, inserted);
+    EXPECT_EQ(appended.size(), static_cast<std::size_t>(count) + 51);
+    ASSERT_NE(value_of(appended, numbered_key(count + 49)), nullptr);
+    EXPECT_EQ(*value_of(appended, numbered_key(count + 49)), "last");
+  }
+}
+
 TEST(Defaults, MatchTheClasses) {
   const PoolMember member;
   EXPECT_EQ(member.monitor, "default");

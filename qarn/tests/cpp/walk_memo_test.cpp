@@ -423,5 +423,49 @@ TEST(WalkMemo, LongListsReadAsWithoutMemo) {
   EXPECT_EQ(direct->snat_pools.at(0).members.size(), 17000u);
 }
 
+// Blocks of some thousand entries, long enough that their rooms grow at the rate read, that
+// fail halfway (a record or member whose body never closes), between blocks that are read:
+// nothing of the failed block is kept, the walk's room serves the stanzas after it, and every
+// stanza that closes is read whole, as without the memo.
+TEST(WalkMemo, LongBlocksThatFailHalfwayLeaveTheRest) {
+  const auto records = [](std::size_t count, std::size_t from) {
+    std::string text = "    records {\n";
+    for (std::size_t i = from; i < from + count; ++i)
+      text += "        10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250) +
+              "/32 {\n            data \"blocked " + std::to_string(i) + "\"\n        }\n";
+    return text;
+  };
+  const auto members = [](std::size_t count) {
+    std::string text = "    members {\n";
+    for (std::size_t i = 0; i < count; ++i)
+      text += "        /Common/10.2.0." + std::to_string(i) + ":80 {\n            address 10.2.0." +
+              std::to_string(i) + "\n        }\n";
+    return text;
+  };
+  const auto group = [](std::string_view name, const std::string& body) {
+    return "ltm data-group internal /Common/" + std::string(name) + " {\n" + body + "    type ip\n}\n";
+  };
+  const auto pool = [](std::string_view name, const std::string& body) {
+    return "ltm pool /Common/" + std::string(name) + " {\n" + body + "}\n";
+  };
+  const std::string broken_record = "        10.9.9.9/32 {\n            data \"never closed\"\n";
+  const std::string broken_member = "        /Common/10.9.9.9:80 {\n            address 10.9.9.9\n";
+  const std::string text =
+      group("short", records(5, 0) + "    }\n") +
+      group("fails", records(2100, 0) + broken_record + records(200, 2100) + "    }\n") +
+      group("long", records(2500, 0) + "    }\n") + pool("fails", members(600) + broken_member) +
+      pool("after", members(7) + "    }\n") + group("last", records(3, 0) + "    }\n");
+  expect_same_as_without_memo(text);
+  const auto direct = ltm_from_text(text);
+  ASSERT_TRUE(direct.has_value());
+  std::vector<std::pair<std::string, std::size_t>> groups;
+  for (const auto& g : direct->data_groups) groups.emplace_back(g.name.text, g.records.size());
+  EXPECT_EQ(groups, (std::vector<std::pair<std::string, std::size_t>>{
+                        {"/Common/short", 5}, {"/Common/long", 2500}, {"/Common/last", 3}}));
+  ASSERT_EQ(direct->pools.size(), 1u);
+  EXPECT_EQ(direct->pools[0].name.text, "/Common/after");
+  EXPECT_EQ(direct->pools[0].members.size(), 7u);
+}
+
 }  // namespace
 }  // namespace qarn

@@ -292,19 +292,41 @@ std::size_t fold_repeated_names(DataGroupRecords& records, std::vector<std::size
     return kept;
   }
   // An open-addressed index of the places kept so far, at most half full, probed from the
-  // name's keyed hash (no input can aim its names at one run of slots).
+  // name's keyed hash (no input can aim its names at one run of slots). A slot holds the place
+  // in its low bits and the top bits of the name's hash above them, so that a probe passes
+  // another name without reading that record: an index of a large group lies far outside the
+  // caches, and each record read there costs a miss. The hashes are taken a few records
+  // ahead and their slots fetched early, so those misses overlap instead of following one
+  // another.
   constexpr std::size_t kFree = static_cast<std::size_t>(-1);
+  constexpr int kPlaceBits = 40;  // more records than a text of a terabyte holds
+  constexpr std::size_t kPlaceMask = (std::size_t{1} << kPlaceBits) - 1;
+  const auto tag_of = [](std::uint64_t hash) { return static_cast<std::size_t>(hash >> kPlaceBits); };
   const std::size_t mask = std::bit_ceil(records.size() * 2) - 1;
+  reserve_block(slots, mask + 1);
   slots.assign(mask + 1, kFree);
+  constexpr std::size_t kAhead = 8;
+  std::array<std::uint64_t, kAhead> ahead{};
+  const auto look_ahead = [&](std::size_t i) {
+    if (i >= records.size()) return;
+    const std::uint64_t hash = keyed_hash(records[i].first);
+    ahead[i % kAhead] = hash;
+    __builtin_prefetch(&slots[hash & mask]);
+  };
+  for (std::size_t i = 0; i < kAhead; ++i) look_ahead(i);
   for (std::size_t i = 0; i < records.size(); ++i) {
-    std::size_t slot = keyed_hash(records[i].first) & mask;
-    while (slots[slot] != kFree && records[slots[slot]].first != records[i].first)
+    const std::uint64_t hash = ahead[i % kAhead];
+    look_ahead(i + kAhead);
+    const std::size_t tag = tag_of(hash) << kPlaceBits;
+    std::size_t slot = hash & mask;
+    while (slots[slot] != kFree && ((slots[slot] & ~kPlaceMask) != tag ||
+                                    records[slots[slot] & kPlaceMask].first != records[i].first))
       slot = (slot + 1) & mask;
     if (slots[slot] == kFree) {
-      slots[slot] = kept;
+      slots[slot] = tag | kept;
       keep(i);
     } else {
-      records[slots[slot]].second = records[i].second;
+      records[slots[slot] & kPlaceMask].second = records[i].second;
     }
   }
   return kept;
@@ -320,7 +342,9 @@ ParseResult<DataGroupRecords> parse_records_block(std::string_view text, WalkMem
   DataGroupRecords& records = memo != nullptr ? memo->room.records : own_records;
   std::vector<std::size_t>& slots = memo != nullptr ? memo->room.record_slots : own_slots;
   records.clear();
-  auto rest = read_entries(*after_opener, memo, [&records, memo](std::string_view t) -> SkipResult {
+  const std::string_view block = *after_opener;
+  auto rest = read_entries(block, memo, [&records, memo, block](std::string_view t) -> SkipResult {
+    make_room_for_entry(records, block, t, true);
     auto record = parse_record_entry(t, memo);
     if (!record) return pass_on(record);
     records.push_back(record->value);

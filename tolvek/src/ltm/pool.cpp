@@ -72,7 +72,9 @@ SkipResult read_members_block(std::string_view text, std::string_view key, Pool&
   std::vector<Member> own;
   std::vector<Member>& members = memo != nullptr ? memo->room.members : own;
   members.clear();
-  auto rest = read_entries(*opener, memo, [&members, memo](std::string_view t) {
+  const std::string_view block = *opener;
+  auto rest = read_entries(block, memo, [&members, memo, block](std::string_view t) {
+    make_room_for_entry(members, block, t, true);
     return read_member_into(t, members, memo);
   });
   auto close = rest ? parse_block_close(*rest) : rest;

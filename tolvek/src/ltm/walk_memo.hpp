@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "ltm/pool.hpp"
+#include "memory/large_blocks.hpp"
 
 namespace tolvek {
 
@@ -132,6 +133,36 @@ template <class T>
 std::vector<T> keep_gathered(std::vector<T>& room) {
   if (room.size() * sizeof(T) < kLongRoomBytes) return std::vector<T>(room.begin(), room.end());
   return std::move(room);
+}
+
+// Room for one more entry in `room`, which gathers the entries of one block: `block` is the
+// text from the block's first entry on, and `rest` its suffix from the next entry on, up to
+// where the block ends at the latest. A short list grows as vectors grow. A long one takes room
+// at once for the entries that the rest holds at the rate read so far, and an eighth more: a
+// block of a million entries is then moved once or twice instead of at every doubling, and
+// never holds the old and the doubled room at once when it is nearly read. Where the rate
+// proves wrong the room still grows by half, so filling it stays linear.
+//
+// `fresh` asks for the room in fresh memory (reserve_room_block): worth it where the entities
+// take more memory than their text, which then costs more to fault in than to read. A room of
+// small entities is better served from memory that the process has freed, often what the
+// reading of the text left behind, which costs no fault and adds nothing to the peak.
+template <class T>
+void make_room_for_entry(std::vector<T>& room, std::string_view block, std::string_view rest,
+                         bool fresh) {
+  if (room.size() < room.capacity() || room.size() * sizeof(T) < kLongRoomBytes) return;
+  const auto read = static_cast<double>(rest.data() - block.data());
+  if (read <= 0) return;
+  const auto at_rate = static_cast<double>(room.size()) * static_cast<double>(rest.size()) / read;
+  const std::size_t half = room.size() / 2;
+  const std::size_t more =
+      at_rate * 1.125 < static_cast<double>(half) ? half : static_cast<std::size_t>(at_rate * 1.125);
+  if (fresh) {
+    reserve_room_block(room, room.size() + more + 1,
+                       room.size() + static_cast<std::size_t>(at_rate));
+  } else {
+    reserve_block(room, room.size() + more + 1);
+  }
 }
 
 // A room that grew long, let go once its list is read, for the same reason.

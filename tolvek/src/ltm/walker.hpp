@@ -30,6 +30,7 @@
 #include "ltm/grammar.hpp"
 #include "ltm/pool.hpp"
 #include "ltm/virtual_server.hpp"
+#include "memory/large_blocks.hpp"
 
 namespace tolvek {
 
@@ -105,7 +106,7 @@ class ListRoom {
   std::vector<T>& ready(std::vector<T>& list, std::size_t StanzaCounts::*kind) const {
     if (list.capacity() == 0) {
       const std::size_t bound = text_bytes_ * kRoomPerTextByte / sizeof(T);
-      list.reserve(counts_.*kind < bound ? counts_.*kind : bound);
+      reserve_block(list, counts_.*kind < bound ? counts_.*kind : bound);
     }
     return list;
   }
