@@ -732,9 +732,11 @@ def block_report(args, config_path, config_mb):
             rows.append(row + ["", "", "", ""])
             continue
         ratios = (first / base[1], later / base[2])
-        met = min(ratios) >= BLOCK_RATIO_TARGET
-        rows.append(row + [f"{ratios[0]:.2f}x", f"{ratios[1]:.2f}x",
-                           f">= {BLOCK_RATIO_TARGET:g}x both", "met" if met else "short"])
+        target, verdict = judge(f"LTM(text), {shape} of {nbytes / MB:.1f} MB, first and later calls "
+                                "against the configuration's",
+                                (ratios[0], ">=", BLOCK_RATIO_TARGET, "x"),
+                                (ratios[1], ">=", BLOCK_RATIO_TARGET, "x"))
+        rows.append(row + [f"{ratios[0]:.2f}x", f"{ratios[1]:.2f}x", target, verdict])
     table(["text", "MB", "first call MB/s", "later calls MB/s", "first / configuration's",
            "later / configuration's", "target", ""], rows)
     if len(sizes) > 1:
@@ -747,9 +749,11 @@ def block_report(args, config_path, config_mb):
             low, high = sizes[-2], sizes[-1]
             if low in per_mb and high in per_mb:
                 ratio = per_mb[high] / per_mb[low]
+                target, verdict = judge(f"LTM(text), {shape}: later calls' time per MB at "
+                                        f"{high:g} MB against {low:g} MB",
+                                        (ratio, "<=", BLOCK_SCALING_TARGET, "x"))
                 srows.append([shape] + [f"{per_mb[s]:.2f}" if s in per_mb else "" for s in sizes]
-                             + [f"{ratio:.2f}", f"<= {BLOCK_SCALING_TARGET:g}",
-                                "met" if ratio <= BLOCK_SCALING_TARGET else "short"])
+                             + [f"{ratio:.2f}", target, verdict])
         print("Later calls' milliseconds per MB:\n")
         table(["text"] + [f"{s:g} MB" for s in sizes] + [f"{sizes[-1]:g} / {sizes[-2]:g}",
                                                           "target", ""], srows)
