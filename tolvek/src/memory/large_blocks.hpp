@@ -16,9 +16,16 @@ namespace tolvek {
 // one huge page that the system may fill ahead of the last entry written is little beside it.
 inline constexpr std::size_t kLargeBlockBytes = std::size_t{8} << 20;
 
+// Whether the block at `begin` is a mapping that the allocator made for it alone, which goes back
+// to the system when the block is let go. glibc's such blocks begin two words into their first
+// page, after their header; a block anywhere else lies in memory that the allocator keeps for
+// other uses (or another allocator serves the process), and is never advised.
+bool is_own_mapping(const void* begin) noexcept;
+
 // Asks the system to back the whole huge pages inside [begin, begin + bytes) with huge pages
-// when they are first touched. Only advice: where it is refused, or the system has none, the
-// block is served a page at a time as before.
+// when they are first touched, where the block is its own mapping: the advice then ends with
+// the block, and nothing that outlives the call is changed. Only advice: where it is refused,
+// or the system has none, the block is served a page at a time as before.
 void advise_large_block(const void* begin, std::size_t bytes) noexcept;
 
 // A block that is filled while another is given back (records built from entities that are
@@ -27,6 +34,14 @@ void advise_large_block(const void* begin, std::size_t bytes) noexcept;
 // stay; at the end of the block that would add up to a huge page to the peak of the whole
 // reading, anywhere else it is covered by what has been given back.
 inline constexpr std::size_t kFilledWhileGivenBack = std::size_t{4} << 20;
+
+// A room that a reading fills and lets go again (the entities of a long list, before they are
+// converted) is taken from fresh memory of the system: memory that the allocator has used
+// before keeps its single pages and cannot take huge ones. glibc serves a request from fresh
+// memory once it is larger than its threshold, which on its own never rises above 32 MiB; a
+// room that grows large is asked at least that size. What lies beyond its entries is never
+// touched, and costs no memory.
+inline constexpr std::size_t kFreshBlockBytes = (std::size_t{32} << 20) + (std::size_t{64} << 10);
 
 // `list` with room for `count` entries. A large block is advised before anything is written
 // to it, the entries already in `list` included, so that all of it is backed alike, except
@@ -39,21 +54,16 @@ void reserve_block(std::vector<T>& list, std::size_t count, std::size_t small_ta
     return;
   }
   std::vector<T> grown;
-  grown.reserve(count);
-  const std::size_t bytes = grown.capacity() * sizeof(T);
+  // Asked at kFreshBlockBytes at least (below), the block is a mapping of its own whatever the
+  // allocator has used before, so that it can be advised; what lies beyond its entries is never
+  // touched, and costs no memory.
+  grown.reserve(count * sizeof(T) < kFreshBlockBytes ? kFreshBlockBytes / sizeof(T) + 1 : count);
+  const std::size_t bytes = count * sizeof(T);
   if (bytes > small_tail) advise_large_block(grown.data(), bytes - small_tail);
   grown.insert(grown.end(), std::make_move_iterator(list.begin()),
                std::make_move_iterator(list.end()));
   list.swap(grown);
 }
-
-// A room that a reading fills and lets go again (the entities of a long list, before they are
-// converted) is taken from fresh memory of the system: memory that the allocator has used
-// before keeps its single pages and cannot take huge ones. glibc serves a request from fresh
-// memory once it is larger than its threshold, which on its own never rises above 32 MiB; a
-// room that grows large is asked at least that size. What lies beyond its entries is never
-// touched, and costs no memory.
-inline constexpr std::size_t kFreshBlockBytes = (std::size_t{32} << 20) + (std::size_t{64} << 10);
 
 // `reserve_block` for such a room, which is expected to hold `expected` entries: from
 // kLargeBlockBytes / 2 on, the room is asked at kFreshBlockBytes at least. Only the expected
