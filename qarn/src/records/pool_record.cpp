@@ -82,17 +82,18 @@ std::string_view pool_partition_of(const tolvek::PoolEntity& entity) {
 
 }  // namespace
 
-void fill_pool_member_from_entity(PoolMember& member, const tolvek::PoolMemberEntity& entity) {
+PoolMember pool_member_from_entity(const tolvek::PoolMemberEntity& entity) {
   // The name comes trimmed from the grammar.
-  set_text(member.name.text, entity.name.text);
-  set_text(member.destination, entity.address.empty() ? entity.fqdn.name : entity.address);
-  member.priority_group = entity.priority_group;
-  set_text(member.session, entity.session);
-  set_text(member.state, entity.state);
-  set_text(member.fqdn.autopopulate, entity.fqdn.autopopulate);
-  set_text(member.fqdn.name, entity.fqdn.name);
-  set_text(member.monitor, entity.monitor);
-  member.ratio = entity.ratio;
+  return PoolMember{
+      .name = LtmPath{std::string(entity.name.text)},
+      .destination = std::string(entity.address.empty() ? entity.fqdn.name : entity.address),
+      .priority_group = entity.priority_group,
+      .session = std::string(entity.session),
+      .state = std::string(entity.state),
+      .fqdn = MemberFqdn{std::string(entity.fqdn.autopopulate), std::string(entity.fqdn.name)},
+      .monitor = std::string(entity.monitor),
+      .ratio = entity.ratio,
+  };
 }
 
 namespace {
@@ -104,7 +105,9 @@ void fill_pool(Pool& pool, Entity&& entity) {
   tolvek::reserve_block(pool.members, entity.members.size(), tolvek::kFilledWhileGivenBack);
   for_each_entity(std::forward<Entity>(entity).members,
                   [&pool](const tolvek::PoolMemberEntity& member) {
-                    fill_pool_member_from_entity(pool.members.emplace_back(), member);
+                    // Built whole and moved in: a member value-initialised in place to be
+                    // set afterwards is first cleared with a string instruction slow to start.
+                    pool.members.push_back(pool_member_from_entity(member));
                   });
   set_text(pool.monitor, entity.monitor);
   set_text(pool.description, entity.description);

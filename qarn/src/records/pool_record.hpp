@@ -158,11 +158,11 @@ Pool pool_from_entity(const tolvek::PoolEntity& entity);
 // The same conversion into a default record in place, for a list that builds its records
 // where they stay.
 void fill_pool_from_entity(Pool& pool, const tolvek::PoolEntity& entity);
-// A member into a default record in place: the whole trimmed path of the member header as the
+// A member's record: the whole trimmed path of the member header as the
 // name (partition, route domain and port included, so members that differ only by port stay
 // apart); the address as destination when it is not empty, else the fqdn name; every other
 // field copied.
-void fill_pool_member_from_entity(PoolMember& member, const tolvek::PoolMemberEntity& entity);
+PoolMember pool_member_from_entity(const tolvek::PoolMemberEntity& entity);
 // The same as fill_pool_from_entity, consuming the entity's members as they are converted
 // (list_memory.hpp).
 void fill_pool_from_entity(Pool& pool, tolvek::PoolEntity&& entity);

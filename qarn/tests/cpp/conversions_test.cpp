@@ -289,32 +289,42 @@ TEST(Conversions, WholeConfiguration) {
 }
 
 // A consumed list is converted in order, whole, and left empty; the pages behind what it has
-// converted read as zero bytes afterwards (that memory is back with the system).
+// converted read as zero bytes afterwards (that memory is back with the system). A list shorter
+// than two huge pages goes back page by page; a longer one a huge page at a time before that.
 TEST(Conversions, ConsumedEntityListsGiveBackTheirPages) {
-  std::vector<std::string> names;
-  std::vector<tolvek::PoolMemberEntity> entities;
-  for (int i = 0; i < 20000; ++i) names.push_back("/Common/m" + std::to_string(i));
-  for (const auto& name : names) {
-    tolvek::PoolMemberEntity& entity = entities.emplace_back();
-    entity.name.text = name;
-    entity.address = name;
+  for (const int count : {20000, 90000}) {
+    std::vector<std::string> names;
+    std::vector<tolvek::PoolMemberEntity> entities;
+    for (int i = 0; i < count; ++i) names.push_back("/Common/m" + std::to_string(i));
+    for (const auto& name : names) {
+      tolvek::PoolMemberEntity& entity = entities.emplace_back();
+      entity.name.text = name;
+      entity.address = name;
+    }
+    ASSERT_GE(entities.capacity() * sizeof(tolvek::PoolMemberEntity), 2 * kGiveBackBytes);
+    std::vector<std::string> converted;
+    for_each_entity(std::move(entities), [&](const tolvek::PoolMemberEntity& entity) {
+      converted.emplace_back(entity.address);
+    });
+    EXPECT_EQ(converted, names) << count;
+    EXPECT_TRUE(entities.empty());
   }
-  ASSERT_GE(entities.capacity() * sizeof(tolvek::PoolMemberEntity), 2 * kGiveBackBytes);
-  std::vector<std::string> converted;
-  for_each_entity(std::move(entities), [&](const tolvek::PoolMemberEntity& entity) {
-    converted.emplace_back(entity.address);
-  });
-  EXPECT_EQ(converted, names);
-  EXPECT_TRUE(entities.empty());
+  ASSERT_GT(std::size_t{90000} * sizeof(tolvek::PoolMemberEntity), 4 * kGiveBackUnit);
 
   const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  std::vector<char> block(6 * page, 'x');
+  std::vector<char> block(8 * page, 'x');
   char* const start = block.data() + (page - reinterpret_cast<std::uintptr_t>(block.data()) % page);
   // No whole page inside: nothing given back, and the caller goes on from where it began.
   EXPECT_EQ(give_back_pages(start + 1, start + page + 5), start + 1);
   EXPECT_EQ(give_back_pages(start + 1, start + 3 * page + 5), start + 3 * page);
   EXPECT_EQ(std::count(start, start + 4 * page, 'x'), static_cast<std::ptrdiff_t>(2 * page));
   EXPECT_EQ(std::count(start + page, start + 3 * page, '\0'), static_cast<std::ptrdiff_t>(2 * page));
+  // With a unit of two pages the end falls back to the unit boundary below it.
+  std::fill(start, start + 6 * page, 'x');
+  const char* const unit_start = reinterpret_cast<std::uintptr_t>(start) % (2 * page) == 0 ? start : start + page;
+  EXPECT_EQ(give_back_pages(unit_start, unit_start + page + 5, 2 * page), unit_start);
+  EXPECT_EQ(give_back_pages(unit_start, unit_start + 3 * page + 5, 2 * page), unit_start + 2 * page);
+  EXPECT_EQ(std::count(start, start + 6 * page, 'x'), static_cast<std::ptrdiff_t>(4 * page));
 }
 
 }  // namespace
