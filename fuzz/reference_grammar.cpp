@@ -36,6 +36,11 @@ ParseResult<std::vector<KeyValuePair>> parse_key_value_block(std::string_view te
     }
     std::size_t open = unread::header_block(t, /*on_its_line=*/true);
     if (open == unread::kNone && t[0] == '{' && unread::first_on_line(t.data())) open = 0;
+    // A line whose last word opens a block goes with it.
+    if (open == unread::kNone && t[0] != '{') {
+      const auto run = unread::line_run(t);
+      if (run < t.size() && t[run] == '{') open = run;
+    }
     if (const auto end = open == unread::kNone ? unread::kNone : unread::block_end(t, open);
         end != unread::kNone) {
       t = skip_white_space(t.substr(end));
@@ -304,7 +309,7 @@ std::string_view skip_unread_in_list(std::string_view t) {
     } else {
       open = unread::header_block(t, /*on_its_line=*/true);
       if (open == unread::kNone && t[0] != '}' && unread::first_on_line(t.data())) {
-        const auto run = unread::line_run(t);
+        const auto run = unread::line_run(t, /*on_its_line=*/true);
         if (run < t.size() && t[run] == '{') open = run;
       }
     }

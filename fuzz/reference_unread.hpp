@@ -125,11 +125,12 @@ inline std::size_t block_end(std::string_view t, std::size_t open, bool* inner =
   return kNone;
 }
 
-// The word at the start of `t`: a quoted stretch that begins it, then the run up to white space.
-inline std::size_t word_size(std::string_view t) {
+// The word at the start of `t`: a quoted stretch that begins it (closed on its line where
+// `on_its_line`), then the run up to white space.
+inline std::size_t word_size(std::string_view t, bool on_its_line = false) {
   std::size_t i = 0;
   if (!t.empty() && t[0] == '"') {
-    const auto end = stretch_at(t, 0);
+    const auto end = on_its_line ? stretch_on_the_line(t, 0) : stretch_at(t, 0);
     if (end != kNone) i = end;
   }
   while (i < t.size() && !is_white(t[i])) ++i;
@@ -138,20 +139,24 @@ inline std::size_t word_size(std::string_view t) {
 
 // Where the block of the header word at the start of `t` opens: the offset of its "{", or
 // kNone. A word that ends in "{" opens it there; any other opens it after the white space that
-// follows. A word that begins with a brace heads nothing.
-// With `on_its_line`, only blanks may stand between the word and its "{".
+// follows, else at the first "{" that it holds (`zzb{}`). A word that begins with a brace heads
+// nothing. With `on_its_line`, only blanks may stand between the word and its "{".
 inline std::size_t header_block(std::string_view t, bool on_its_line = false) {
   if (t.empty() || t[0] == '{' || t[0] == '}') return kNone;
-  const auto word = word_size(t);
-  // A bare word that holds a "{" opens its block there: `zzb{ zzq }`, `zzb{}`.
-  std::size_t bare = 0;
-  if (t[0] == '"' && stretch_at(t, 0) != kNone) bare = stretch_at(t, 0);
-  for (std::size_t i = bare == 0 ? 1 : bare; i < word; ++i) {
-    if (t[i] == '{') return i;
-  }
+  const auto word = word_size(t, on_its_line);
+  if (word > 1 && t[word - 1] == '{') return word - 1;
   std::size_t i = word;
   while (i < t.size() && (on_its_line ? is_blank(t[i]) : is_white(t[i]))) ++i;
-  return i < t.size() && t[i] == '{' ? i : kNone;
+  if (i < t.size() && t[i] == '{') return i;
+  std::size_t bare = 0;
+  if (t[0] == '"') {
+    const auto end = on_its_line ? stretch_on_the_line(t, 0) : stretch_at(t, 0);
+    if (end != kNone) bare = end;
+  }
+  for (std::size_t j = bare == 0 ? 1 : bare; j < word; ++j) {
+    if (t[j] == '{') return j;
+  }
+  return kNone;
 }
 
 // A block whose braces do not match, read flat from its "{" at `t[open]`: words up to a TAB, a
@@ -171,11 +176,12 @@ inline std::size_t flat_block_end(std::string_view t, std::size_t open) {
   }
 }
 
-// The line at `t` up to a brace or a line end, a quoted stretch one unit.
-inline std::size_t line_run(std::string_view t) {
+// The line at `t` up to a brace or a line end, a quoted stretch one unit (closed on its line
+// where `on_its_line`).
+inline std::size_t line_run(std::string_view t, bool on_its_line = false) {
   std::size_t i = 0;
   while (i < t.size() && t[i] != '{' && t[i] != '}' && !is_line_end(t[i])) {
-    const auto end = t[i] == '"' ? stretch_at(t, i) : kNone;
+    const auto end = t[i] != '"' ? kNone : on_its_line ? stretch_on_the_line(t, i) : stretch_at(t, i);
     i = end == kNone ? i + 1 : end;
   }
   return i;
