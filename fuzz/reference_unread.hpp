@@ -101,8 +101,16 @@ inline std::size_t stretch_on_the_line(std::string_view t, std::size_t i) {
   return kNone;
 }
 
-// From the "{" at `t[open]`: one past its matching "}", or kNone. `inner` learns whether a "{"
-// or a quoted stretch stood inside.
+// How many blocks that never close the pieces below have met on this thread. A stanza in whose
+// reading one is met is still open as its skipped text counts, and gives no object.
+inline std::size_t& unclosed_blocks() {
+  thread_local std::size_t met = 0;
+  return met;
+}
+inline std::size_t unclosed_blocks_met() { return unclosed_blocks(); }
+
+// From the "{" at `t[open]`: one past its matching "}", or kNone (a block that never closes).
+// `inner` learns whether a "{" or a quoted stretch stood inside.
 inline std::size_t block_end(std::string_view t, std::size_t open, bool* inner = nullptr) {
   std::size_t depth = 0;
   for (std::size_t i = open; i < t.size(); ++i) {
@@ -122,6 +130,7 @@ inline std::size_t block_end(std::string_view t, std::size_t open, bool* inner =
       }
     }
   }
+  ++unclosed_blocks();
   return kNone;
 }
 

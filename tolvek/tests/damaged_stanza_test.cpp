@@ -99,10 +99,11 @@ TEST(DamagedStanza, QuotedWordsAreWords) {
        clean_partition},
       // An item of a flat block that the stanza skips: a quoted stretch in it is one unit, and
       // it ends at a line end, a CR alone included.
+      // A block left open, as the skippers count its braces, leaves its stanza open: no object.
       {"flat block, quoted item",
        text("ltm pool /Common/p {\n    x {\n        \"q } r\" {{\n    }\n"
             "    monitor /Common/http\n}\n"),
-       clean_http},
+       text("")},
       {"flat block, item before a CR",
        text("ltm pool /Common/p {\n    x {\n        a\r}\n    monitor /Common/http\n}\n"),
        clean_http},
@@ -211,7 +212,7 @@ TEST(DamagedStanza, NothingRunsPastTheNextStanzaLine) {
       "ltm pool /Common/p {\n    metadata {\nauth {\n    value 1\n}\n    }\n"
       "    description \"moved from\nauth partition Old\nby ops\"\n    monitor m\n}\n");
   ASSERT_TRUE(kept);
-  EXPECT_EQ(kept->value.description, "\"moved from");
+  EXPECT_EQ(kept->value.description, "\"moved from\nauth partition Old\nby ops\"");
   EXPECT_EQ(kept->value.monitor, "m");
 }
 

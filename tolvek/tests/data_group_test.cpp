@@ -49,7 +49,18 @@ TEST(DataGroup, ReadsStanzas) {
       {"ltm data-group internal x {\n description \"two words\"\n}", "x||two words|"},
       {"ltm data-group internal x {\n description two words  \n}", "x||two words  |"},
       {"ltm data-group internal x {\n description \"web\n}", "x||web|"},
-      {"ltm data-group internal x {\n description \"\"a\"\"\n}", "x||a|"},
+      // A quoted value followed by more than blanks is not read, and no part of it is kept.
+      {"ltm data-group internal x {\n description \"\"a\"\"\n}", "x|||"},
+      {"ltm data-group internal x {\n description \"a\" b\n type ip\n}", "x|||ip"},
+      {"ltm data-group internal x {\n description abc\"def\n type ip\n}", "x|||ip"},
+      // A quoted description is the text between its quotes, escapes and line breaks as written.
+      {"ltm data-group internal x {\n description \"json: {\\\"a\\\": 1}\"\n type ip\n}",
+       "x||json: {\\\"a\\\": 1}|ip"},
+      {"ltm data-group internal x {\n description \"Maps \\\"{tenant}\\\" to pools\"\n"
+       " records {\n a { }\n }\n}",
+       "x|(a=)|Maps \\\"{tenant}\\\" to pools|"},
+      {"ltm data-group internal x {\n description \"two\n type lines # not a comment\"\n}",
+       "x||two\n type lines # not a comment|"},
       {"ltm data-group internal x {\n type a\n type b\n description c\n description d\n}", "x||d|b"},
   };
   for (const auto& c : cases) {
@@ -140,8 +151,12 @@ TEST(DataGroup, ReadsDeviceShapes) {
       {" records {\n k {\n data \"line one\nline two\"\n }\n }\n", "x|(k=line one\nline two)||"},
       {" records {\n k {\n data \"a } b\" }\n }\n", "x|(k=a } b)||"},
       {" records {\n k {\n data \"\"\n }\n l { data \"\" }\n }\n", "x|(k=)(l=)||"},
-      // Quoted data followed by more than blanks keeps the older rule.
-      {" records {\n k {\n data \"\"x\"\"\n }\n }\n", "x|(k=x)||"},
+      // A data line with more than blanks after its value is no data line, and a record whose
+      // data lines all fail to read is no record; with one read, that one is its data.
+      {" records {\n k {\n data \"\"x\"\"\n }\n l { }\n }\n", "x|(l=)||"},
+      {" records {\n k {\n data \"a\" b\n }\n l { data abc\"def }\n }\n", "x|||"},
+      {" records {\n k {\n data \"foo \\\"bar\\\"\n }\n }\n", "x|||"},
+      {" records {\n k {\n data 1\n data \"a\" b\n }\n }\n", "x|(k=1)||"},
       {" records {\n 3128 { data 637559468 }\n 80 { data web  }\n 81 { data a b}\n }\n type integer\n",
        "x|(3128=637559468)(80=web)(81=a b)||integer"},
       {" records {\n a { data x }\n }\n", "x|(a=x)||"},
@@ -149,8 +164,8 @@ TEST(DataGroup, ReadsDeviceShapes) {
       {" app-service /Common/web.app/web\n partition Common\n records {\n a { }\n }\n", "x|(a=)||"},
       {" metadata {\n k {\n value \"a { b\"\n }\n }\n type ip\n", "x|||ip"},
       {" description-x y\n typed z\n type ip\n", "x|||ip"},
-      // What follows a quoted type on its line is no known key either.
-      {" type \"say \"hi\"\n", "x|||say "},
+      // A quoted type with more after it on its line is not read.
+      {" type \"say \"hi\"\n", "x|||"},
       // A name whose quote does not close on its line, or is not followed by the body, keeps the
       // older rule.
       {" records {\n \"a { data 1\n }\n \"b { data \"y\" }\n }\n", "x|(a=1)(b=y)||"},

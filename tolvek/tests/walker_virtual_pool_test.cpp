@@ -111,12 +111,12 @@ TEST(WalkerVirtualAndPool, DeviceShapesLoseNothing) {
        "        3128 { data 637559468 }\n        e {\n            data \"\"\n        }\n    }\n    type string\n}\n"
        "auth partition T {\n    inherited-traffic-group true\n    traffic-group /Common/traffic-group-1\n}\n",
        "dg /Common/d type=string records=/old path/index.html:/new \\\"x\\\",3128:637559468,e:,;part T;part Common;"},
-      // Unchanged: the second line of a multi-line description, ending in a quote, is an
-      // unknown line; an inch mark in a member line; a description with only an opening quote.
+      // A description over two lines is the quoted text as written; an inch mark in a member
+      // line is unread; a description with only an opening quote keeps its line.
       {"ltm pool /Common/p {\n    description \"first\nsecond\"\n    members {\n        /Common/n:80 {\n"
        "            note 5\"\n            address 10.0.0.9\n        }\n    }\n    monitor m\n}\n"
        "ltm virtual /Common/v {\n    description \"open\n    pool /Common/p\n}\n",
-       "vs /Common/v pool=/Common/p desc=\"open;pool /Common/p desc=\"first monitor=m members=/Common/n:80/10.0.0.9,;"
+       "vs /Common/v pool=/Common/p desc=\"open;pool /Common/p desc=\"first\nsecond\" monitor=m members=/Common/n:80/10.0.0.9,;"
        "part Common;"},
       // Unchanged: an unclosed "data \"open" in one group and "data close\"" in the next: the
       // quote never reaches across the next stanza's header, and both groups read as before.

@@ -83,17 +83,6 @@ ParseResult<std::string_view> parse_optionally_quoted_text(std::string_view text
   return value;
 }
 
-ParseResult<std::string_view> parse_quoted_value_line(std::string_view text, std::string_view key) {
-  auto after_key = parse_literal(skip_white_space(text), key);
-  if (!after_key) return pass_on(after_key);
-  auto blanks = take_while1(*after_key, kBlanks, ParseErrorKind::IsA);
-  if (!blanks) return pass_on(blanks);
-  auto value = parse_optionally_quoted_text(blanks->rest);
-  if (!value) return value;
-  value->rest = skip_white_space(value->rest);
-  return value;
-}
-
 namespace {
 
 bool only_blanks_to_line_end(std::string_view text) {
@@ -101,21 +90,63 @@ bool only_blanks_to_line_end(std::string_view text) {
   return rest.empty() || kLineEnds.contains(rest.front());
 }
 
+}  // namespace
+
+ParseResult<std::optional<std::string_view>> parse_quoted_value_line(std::string_view text,
+                                                                     std::string_view key,
+                                                                     WalkMemo* memo) {
+  const auto t = skip_white_space(text);
+  auto after_key = parse_literal(t, key);
+  if (!after_key) return pass_on(after_key);
+  auto blanks = take_while1(*after_key, kBlanks, ParseErrorKind::IsA);
+  if (!blanks) return pass_on(blanks);
+  const auto value_start = blanks->rest;
+  std::string_view value;
+  std::string_view rest;
+  const auto end = value_start.empty() || value_start.front() != '"'
+                       ? std::string_view::npos
+                       : quoted_stretch_end(value_start, 0, memo);
+  if (end != std::string_view::npos) {
+    value = value_start.substr(1, end - 2);
+    rest = value_start.substr(end);
+    if (value.empty() && only_blanks_to_line_end(rest))
+      return parse_error(value_start.substr(end - 1), ParseErrorKind::IsNot);
+  } else {
+    auto read = parse_optionally_quoted_text(value_start);
+    if (!read) return pass_on(read);
+    value = read->value;
+    rest = read->rest;
+  }
+  // What may follow a value on its line: blanks, and the "}" of a stanza written on one line.
+  const auto tail = skip_blanks(rest);
+  if (!tail.empty() && !kLineEnds.contains(tail.front()) && tail.front() != '}') {
+    auto skipped = skip_unread_line(t, memo);
+    if (!skipped) return pass_on(skipped);
+    return Parsed<std::optional<std::string_view>>{skip_white_space(*skipped), std::nullopt};
+  }
+  return Parsed<std::optional<std::string_view>>{skip_white_space(rest), value};
+}
+
+namespace {
+
 // Data in double quotes that close before the line end or the record's "}" is the text
-// between them, as written: it may hold escaped quotes, line breaks or nothing at all.
-std::optional<Parsed<std::string_view>> quoted_record_data(std::string_view value, WalkMemo* memo) {
+// between them, as written: it may hold escaped quotes, line breaks or nothing at all. Data
+// whose stretch closes with anything else after it is no data line (the Error at `value`).
+std::optional<ParseResult<std::string_view>> quoted_record_data(std::string_view value,
+                                                                WalkMemo* memo) {
   if (value.empty() || value.front() != '"') return std::nullopt;
   const auto end = quoted_stretch_end(value, 0, memo);
   if (end == std::string_view::npos) return std::nullopt;
   const auto after = value.substr(end);
   const auto tail = skip_blanks(after);
   if (!tail.empty() && !kLineEnds.contains(tail.front()) && tail.front() != '}')
-    return std::nullopt;
+    return parse_error(value, ParseErrorKind::Tag);
   return Parsed<std::string_view>{skip_white_space(after), value.substr(1, end - 2)};
 }
 
 // A "data" line: quoted data as above, else the value rule of the other lines. An unquoted
 // value whose line ends in the record's "}" (a record on one line) reads without that brace.
+// A line with more after its value is no data line: no part of it is kept as data.
 ParseResult<std::string_view> parse_data_line(std::string_view text, WalkMemo* memo) {
   auto after_key = parse_literal(skip_white_space(text), "data");
   if (!after_key) return pass_on(after_key);
@@ -124,6 +155,11 @@ ParseResult<std::string_view> parse_data_line(std::string_view text, WalkMemo* m
   if (auto quoted = quoted_record_data(blanks->rest, memo)) return *quoted;
   auto value = parse_optionally_quoted_text(blanks->rest);
   if (!value) return value;
+  {
+    const auto tail = skip_blanks(value->rest);
+    if (!tail.empty() && !kLineEnds.contains(tail.front()) && tail.front() != '}')
+      return parse_error(blanks->rest, ParseErrorKind::Tag);
+  }
   const bool unquoted = blanks->rest.front() != '"';
   if (unquoted && value->value.size() == blanks->rest.size() - value->rest.size() &&
       only_blanks_to_line_end(value->rest)) {
@@ -146,20 +182,38 @@ ParseResult<std::string_view> parse_data_line(std::string_view text, WalkMemo* m
 
 namespace {
 
+// Whether a "data" key begins the line at `t`, as a whole word.
+bool begins_with_data_key(std::string_view t) {
+  return t.starts_with("data") &&
+         (t.size() == 4 || kWhiteSpace.contains(t[4]) || t[4] == '{');
+}
+
 // The lines of a record's body up to its "}" (left in the rest): "data" lines, of which the
-// last wins, and what no rule reads, skipped. A body without data is a record without data.
-Parsed<std::string_view> read_record_lines(std::string_view text, WalkMemo* memo) {
+// last wins, and what no rule reads, skipped. A body without data is a record without data;
+// one whose data lines all failed to read is no record (an Error), since a record without its
+// data would claim empty data.
+ParseResult<std::string_view> read_record_lines(std::string_view text, WalkMemo* memo) {
   std::string_view data = text.substr(0, 0);
+  bool data_read = false;
+  bool data_unread = false;
   for (;;) {
     const auto t = skip_white_space(text);
-    if (t.empty() || t.front() == '}') return Parsed<std::string_view>{t, data};
+    if (t.empty() || t.front() == '}') {
+      if (data_unread && !data_read) return parse_error(t, ParseErrorKind::Tag);
+      return Parsed<std::string_view>{t, data};
+    }
     if (auto line = parse_data_line(t, memo)) {
       data = line->value;
+      data_read = true;
       text = line->rest;
       continue;
     }
+    if (begins_with_data_key(t)) data_unread = true;
     auto skipped = skip_unread_line(t, memo);
-    if (!skipped) return Parsed<std::string_view>{t, data};
+    if (!skipped) {
+      if (data_unread && !data_read) return parse_error(t, ParseErrorKind::Tag);
+      return Parsed<std::string_view>{t, data};
+    }
     text = *skipped;
   }
 }
@@ -171,9 +225,10 @@ ParseResult<std::string_view> parse_record_data(std::string_view text, WalkMemo*
   if (!after_open) return pass_on(after_open);
   std::string_view data;
   auto rest = read_entry_body(*after_open, memo, [&data](std::string_view body, WalkMemo* m) {
-    const auto lines = read_record_lines(body, m);
-    data = lines.value;
-    return SkipResult(lines.rest);
+    auto lines = read_record_lines(body, m);
+    if (!lines) return SkipResult(pass_on(lines));
+    data = lines->value;
+    return SkipResult(lines->rest);
   });
   if (!rest) return pass_on(rest);
   return Parsed<std::string_view>{*rest, data};
@@ -181,8 +236,18 @@ ParseResult<std::string_view> parse_record_data(std::string_view text, WalkMemo*
 
 ParseResult<std::pair<std::string_view, std::string_view>> parse_record_entry(std::string_view text,
                                                                              WalkMemo* memo) {
-  auto name = parse_record_name(skip_white_space(text));
+  const auto at = skip_white_space(text);
+  auto name = parse_record_name(at);
   if (!name) return pass_on(name);
+  // A line that begins with a quoted text closed on the line, which is no quoted name before
+  // its body, is a record by the older rule (quotes at either end of a bare name) only when
+  // that record closes on its line: otherwise its "{" stands inside the quoted text
+  // (`"q { x" y`), and the line is unread text.
+  if (at.front() == '"' && !quoted_record_name(at) &&
+      quote_closes_on_line(take_line(at).value)) {
+    const auto open = parse_char(skip_white_space(name->rest), '{');
+    if (!open || !one_line_body(*open)) return parse_error(at, ParseErrorKind::Tag);
+  }
   auto data = parse_record_data(skip_white_space(name->rest), memo);
   if (!data) return pass_on(data);
   return Parsed<std::pair<std::string_view, std::string_view>>{data->rest, {name->value, data->value}};
@@ -266,10 +331,11 @@ using DataGroup = DataGroupEntity;
 using Field = KeyedField<DataGroup>;
 
 template <auto Member>
-SkipResult read_quoted_value(std::string_view t, std::string_view key, DataGroup& group, WalkMemo*) {
-  auto value = parse_quoted_value_line(t, key);
+SkipResult read_quoted_value(std::string_view t, std::string_view key, DataGroup& group,
+                             WalkMemo* memo) {
+  auto value = parse_quoted_value_line(t, key, memo);
   if (!value) return pass_on(value);
-  group.*Member = value->value;
+  if (value->value) group.*Member = *value->value;
   return value->rest;
 }
 

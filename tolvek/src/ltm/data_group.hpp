@@ -15,6 +15,7 @@
 // fails, and any other line is passed over.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -33,8 +34,14 @@ ParseResult<DataGroupEntity> parse_ltm_data_group(std::string_view text, WalkMem
 // (characters other than white space), white space, "{", white space. The name is trimmed of
 // Unicode white space.
 ParseResult<LtmPathEntity> parse_data_group_header(std::string_view text);
-// White space, the key, one or more blanks, `parse_optionally_quoted_text`, white space.
-ParseResult<std::string_view> parse_quoted_value_line(std::string_view text, std::string_view key);
+// White space, the key, one or more blanks, the value, white space. A value that begins with a
+// quote opening a quoted stretch (which may span lines) is the text between its quotes, escapes
+// and line breaks kept as written; an empty one fails. Else `parse_optionally_quoted_text`. A
+// line with more than blanks (or the "}" of a stanza on one line) after its value is not read:
+// the outcome is then the rest after that line, skipped as unread text, and no value.
+ParseResult<std::optional<std::string_view>> parse_quoted_value_line(std::string_view text,
+                                                                     std::string_view key,
+                                                                     WalkMemo* memo = nullptr);
 // An optional run of double quotes, one or more characters other than the double quote, CR and
 // LF, an optional run of double quotes.
 ParseResult<std::string_view> parse_optionally_quoted_text(std::string_view text);

@@ -29,7 +29,7 @@ constexpr KeyedFields<Member, 7> kMemberFields{std::array{
     MemberField::line<&Member::state>("state"),
     MemberField::line<&Member::monitor>("monitor"),
     MemberField::number<&Member::ratio>("ratio"),
-}};
+}, true};
 
 SkipResult read_member_attribute(std::string_view text, Member& member, WalkMemo* memo) {
   text = skip_white_space(text);
@@ -137,6 +137,7 @@ ParseResult<std::string_view> parse_pool_header(std::string_view text) {
 ParseResult<std::string_view> parse_pool_member_header(std::string_view text) {
   auto name = take_name_before_block(skip_white_space(text));
   if (!name) return name;
+  if (quote_runs_past_name(name->value)) return parse_error(skip_white_space(text), ParseErrorKind::Tag);
   auto after_brace = parse_literal(skip_white_space(name->rest), "{");
   if (!after_brace) return pass_on(after_brace);
   return Parsed<std::string_view>{*after_brace, name->value};

@@ -25,6 +25,7 @@
 #include <type_traits>
 
 #include "ltm/grammar.hpp"
+#include "ltm/unread_text.hpp"
 #include "ltm/walk_memo.hpp"
 
 #if defined(__SSE2__)
@@ -224,8 +225,13 @@ template <class Read>
 auto read_bounded_by_stanza_line(std::string_view text, WalkMemo* memo, Read&& read)
     -> decltype(read(text)) {
   const auto bounded = bounded_by_stanza_line(text, memo);
+  const auto unclosed = unclosed_blocks_met();
   // One result, returned from every path: a stanza's record is large, and moving it costs.
   auto r = read(bounded);
+  // A stanza that the skippers find still open gives no object: neither an empty one nor one
+  // with values read from inside the open block.
+  if (r && unclosed_blocks_met() != unclosed) [[unlikely]]
+    r = std::unexpected(ParseError::error(text, ParseErrorKind::Tag));
   if (bounded.size() == text.size()) return r;
   if (r) [[likely]] {
     if constexpr (std::is_same_v<decltype(r), SkipResult>)

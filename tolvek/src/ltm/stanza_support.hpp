@@ -158,13 +158,26 @@ struct KeyedField {
   }
 
   // For the one-line forms: when the line at `t` (which begins with the key) reads, stores the
-  // value and gives the rest after the line; otherwise stores nothing and gives nullopt.
-  std::optional<std::string_view> read_line(std::string_view t, Record& record) const {
+  // value and gives the rest after the line; otherwise stores nothing and gives nullopt. In an
+  // entry (`in_entry`), a line that ends in a "}" that no "{" of the line opens ends the entry
+  // there, as the same entry written on one line does: the value ends before the blanks before
+  // that "}", which is left in the rest. A value that opens a quoted stretch not closed on its
+  // line is left to `parse`, which reads the stretch.
+  std::optional<std::string_view> read_line(std::string_view t, Record& record,
+                                            bool in_entry = false) const {
     const auto after_key = t.substr(key.size());
     const auto value_start = skip_blanks(after_key);
     if (value_start.size() == after_key.size()) return std::nullopt;
-    const auto line = take_line(value_start);
+    auto line = take_line(value_start);
     if (line.value.empty()) return std::nullopt;
+    if (value_start.front() == '"' && !quote_closes_on_line(line.value)) return std::nullopt;
+    if (in_entry) {
+      if (const auto brace = unopened_closing_brace(line.value)) {
+        line.rest = value_start.substr(*brace);
+        line.value = trim_blanks_back(line.value.substr(0, *brace));
+        if (line.value.empty()) return std::nullopt;
+      }
+    }
     if (form == Form::Line) {
       store_text(record, line.value);
       return line.rest;
@@ -175,10 +188,18 @@ struct KeyedField {
     return line.rest;
   }
 
-  // The outcome at `t`, which begins with the key (white space before it already skipped).
-  SkipResult parse(std::string_view t, Record& record, WalkMemo* memo) const {
+  // The outcome at `t`, which begins with the key (white space before it already skipped). A
+  // line that `read_line` leaves (a quoted stretch over several lines) is read as
+  // `parse_value_line` reads it.
+  SkipResult parse(std::string_view t, Record& record, WalkMemo* memo, bool in_entry = false) const {
     if (form == Form::Block) return read(t, key, record, memo);
-    if (auto rest = read_line(t, record)) return *rest;
+    if (auto rest = read_line(t, record, in_entry)) return *rest;
+    if (form == Form::Line) {
+      if (auto line = parse_value_line(t, key, in_entry, memo)) {
+        store_text(record, line->value);
+        return line->rest;
+      }
+    }
     return parse_error(t, ParseErrorKind::Tag);
   }
 };
@@ -191,7 +212,10 @@ class KeyedFields {
   static_assert(N <= 32, "the candidates of a byte are a 32-bit mask");
 
  public:
-  constexpr explicit KeyedFields(const std::array<Entry, N>& table) : table_(table) {
+  // `in_entry`: the table of an entry of a block (a member, a profile, a persist entry), whose
+  // value lines may end in the entry's "}".
+  constexpr explicit KeyedFields(const std::array<Entry, N>& table, bool in_entry = false)
+      : table_(table), in_entry_(in_entry) {
     for (std::size_t i = 0; i < N; ++i)
       by_first_byte_[static_cast<unsigned char>(table[i].key[0])] |= std::uint32_t{1} << i;
   }
@@ -225,7 +249,7 @@ class KeyedFields {
     for (auto left = candidates(t); left != 0; left &= left - 1) {
       const auto& alternative = table_[static_cast<std::size_t>(std::countr_zero(left))];
       if (!has_prefix(t, alternative.key)) continue;
-      auto r = alternative.parse(t, record, memo);
+      auto r = alternative.parse(t, record, memo, in_entry_);
       if (settled(r)) return r;
     }
     return parse_error(t, ParseErrorKind::Tag);
@@ -238,7 +262,11 @@ class KeyedFields {
   }
 
   std::array<Entry, N> table_;
+  bool in_entry_ = false;
   std::array<std::uint32_t, 256> by_first_byte_{};
+
+ public:
+  bool in_entry() const { return in_entry_; }
 };
 
 // What the table `fields` of a stanza or an entry does not read at `text` (white space before it
@@ -284,7 +312,8 @@ SkipResult read_attributes_in_place(std::string_view text,
     if (!t.empty() && t.front() == '}' && !(first && one_or_more)) return text;
     const KeyedField<Record>* keyed = fields.first_beginning(t);
     const auto rest = keyed == nullptr ? plain_line_rest(t)
-                      : keyed->form != KeyedField<Record>::Form::Block ? keyed->read_line(t, record)
+                      : keyed->form != KeyedField<Record>::Form::Block
+                          ? keyed->read_line(t, record, fields.in_entry())
                                                                         : std::nullopt;
     if (rest) {
       text = *rest;

@@ -124,19 +124,24 @@ void remember_unclosed(std::string_view body, bool skipped, WalkMemo& memo) {
   }
 }
 
+thread_local std::size_t unclosed_met = 0;
+
 // From a block's "{" at the start of `block` to just past its matching "}"; as skip_block says.
 SkipResult skip_braces(std::string_view block, bool need_inner, WalkMemo* memo) {
   auto body = parse_literal(block, "{");
   if (!body) return body;
   // In a walk, a block known never to close is not scanned again: the walker tries the
   // grammars again from every line inside it.
-  if (memo != nullptr && memo->unclosed_braces.contains(block.data()))
+  if (memo != nullptr && memo->unclosed_braces.contains(block.data())) {
+    ++unclosed_met;
     return parse_error(block, ParseErrorKind::Tag);
+  }
   const auto scan = scan_body(*body, nullptr, memo);
   if (scan.end != std::string_view::npos) {
     if (need_inner && !scan.inner) return parse_error(block, ParseErrorKind::Tag);
     return body->substr(scan.end);
   }
+  ++unclosed_met;
   if (memo != nullptr) {
     memo->unclosed_braces.add(block.data());
     remember_unclosed(*body, scan.skipped, *memo);
@@ -145,6 +150,58 @@ SkipResult skip_braces(std::string_view block, bool need_inner, WalkMemo* memo) 
 }
 
 }  // namespace
+
+std::size_t unclosed_blocks_met() { return unclosed_met; }
+
+ParseResult<std::string_view> parse_value_line(std::string_view text, std::string_view key,
+                                               bool in_entry, WalkMemo* memo) {
+  auto after_key = parse_literal(skip_white_space(text), key);
+  if (!after_key) return pass_on(after_key);
+  const auto value_start = skip_blanks(*after_key);
+  if (value_start.size() == after_key->size()) return parse_error(*after_key, ParseErrorKind::IsA);
+  auto line = take_line(value_start);
+  if (line.value.empty()) return parse_error(value_start, ParseErrorKind::IsNot);
+  if (value_start.front() == '"' && !quote_closes_on_line(line.value)) {
+    const auto end = quoted_stretch_end(value_start, 0, memo);
+    if (end == std::string_view::npos) return line;
+    const auto tail = skip_blanks(value_start.substr(end));
+    if (!tail.empty() && !kLineEnds.contains(tail.front()))
+      return parse_error(value_start, ParseErrorKind::Tag);
+    return Parsed<std::string_view>{tail, value_start.substr(0, end)};
+  }
+  if (in_entry) {
+    if (const auto brace = unopened_closing_brace(line.value)) {
+      line.rest = value_start.substr(*brace);
+      line.value = trim_blanks_back(line.value.substr(0, *brace));
+      if (line.value.empty()) return parse_error(value_start, ParseErrorKind::IsNot);
+    }
+  }
+  return line;
+}
+
+std::optional<std::size_t> unopened_closing_brace_at(std::string_view line) {
+  static constexpr CharSet kQuoteOpeners{" \t{}"};
+  std::size_t depth = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      if (depth == 0) return i;
+      --depth;
+    } else if (c == '"' && (i == 0 || kQuoteOpeners.contains(line[i - 1]))) {
+      for (std::size_t j = i + 1; j < line.size(); ++j) {
+        if (line[j] == '\\') {
+          ++j;
+        } else if (line[j] == '"') {
+          i = j;
+          break;
+        }
+      }
+    }
+  }
+  return std::nullopt;
+}
 
 SkipResult skip_block(std::string_view text, bool need_inner, WalkMemo* memo) {
   const auto start = skip_white_space(text);
@@ -244,6 +301,26 @@ std::optional<std::string_view> skip_matched_block(std::string_view text, WalkMe
   return std::nullopt;
 }
 
+// A line of several words whose last opens a block (`x y {` and its lines, `zzk zzv { }`),
+// standing at the start of its line, with that block when its braces match.
+std::optional<std::string_view> skip_line_with_block(std::string_view text, WalkMemo* memo) {
+  if (text.empty() || text.front() == '}' || text.front() == '{' || !begins_line(text))
+    return std::nullopt;
+  const auto size = unknown_line_size(text, memo);
+  const auto stop = text.substr(size);
+  if (size == 0 || stop.empty() || stop.front() != '{') return std::nullopt;
+  if (auto block = skip_braces(stop, /*need_inner=*/false, memo)) return *block;
+  return std::nullopt;
+}
+
+// Whether the rest of the line after an item (or a pair) at `after` holds more words, that a
+// line whose last word opens a block may end in: only where the item began its line.
+bool more_words_on_the_line(std::string_view text, std::string_view after) {
+  const auto next = skip_blanks(after);
+  return !next.empty() && !kLineEnds.contains(next.front()) && next.front() != '}' &&
+         begins_line(text);
+}
+
 }  // namespace
 
 SkipResult skip_unknown_line(std::string_view text, WalkMemo* memo) {
@@ -323,6 +400,8 @@ std::string_view skip_unread_blocks_at(std::string_view text, WalkMemo* memo) {
       text = *after;
     } else if (const auto after_block = skip_matched_block(text, memo)) {
       text = skip_white_space(*after_block);
+    } else if (const auto after_line = skip_line_with_block(text, memo)) {
+      text = skip_white_space(*after_line);
     } else {
       return text;
     }
@@ -375,7 +454,12 @@ bool may_begin_unread_block(std::string_view text, std::size_t size) {
   const auto after = text.substr(size);
   if (!after.empty() && after.front() == '}') return true;
   const auto next = skip_blanks(after);
-  return !next.empty() && next.front() == '{';
+  if (!next.empty() && next.front() == '{') return true;
+  // A line of several words whose last opens a block: the block is found by the scan of the
+  // line, which only a line of several words costs.
+  if (!more_words_on_the_line(text, after)) return false;
+  const auto stop = text.substr(unknown_line_size(text, nullptr));
+  return !stop.empty() && stop.front() == '{';
 }
 
 // A list item after the comment lines and blocks that stand before it. A bare item is read
@@ -417,14 +501,39 @@ ParseResult<std::vector<std::string_view>> parse_body_list_block(std::string_vie
       &WalkMemo::body_list_items);
 }
 
+namespace {
+
+// Whether the word item at the start of `text`, `size` bytes long, holds a quoted stretch that
+// runs on past it (over its line end, or over a "}" or a TAB that ends the item): a block that
+// holds such a quoted value is no entry of words, and is skipped whole.
+bool quote_runs_past_item(std::string_view text, std::size_t size, WalkMemo* memo) {
+  const auto item = text.substr(0, size);
+  for (std::size_t i = item.find('"'); i != std::string_view::npos; i = item.find('"', i + 1)) {
+    const auto end = quoted_word_end(text, i, memo);
+    if (end == std::string_view::npos) continue;
+    if (end > size) return true;
+    i = end - 1;
+  }
+  return false;
+}
+
+}  // namespace
+
 ParseResult<WordBlock> parse_body_word_block(std::string_view text, WalkMemo* memo) {
   auto word = take_name_before_block(skip_white_space(text));
   if (!word) return pass_on(word);
+  if (quote_runs_past_name(word->value)) return parse_error(skip_white_space(text), ParseErrorKind::Tag);
   auto open = parse_literal(skip_white_space(word->rest), "{");
   if (!open) return pass_on(open);
   auto items = closed_list_items<std::string_view>(
       skip_white_space(*open), kSeparated,
-      [memo](std::string_view t) { return parse_word_item(skip_unread_blocks(t, memo)); },
+      [memo](std::string_view t) -> ParseResult<std::string_view> {
+        const auto start = skip_unread_blocks(t, memo);
+        auto item = parse_word_item(start);
+        if (item && quote_runs_past_item(start, item->value.size(), memo))
+          return parse_error(start, ParseErrorKind::Tag);
+        return item;
+      },
       [memo](std::string_view t) { return close_brace(skip_unread_blocks(t, memo)); }, memo,
       &WalkMemo::body_word_items);
   if (!items) return pass_on(items);
@@ -433,13 +542,62 @@ ParseResult<WordBlock> parse_body_word_block(std::string_view text, WalkMemo* me
 
 namespace {
 
+constexpr CharSet kPairWordStop{" \t\r\n}"};
+
+// A pair of a key/value block: a key of characters other than white space and "}", blanks, a
+// value. A value that begins with a quote opening a quoted stretch is that stretch, with what
+// is glued after it (`zzk "a } b"` is one pair, whose "}" closes nothing); else the run up to
+// white space or "}".
+ParseResult<KeyValuePair> parse_pair_with_quotes(std::string_view text, WalkMemo* memo) {
+  auto key = take_till1(text, kPairWordStop);
+  if (!key) return pass_on(key);
+  auto blanks = take_while1(key->rest, kBlanks, ParseErrorKind::IsA);
+  if (!blanks) return pass_on(blanks);
+  const auto value_start = blanks->rest;
+  std::size_t size = 0;
+  if (!value_start.empty() && value_start.front() == '"') {
+    if (const auto end = quoted_stretch_end(value_start, 0, memo); end != std::string_view::npos)
+      size = end;
+  }
+  while (size < value_start.size() && !kPairWordStop.contains(value_start[size])) ++size;
+  if (size == 0) return parse_error(value_start, ParseErrorKind::IsNot);
+  return Parsed<KeyValuePair>{value_start.substr(size), {key->value, value_start.substr(0, size)}};
+}
+
+// Whether the line of pairs that begins at `text` reads whole: pairs separated by blanks, up to
+// the line end, the end of the text, or a "}" that closes the block. A line that begins with a
+// quoted text, that holds a word without its value, or whose last word opens a block does not.
+bool pair_line_reads(std::string_view text, WalkMemo* memo) {
+  for (;;) {
+    if (text.empty() || text.front() == '"') return false;
+    auto pair = parse_pair_with_quotes(text, memo);
+    if (!pair) return false;
+    const auto after = skip_blanks(pair->rest);
+    if (after.empty() || kLineEnds.contains(after.front()) || after.front() == '}') return true;
+    if (after.front() == '{') return false;
+    text = after;
+  }
+}
+
+// Whether a pair whose key is `size` bytes at `text` and whose value is `value` may be read as
+// it stands, without a look at its whole line: nothing but a line end or "}" follows it, and no
+// comment line, block or quoted text begins there.
+bool pair_stands_alone(std::string_view text, std::size_t size, std::string_view value,
+                       std::string_view rest) {
+  const char first = text.front();
+  if (first == '#' || first == '{' || first == '"' || text[size - 1] == '{') return false;
+  if (value.front() == '"' || value.back() == '{') return false;
+  const auto next = skip_blanks(rest);
+  return next.empty() || kLineEnds.contains(next.front()) || next.front() == '}';
+}
+
 // `parse_body_pair`, whose common answer is given here, where the lists of pairs can inline it:
-// a pair whose key is a bare word and whose value begins with no "{" stands where no comment
-// line or block begins (its key is the header word, its blanks the white space after it).
+// a pair of bare words alone on its line.
 ParseResult<KeyValuePair> parse_body_pair_here(std::string_view text, WalkMemo* memo) {
   if (!text.empty()) {
     auto pair = parse_key_value_pair(text);
-    if (pair ? !may_begin_unread_block(text, pair->value.first.size()) : text.front() == '}')
+    if (pair ? pair_stands_alone(text, pair->value.first.size(), pair->value.second, pair->rest)
+             : text.front() == '}')
       return pair;
   }
   return parse_body_pair(text, memo);
@@ -450,7 +608,15 @@ ParseResult<KeyValuePair> parse_body_pair_here(std::string_view text, WalkMemo* 
 ParseResult<KeyValuePair> parse_body_pair(std::string_view text, WalkMemo* memo) {
   for (;;) {
     text = skip_unread_blocks(text, memo);
-    auto pair = parse_key_value_pair(text);
+    // A line is read whole or not at all: a line that begins with a pair is read only when
+    // every word of it reads as pairs; else it is unread text, every pair of it absent.
+    if (!text.empty() && text.front() != '}' && begins_line(text) && !pair_line_reads(text, memo)) {
+      auto skipped = skip_unread_line(text, memo);
+      if (!skipped) return parse_error(text, ParseErrorKind::Tag);
+      text = *skipped;
+      continue;
+    }
+    auto pair = parse_pair_with_quotes(text, memo);
     if (pair) return pair;
     const auto line = skip_whole_unknown_line(text, memo);
     if (!line) return pair;

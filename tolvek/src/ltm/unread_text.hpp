@@ -55,6 +55,59 @@ inline std::size_t quoted_word_end(std::string_view text, std::size_t i, WalkMem
   return quoted_stretch_end(text, i, memo);
 }
 
+// Whether the value `line` (one line, beginning with a double quote) holds the quote that
+// closes that first one: the stretch then closes on its line.
+inline bool quote_closes_on_line(std::string_view line) {
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    if (line[i] == '\\') {
+      ++i;
+    } else if (line[i] == '"') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether the bare name `name` (a run up to white space) begins with a quote that it does not
+// close: that quote begins a quoted text that runs on past the name (`"q { x" y`,
+// `"/Common/my {profile" { }`), so the line is no entry of a block that reads bare names, and
+// what stands there is skipped as unread text. A name that closes its quote stays a name.
+inline bool quote_runs_past_name(std::string_view name) {
+  return !name.empty() && name.front() == '"' && !quote_closes_on_line(name);
+}
+
+// `text` without the blanks at its end.
+inline std::string_view trim_blanks_back(std::string_view text) {
+  while (!text.empty() && kBlanks.contains(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// The offset in the value `line` (one line) of a "}" that no "{" of the line opens, when the
+// line ends in such a "}" (blanks after it allowed): braces are counted outside the quoted
+// stretches that close on the line. nullopt otherwise; most lines end in no "}" at all.
+std::optional<std::size_t> unopened_closing_brace_at(std::string_view line);
+inline std::optional<std::size_t> unopened_closing_brace(std::string_view line) {
+  const auto trimmed = trim_blanks_back(line);
+  if (trimmed.empty() || trimmed.back() != '}') return std::nullopt;
+  return unopened_closing_brace_at(trimmed);
+}
+
+// A value line as the stanza readers read it: white space, the key, blanks, the rest of the
+// line as written. A value that begins with a quote opening a quoted stretch not closed on its
+// line is that whole stretch as written, quotes included, when only blanks follow its closing
+// quote on its line (an Error when anything else does); a quote that opens no stretch is an
+// ordinary character. In an entry (`in_entry`), a line that ends in a "}" that no "{" of the
+// line opens ends the entry there: the value ends before the blanks before that "}", which is
+// left in the rest.
+ParseResult<std::string_view> parse_value_line(std::string_view text, std::string_view key,
+                                               bool in_entry, WalkMemo* memo = nullptr);
+
+// How many times, on this thread, the skippers have met a block that never closes before the
+// end of the text they read (a stanza's text ends at the next stanza line). A stanza in which
+// one is met is still open as the skippers count its braces, and gives no object
+// (`read_bounded_by_stanza_line`), whatever its reader made of the rest.
+std::size_t unclosed_blocks_met();
+
 // The size of the word of skipped text at the start of `text`: a quoted stretch that begins it,
 // then the run up to white space.
 std::size_t skipped_word_size(std::string_view text, WalkMemo* memo = nullptr);

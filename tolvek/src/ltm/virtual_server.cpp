@@ -31,12 +31,12 @@ SkipResult read_entry(std::string_view text, Entry& entry, const KeyedFields<Ent
 using Profile = ProfileEntity;
 constexpr KeyedFields<Profile, 1> kProfileFields{std::array{
     KeyedField<Profile>::line<&Profile::context>("context"),
-}};
+}, true};
 
 using Persistence = PersistenceEntity;
 constexpr KeyedFields<Persistence, 1> kPersistenceFields{std::array{
     KeyedField<Persistence>::line<&Persistence::default_>("default"),
-}};
+}, true};
 
 using V = VirtualEntity;
 
@@ -170,6 +170,7 @@ ParseResult<std::string_view> parse_virtual_header(std::string_view text) {
 ParseResult<std::string_view> parse_entry_header(std::string_view text) {
   auto name = take_name_before_block(skip_white_space(text));
   if (!name) return name;
+  if (quote_runs_past_name(name->value)) return parse_error(skip_white_space(text), ParseErrorKind::Tag);
   auto after_brace = parse_literal(skip_white_space(name->rest), "{");
   if (!after_brace) return pass_on(after_brace);
   return Parsed<std::string_view>{*after_brace, name->value};
