@@ -54,13 +54,19 @@ ParseResult<std::vector<KeyValuePair>> parse_key_value_block(std::string_view te
       p = skip_blanks(pair->rest);
       if (p.empty() || is_line_end(p[0]) || p[0] == '}') break;
     }
-    if (!line.empty() && (p.empty() || is_line_end(p[0]) || p[0] == '}')) {
+    // Where the line ends: its line end, or a "}" outside the quoted stretches on it.
+    std::size_t stop = 0;
+    while (stop < t.size() && t[stop] != '}' && !is_line_end(t[stop])) {
+      const auto end = t[stop] == '"' ? unread::stretch_at(t, stop) : unread::kNone;
+      stop = end == unread::kNone ? stop + 1 : end;
+    }
+    if (!line.empty() && p.data() == t.data() + stop) {
       pairs.insert(pairs.end(), line.begin(), line.end());
       t = skip_white_space(p);
       continue;
     }
-    const auto skipped = unread::unread_pair_line(t, /*cut_short=*/!line.empty());
-    if (!skipped) return parse_error(t, ParseErrorKind::Tag);
+    const auto skipped = unread::unread_pair_line(t);
+    if (!skipped) return parse_error(line.empty() ? t : p, ParseErrorKind::Tag);
     t = skip_white_space(*skipped);
   }
 }
@@ -167,10 +173,9 @@ SkipResult entries(std::string_view text, Entry entry, Take take) {
   }
 }
 
-// An entry's name and the text right after its "{". A name that begins with a quoted stretch
+// An entry's name at `t`: the run up to white space. A name that begins with a quoted stretch
 // holding white space is none: such a line is what no rule reads.
-ParseResult<std::string_view> entry_header(std::string_view text) {
-  const auto t = skip_white_space(text);
+ParseResult<std::string_view> entry_name(std::string_view t) {
   if (!t.empty() && t[0] == '"') {
     const auto end = unread::stretch_at(t, 0);
     if (end != unread::kNone) {
@@ -179,7 +184,12 @@ ParseResult<std::string_view> entry_header(std::string_view text) {
       }
     }
   }
-  auto name = take_name_before_block(t);
+  return take_name_before_block(t);
+}
+
+// An entry's name and the text right after its "{".
+ParseResult<std::string_view> entry_header(std::string_view text) {
+  auto name = entry_name(skip_white_space(text));
   if (!name) return name;
   auto after_brace = parse_literal(skip_white_space(name->rest), "{");
   if (!after_brace) return pass_on(after_brace);
@@ -793,7 +803,7 @@ ParseResult<std::vector<PolicyEntry>> parse_policies_block(std::string_view text
   std::vector<PolicyEntry> read;
   // An entry: a name, "{", words up to a TAB or a line end, "}".
   const auto entry = [](std::string_view at) -> ParseResult<PolicyEntry> {
-    auto name = take_name_before_block(skip_white_space(at));
+    auto name = entry_name(skip_white_space(at));
     if (!name) return pass_on(name);
     auto open = parse_literal(skip_white_space(name->rest), "{");
     if (!open) return pass_on(open);

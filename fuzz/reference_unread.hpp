@@ -241,10 +241,9 @@ inline std::optional<std::string_view> unread_key_line(std::string_view t) {
 
 // What no pair of a key/value block reads at `t`: a comment line, a block whose braces match
 // (under a header word or beginning its line), a line whose last word opens such a block, with
-// it; else the line up to a brace or its end. A line that a "}" cuts short is taken only where
-// `cut_short` allows (a line whose pairs read with text left after them): a key without its
-// value before the block's "}" (`fqdn { name }`) leaves the block unread.
-inline std::optional<std::string_view> unread_pair_line(std::string_view t, bool cut_short) {
+// it; else the whole line. A line that a "}" cuts short is not taken: a key without its value
+// before the block's "}" (`fqdn { name }`) leaves the block unread.
+inline std::optional<std::string_view> unread_pair_line(std::string_view t) {
   if (t.empty() || t[0] == '}') return std::nullopt;
   if (const auto after = comment_line(t)) return after;
   std::size_t open = header_block(t);
@@ -257,7 +256,7 @@ inline std::optional<std::string_view> unread_pair_line(std::string_view t, bool
     if (const auto end = block_end(t, run); end != kNone) return t.substr(end);
   }
   if (run == 0) return std::nullopt;
-  if (!cut_short && run < t.size() && !is_line_end(t[run])) return std::nullopt;
+  if (run < t.size() && !is_line_end(t[run])) return std::nullopt;
   return t.substr(run);
 }
 
