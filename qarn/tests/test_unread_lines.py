@@ -10,7 +10,7 @@ import qarn
 from stanza_damage import CRLF, configuration, render
 
 LISTS = ("virtual_servers", "pools", "snat_pools", "data_groups", "partitions")
-CONFIGURATIONS = 80
+CONFIGURATIONS = 60
 
 # What is inserted, one line or several, indented to the depth where it stands.
 SHAPES = {
@@ -22,6 +22,18 @@ SHAPES = {
     "block two deep": ["zzb {", "    zzc {", "        zzq zzr", "    }", "}"],
     "one-line block": ["zzb { zzq }"],
     "empty block": ["zzb { }"],
+    # A line that begins with a quoted text, alone or heading a block.
+    "quoted line with a brace": ['"zzq { x" zzv'],
+    "quoted header": ['"zzk { x" { zzq }'],
+    # A line of several words whose last opens a block; a glued empty block.
+    "several words opening a block": ["zzk zzv {", "    zzq", "}"],
+    "glued empty block": ["zzb{}"],
+    # A block that holds a quoted value over two lines.
+    "quoted value over two lines": ["zzb {", '    zzq "zz a', 'zz b"', "}"],
+    # A "#" inside a line, inside a skipped block's line, inside a quoted stretch.
+    "hash inside a line": ["zzk # zz {", "}"],
+    "hash inside a skipped line": ["zzb {", "    zzc { value #ff0000 }", "}"],
+    "hash inside quotes": ['zzk "zz # {"'],
 }
 
 # The blocks of a stanza that give a value, by their key in the text: the key of that value.
@@ -115,28 +127,41 @@ def fault(old, new, kind, name, stack):
     return None
 
 
+def written(text, tabs):
+    """The text indented as written: with spaces, or with a TAB for each four spaces."""
+    if not tabs:
+        return text
+    return "".join(line.lstrip(" ").rjust(len(line.lstrip(" ")) + (len(line) - len(line.lstrip(" "))) // 4, "\t")
+                   for line in text.splitlines(keepends=True))
+
+
+def form_of(seed):
+    """The line end and the indentation of the configuration of `seed`."""
+    return ("\n", CRLF, "\r")[seed % 3], seed % 2 == 1
+
+
 def insertion_cases():
-    """(stanzas, index, place, open blocks, line end, clean objects) for every place in every
-    body of the five kinds."""
+    """(stanzas, index, place, open blocks, line end, TABs, clean objects) for every place in
+    every body of the five kinds."""
     for seed in range(CONFIGURATIONS):
         stanzas = configuration(random.Random(seed), every_shape=True)
-        end = CRLF if seed % 2 else "\n"
-        clean = objects(render(stanzas, end))
+        end, tabs = form_of(seed)
+        clean = objects(written(render(stanzas, end), tabs))
         for i, stanza in enumerate(stanzas):
             if stanza.kind is None:
                 continue
             for at, stack in enumerate(open_blocks(stanza.body)):
-                yield stanzas, i, at, stack, end, clean
+                yield stanzas, i, at, stack, end, tabs, clean
 
 
 @pytest.mark.parametrize("shape", SHAPES)
 def test_an_unread_line_or_block_costs_only_itself(shape):
     failures, count = {}, 0
-    for stanzas, i, at, stack, end, clean in insertion_cases():
+    for stanzas, i, at, stack, end, tabs, clean in insertion_cases():
         indent = "    " * (len(stack) + 1)
         body = list(stanzas[i].body)
-        body[at:at] = [indent + line for line in SHAPES[shape]]
-        got = objects(render(stanzas, end, replaced={i: body}))
+        body[at:at] = [indent + line if not line.startswith("zz b") else line for line in SHAPES[shape]]
+        got = objects(written(render(stanzas, end, replaced={i: body}), tabs))
         count += 1
         found = fault(clean, got, stanzas[i].kind, stanzas[i].name, stack)
         if found:

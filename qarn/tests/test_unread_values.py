@@ -244,6 +244,16 @@ def reads_as(id, kind, at, lines, expected, template=None):
              {"description": '"Web front end\n    source of truth: CMDB"', "source": ""}),
     reads_as("pool description over two lines", "pools", "@P", ['description "two', "# lines {\""],
              {"description": '"two\n    # lines {"', "monitor": "/Common/http"}),
+    # A quote that lost its closing one, closed by a quote on a later line, keeps its line's
+    # raw value and costs nothing else.
+    reads_as("virtual server description that lost its quote", "virtual_servers", "@V",
+             ['description "lost its quote', 'zzk "a b"'],
+             {"description": '"lost its quote', "pool": "/Common/p", "rules": ["/Common/r1"]}),
+    reads_as("data group description that lost its quote", "data_groups", "@D",
+             ['description "lost its quote', 'zzk "a b"'],
+             {"description": "lost its quote", "records": {"a": "1", "b": "2"}, "type": "string"}),
+    reads_as("data that lost its quote", "data_groups", "@B", ['data "lost', 'zzk "a b"'],
+             {"records": {"a": "1", "b": "lost"}}),
     reads_as("one-line description", "pools", "@P", ['description "web { primary }"'],
              {"description": '"web { primary }"', "monitor": "/Common/http"}),
     reads_as("unclosed description", "pools", "@P", ['description web { primary'],

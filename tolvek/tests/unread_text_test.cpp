@@ -162,7 +162,9 @@ TEST(UnreadText, EachShapeTakenWhole) {
       {"{ a { b } }\nnext", "ok|\nnext", "next"},
       {"zzk zzv\nnext", "ok|next", "zzk zzv\nnext"},
       {"zzb zzc {\n  zzq\n}\nnext", "ok|next", "next"},
-      {"zzk zzv { }\nnext", "ok|next", "next"},
+      // Among items, only a line whose last word opens a block goes with that block; one that
+      // closes on the line leaves the words before it to the list.
+      {"zzk zzv { }\nnext", "ok|next", "zzk zzv { }\nnext"},
       {"zzk\n}", "ok|}", "zzk\n}"},
       {"zzk zzv }", "ok|}", "zzk zzv }"},
       {"}", "error|IsNot|}", "}"},

@@ -103,9 +103,16 @@ ParseResult<std::optional<std::string_view>> parse_quoted_value_line(std::string
   const auto value_start = blanks->rest;
   std::string_view value;
   std::string_view rest;
-  const auto end = value_start.empty() || value_start.front() != '"'
-                       ? std::string_view::npos
-                       : quoted_stretch_end(value_start, 0, memo);
+  auto end = value_start.empty() || value_start.front() != '"'
+                 ? std::string_view::npos
+                 : quoted_stretch_end(value_start, 0, memo);
+  // A stretch over several lines with more after its closing quote is no value of this line
+  // (an opening quote lost its closing one, and a later quote closed it): the line keeps the
+  // rule of an unquoted one, and costs nothing else.
+  if (end != std::string_view::npos &&
+      value_start.substr(0, end).find_first_of("\r\n") != std::string_view::npos &&
+      !only_blanks_to_line_end(value_start.substr(end)))
+    end = std::string_view::npos;
   if (end != std::string_view::npos) {
     value = value_start.substr(1, end - 2);
     rest = value_start.substr(end);
@@ -139,8 +146,12 @@ std::optional<ParseResult<std::string_view>> quoted_record_data(std::string_view
   if (end == std::string_view::npos) return std::nullopt;
   const auto after = value.substr(end);
   const auto tail = skip_blanks(after);
-  if (!tail.empty() && !kLineEnds.contains(tail.front()) && tail.front() != '}')
+  if (!tail.empty() && !kLineEnds.contains(tail.front()) && tail.front() != '}') {
+    // Over several lines, the opening quote lost its closing one and a later quote closed it:
+    // the line keeps the rule of the other lines.
+    if (value.substr(0, end).find_first_of("\r\n") != std::string_view::npos) return std::nullopt;
     return parse_error(value, ParseErrorKind::Tag);
+  }
   return Parsed<std::string_view>{skip_white_space(after), value.substr(1, end - 2)};
 }
 

@@ -34,6 +34,9 @@ std::optional<std::string_view> block_after_header(std::string_view start, WalkM
   if (start.empty() || start.front() == '{' || start.front() == '}') return std::nullopt;
   const std::size_t word = skipped_word_size(start, memo);
   if (word > 1 && start[word - 1] == '{') return start.substr(word - 1);
+  // A bare word glued to an empty block (`x{}`) is that block's header.
+  if (word > 2 && start[word - 2] == '{' && start[word - 1] == '}' && start.front() != '"')
+    return start.substr(word - 2);
   return skip_white_space(start.substr(word));
 }
 
@@ -162,11 +165,13 @@ ParseResult<std::string_view> parse_value_line(std::string_view text, std::strin
   auto line = take_line(value_start);
   if (line.value.empty()) return parse_error(value_start, ParseErrorKind::IsNot);
   if (value_start.front() == '"' && !quote_closes_on_line(line.value)) {
+    // A stretch over several lines with more after its closing quote is no value of this line
+    // (an opening quote lost its closing one, and a later quote closed it): the line keeps its
+    // raw value, and costs nothing else.
     const auto end = quoted_stretch_end(value_start, 0, memo);
     if (end == std::string_view::npos) return line;
     const auto tail = skip_blanks(value_start.substr(end));
-    if (!tail.empty() && !kLineEnds.contains(tail.front()))
-      return parse_error(value_start, ParseErrorKind::Tag);
+    if (!tail.empty() && !kLineEnds.contains(tail.front())) return line;
     return Parsed<std::string_view>{tail, value_start.substr(0, end)};
   }
   if (in_entry) {
@@ -309,6 +314,10 @@ std::optional<std::string_view> skip_line_with_block(std::string_view text, Walk
   const auto size = unknown_line_size(text, memo);
   const auto stop = text.substr(size);
   if (size == 0 || stop.empty() || stop.front() != '{') return std::nullopt;
+  // Only a block that the line's last word opens: a block that closes on the line after other
+  // words (`a b { c }` in a list) leaves those words to the list, as it always did.
+  const auto after = skip_blanks(stop.substr(1));
+  if (!after.empty() && !kLineEnds.contains(after.front())) return std::nullopt;
   if (auto block = skip_braces(stop, /*need_inner=*/false, memo)) return *block;
   return std::nullopt;
 }
@@ -459,7 +468,9 @@ bool may_begin_unread_block(std::string_view text, std::size_t size) {
   // line, which only a line of several words costs.
   if (!more_words_on_the_line(text, after)) return false;
   const auto stop = text.substr(unknown_line_size(text, nullptr));
-  return !stop.empty() && stop.front() == '{';
+  if (stop.empty() || stop.front() != '{') return false;
+  const auto rest = skip_blanks(stop.substr(1));
+  return rest.empty() || kLineEnds.contains(rest.front());
 }
 
 // A list item after the comment lines and blocks that stand before it. A bare item is read

@@ -95,8 +95,7 @@ inline std::optional<std::size_t> unopened_closing_brace(std::string_view line) 
 // A value line as the stanza readers read it: white space, the key, blanks, the rest of the
 // line as written. A value that begins with a quote opening a quoted stretch not closed on its
 // line is that whole stretch as written, quotes included, when only blanks follow its closing
-// quote on its line (an Error when anything else does); a quote that opens no stretch is an
-// ordinary character. In an entry (`in_entry`), a line that ends in a "}" that no "{" of the
+// quote on its line; else, and where the quote opens no stretch, it is an ordinary character. In an entry (`in_entry`), a line that ends in a "}" that no "{" of the
 // line opens ends the entry there: the value ends before the blanks before that "}", which is
 // left in the rest.
 ParseResult<std::string_view> parse_value_line(std::string_view text, std::string_view key,
