@@ -360,12 +360,12 @@ ParseResult<MaybeValue> data_group_value_line(std::string_view text, std::string
 }
 
 // A record's name: in quotes closed on its line and followed by blanks and "{", the text
-// between them; a line that begins with any other quoted stretch is no record. Else a bare run
-// up to white space or a quote (a quote before and after it dropped), which ends before a "{"
-// glued to it.
+// between them; a line that begins with any other quoted text closed on its line is no record.
+// Else a bare run up to white space or a quote (a quote before and after it dropped), which
+// ends before a "{" glued to it.
 ParseResult<std::string_view> record_name(std::string_view t) {
   static constexpr CharSet kNameStop{" \t\r\n\""};
-  if (!t.empty() && t[0] == '"' && unread::stretch_at(t, 0) != unread::kNone) {
+  if (!t.empty() && t[0] == '"' && unread::stretch_on_the_line(t, 0) != unread::kNone) {
     for (std::size_t i = 1; i < t.size() && !unread::is_line_end(t[i]); ++i) {
       if (t[i] == '\\' && i + 1 < t.size() && !unread::is_line_end(t[i + 1])) {
         ++i;

@@ -506,6 +506,7 @@ TEST(WalkMemo, UnreadTextAtEveryLineReadsAsPlainGrammar) {
       "zzb{ zzq }\n",
       "\"zz k\" { zzq }\n",
       "zzb{}\n",
+      "zzb{\n    zzq\n}\n",
       "zzk zzv { }\n",
       "x y {\n    z\n}\n",
       "zzk \"a { b }\"\n",
@@ -543,7 +544,7 @@ TEST(WalkMemo, UnreadTextAtEveryLineReadsAsPlainGrammar) {
   };
   for (const std::string_view line_end : {"\n", "\r\n", "\r"}) {
     for (const bool tabs : {false, true}) {
-      for (const std::string_view shape : kShapes) {
+      for (const std::string_view& shape : kShapes) {
         for (std::size_t at = 1; at < lines.size(); ++at) {
           std::string text;
           for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -552,6 +553,7 @@ TEST(WalkMemo, UnreadTextAtEveryLineReadsAsPlainGrammar) {
           }
           text = written(text, line_end, tabs);
           SCOPED_TRACE(text);
+          SCOPED_TRACE("shape " + std::to_string(&shape - kShapes) + " before line " + std::to_string(at));
           expect_same_as_without_memo(text);
           expect_stanzas_as_plain_grammar(text);
         }
