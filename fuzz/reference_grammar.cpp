@@ -320,7 +320,10 @@ std::string_view skip_unread_in_list(std::string_view t) {
       open = unread::header_block(t, /*on_its_line=*/true);
       if (open == unread::kNone && t[0] != '}' && unread::first_on_line(t.data())) {
         const auto run = unread::line_run(t, /*on_its_line=*/true);
-        if (run < t.size() && t[run] == '{') open = run;
+        auto words = t.substr(0, run);
+        while (!words.empty() && unread::is_blank(words.back())) words.remove_suffix(1);
+        const bool several = words.find_first_of(" \t") != std::string_view::npos;
+        if (run < t.size() && t[run] == '{' && several) open = run;
       }
     }
     if (open == unread::kNone) return t;
@@ -332,22 +335,27 @@ std::string_view skip_unread_in_list(std::string_view t) {
 
 // A description or type line of a data group: the key, blanks, then the value. A value that
 // begins with a quote opening a stretch (over lines too) followed by nothing but blanks on its
-// closing line is the text between its quotes, escapes and line breaks kept, where
-// `whole_stretch` (the description). Else the value runs up to a quote or the line end, quotes
-// around it dropped. nullopt as the value when text other than blanks stays on the line after
+// closing line is the text between its quotes, escapes and line breaks kept. Else the value
+// runs up to a quote or the line end, quotes around it dropped. nullopt as the value when text other than blanks stays on the line after
 // it: the line is then not read.
 using MaybeValue = std::optional<std::string_view>;
-ParseResult<MaybeValue> data_group_value_line(std::string_view text, std::string_view key,
-                                              bool whole_stretch) {
+
+// Whether only blanks follow, up to the line end or a "}" (which closes a stanza written on one
+// line): what the rules read after a value.
+bool ends_its_line(std::string_view t) {
+  const auto rest = skip_blanks(t);
+  return rest.empty() || unread::is_line_end(rest[0]) || rest[0] == '}';
+}
+ParseResult<MaybeValue> data_group_value_line(std::string_view text, std::string_view key) {
   static constexpr CharSet kQuotedValueStop{"\"\r\n"};
   auto after_key = parse_literal(skip_white_space(text), key);
   if (!after_key) return pass_on(after_key);
   auto blanks = take_while1(*after_key, kBlanks, ParseErrorKind::IsA);
   if (!blanks) return pass_on(blanks);
   auto v = blanks->rest;
-  if (whole_stretch && !v.empty() && v[0] == '"') {
+  if (!v.empty() && v[0] == '"') {
     const auto end = unread::stretch_at(v, 0);
-    if (end != unread::kNone && end > 2 && unread::only_blanks_to_line_end(v.substr(end)))
+    if (end != unread::kNone && end > 2 && ends_its_line(v.substr(end)))
       return Parsed<MaybeValue>{skip_white_space(v.substr(end)), v.substr(1, end - 2)};
   }
   while (!v.empty() && v[0] == '"') v.remove_prefix(1);
@@ -355,7 +363,7 @@ ParseResult<MaybeValue> data_group_value_line(std::string_view text, std::string
   if (!value) return pass_on(value);
   auto rest = value->rest;
   while (!rest.empty() && rest[0] == '"') rest.remove_prefix(1);
-  if (!unread::only_blanks_to_line_end(rest)) return Parsed<MaybeValue>{rest, std::nullopt};
+  if (!ends_its_line(rest)) return Parsed<MaybeValue>{rest, std::nullopt};
   return Parsed<MaybeValue>{skip_white_space(rest), value->value};
 }
 
@@ -402,6 +410,10 @@ ParseResult<MaybeValue> data_line(std::string_view text) {
       const auto after = skip_blanks(v.substr(end));
       if (after.empty() || unread::is_line_end(after[0]) || after[0] == '}')
         return Parsed<MaybeValue>{skip_white_space(v.substr(end)), v.substr(1, end - 2)};
+      // Closed on its line with more after it: the line is not read. A stretch that a later
+      // line closes (its own closing quote lost) leaves the line to the rule of the others.
+      if (v.substr(0, end).find_first_of("\r\n") == std::string_view::npos)
+        return Parsed<MaybeValue>{v, std::nullopt};
     }
   }
   auto from = v;
@@ -897,14 +909,14 @@ ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text
   };
   // A key's line whose value reads with text left after it on the line is what no rule reads.
   const auto unread_key_line = [&]() -> ParseResult<DataGroupAttribute> {
-    const auto skipped = unread::unread_key_line(line);
+    const auto skipped = unread::unread_line(line);
     if (!skipped) return parse_error(line, ParseErrorKind::Tag);
     return Parsed<DataGroupAttribute>{skip_white_space(*skipped), DataGroupAttribute{}};
   };
   for (const auto& [key, kind] : {std::pair{std::string_view("description"), DataGroupAttributeKind::Description},
                                  std::pair{std::string_view("type"), DataGroupAttributeKind::Type}}) {
     if (!begins_with_key(line, key)) continue;
-    auto value = data_group_value_line(line, key, kind == DataGroupAttributeKind::Description);
+    auto value = data_group_value_line(line, key);
     if (!value) return refused(value.error());
     if (!value->value) return unread_key_line();
     return Parsed<DataGroupAttribute>{value->rest, {kind, *value->value}};

@@ -148,8 +148,8 @@ inline std::size_t word_size(std::string_view t, bool on_its_line = false) {
 
 // Where the block of the header word at the start of `t` opens: the offset of its "{", or
 // kNone. A word that ends in "{" opens it there; any other opens it after the white space that
-// follows, else at the first "{" that it holds (`zzb{}`). A word that begins with a brace heads
-// nothing. With `on_its_line`, only blanks may stand between the word and its "{".
+// follows, else at the first "{" that it holds when "}" follows it at once (`zzb{}`). A word
+// that begins with a brace heads nothing. With `on_its_line`, only blanks may stand between the word and its "{".
 inline std::size_t header_block(std::string_view t, bool on_its_line = false) {
   if (t.empty() || t[0] == '{' || t[0] == '}') return kNone;
   const auto word = word_size(t, on_its_line);
@@ -162,8 +162,9 @@ inline std::size_t header_block(std::string_view t, bool on_its_line = false) {
     const auto end = on_its_line ? stretch_on_the_line(t, 0) : stretch_at(t, 0);
     if (end != kNone) bare = end;
   }
+  // An empty block glued into the word (`zzb{}`), at its first "{".
   for (std::size_t j = bare == 0 ? 1 : bare; j < word; ++j) {
-    if (t[j] == '{') return j;
+    if (t[j] == '{') return j + 1 < word && t[j + 1] == '}' ? j : kNone;
   }
   return kNone;
 }
