@@ -173,18 +173,23 @@ SkipResult entries(std::string_view text, Entry entry, Take take) {
   }
 }
 
-// An entry's name at `t`: the run up to white space. A name that begins with a quoted stretch
-// holding white space is none: such a line is what no rule reads.
+// An entry's name at `t`: the run up to white space. A name that begins with a quote that it
+// does not close is none: its quoted text runs on past it (`"q { x" y`), and such a line is
+// what no rule reads.
 ParseResult<std::string_view> entry_name(std::string_view t) {
-  if (!t.empty() && t[0] == '"') {
-    const auto end = unread::stretch_at(t, 0);
-    if (end != unread::kNone) {
-      for (std::size_t i = 1; i + 1 < end; ++i) {
-        if (unread::is_white(t[i])) return parse_error(t, ParseErrorKind::Tag);
+  auto name = take_name_before_block(t);
+  if (name && name->value[0] == '"') {
+    bool closed = false;
+    for (std::size_t i = 1; i < name->value.size() && !closed; ++i) {
+      if (name->value[i] == '\\') {
+        ++i;
+      } else {
+        closed = name->value[i] == '"';
       }
     }
+    if (!closed) return parse_error(t, ParseErrorKind::Tag);
   }
-  return take_name_before_block(t);
+  return name;
 }
 
 // An entry's name and the text right after its "{".
@@ -323,7 +328,10 @@ std::string_view skip_unread_in_list(std::string_view t) {
         auto words = t.substr(0, run);
         while (!words.empty() && unread::is_blank(words.back())) words.remove_suffix(1);
         const bool several = words.find_first_of(" \t") != std::string_view::npos;
-        if (run < t.size() && t[run] == '{' && several) open = run;
+        // The last word opens the block: the "{" ends it, or an empty block is glued to it.
+        const auto after = run + 1 < t.size() ? t[run + 1] : ' ';
+        const bool opens = unread::is_white(after) || after == '}';
+        if (run < t.size() && t[run] == '{' && several && opens) open = run;
       }
     }
     if (open == unread::kNone) return t;
