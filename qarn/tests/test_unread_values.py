@@ -181,6 +181,7 @@ def only_itself(kind, at, *lines, template=None):
     # nothing.
     *(only_itself("virtual_servers", "@S", line) for line in
       ("zzk zzv { }", "zzb{}", 'zzk "a { b }"', 'zzk "a } b"', 'zzk "a\\" } b"')),
+    only_itself("virtual_servers", "@S", "zzk {zzq", "}"),
     *(only_itself("pools", "@Q", line, template=FQDN) for line in
       ("zzk zzv { }", "zzb{}", 'zzk "a { b }"', 'zzk "a } b"')),
     # Lists skip blocks inside them: glued, quoted headers, one-line.
@@ -301,3 +302,21 @@ def test_balanced_braces_on_a_member_line_read_as_before():
     for form, form_text in forms(text):
         obj = read(form_text, "pools", "/Common/p")
         assert obj["members"][0]["monitor"] == "min 1 of { /Common/http /Common/tcp }", form
+
+
+# A "}" with more than blanks after it on the entry's first value line closes nothing: the value
+# keeps it as before, and the entry ends at its own "}".
+def test_a_closing_brace_inside_a_value_line_closes_nothing():
+    text = place(POOL, "@M", ["/Common/z:80 {", "    address 10.0.0.9 } zz", "}"])
+    for form, form_text in forms(text):
+        obj = read(form_text, "pools", "/Common/p")
+        assert obj["members"][0] == {"name": "/Common/z:80", "destination": "10.0.0.9 } zz"}, form
+        assert [m["name"] for m in obj["members"]] == ["/Common/z:80", "/Common/a:80", "/Common/b:80"], form
+
+
+def test_a_closing_brace_inside_a_profile_line_closes_nothing():
+    text = place(VS, "@F", ["/Common/z {", "    context all } zz", "}"])
+    for form, form_text in forms(text):
+        obj = read(form_text, "virtual_servers", "/Common/v")
+        assert obj["profiles"] == [{"name": "/Common/http"}, {"name": "/Common/z", "context": "all } zz"}], form
+        assert obj["rules"] == ["/Common/r1"], form

@@ -238,7 +238,10 @@ TEST(UnreadText, ListsAndPairsSkipWhatIsNoItem) {
     const auto r = parse_body_list_block(inside_a_block(holder, c.text));
     std::string shown;
     if (r) {
-      for (const auto item : r->value) shown += (shown.empty() ? "" : ",") + std::string(item);
+      for (const auto item : r->value) {
+        if (!shown.empty()) shown += ',';
+        shown.append(item);
+      }
     } else {
       shown = testing::describe_error(r.error());
     }
@@ -260,8 +263,8 @@ TEST(UnreadText, ListsAndPairsSkipWhatIsNoItem) {
     std::string shown;
     const auto r = read_key_value_block(inside_a_block(holder, c.text), "fqdn", nullptr,
                                         [&](const KeyValuePair& pair) {
-                                          shown += "(" + std::string(pair.first) + "=" +
-                                                   std::string(pair.second) + ")";
+                                          shown.append("(").append(pair.first).append("=");
+                                          shown.append(pair.second).append(")");
                                         });
     EXPECT_EQ(shown + "|" + describe_rest(r), c.pairs);
   }

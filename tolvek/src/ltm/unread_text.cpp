@@ -306,8 +306,8 @@ std::optional<std::string_view> skip_matched_block(std::string_view text, WalkMe
   return std::nullopt;
 }
 
-// A line of several words whose last opens a block (`x y {` and its lines, `zzk zzv { }`),
-// standing at the start of its line, with that block when its braces match.
+// A line of several words whose last opens a block (`x y {` and its lines), standing at the
+// start of its line, with that block when its braces match.
 std::optional<std::string_view> skip_line_with_block(std::string_view text, WalkMemo* memo) {
   if (text.empty() || text.front() == '}' || text.front() == '{' || !begins_line(text))
     return std::nullopt;
@@ -457,7 +457,7 @@ namespace {
 // item on its line. Only then are the item's place and the text after it read again as a
 // header; otherwise the item stands as read. An item whose block opens on a later line is an
 // item, and that block is skipped on its own line.
-bool may_begin_unread_block(std::string_view text, std::size_t size) {
+bool may_begin_unread_block(std::string_view text, std::size_t size, WalkMemo* memo) {
   const char first = text.front();
   if (first == '#' || first == '{' || first == '"' || text[size - 1] == '{') return true;
   const auto after = text.substr(size);
@@ -467,7 +467,7 @@ bool may_begin_unread_block(std::string_view text, std::size_t size) {
   // A line of several words whose last opens a block: the block is found by the scan of the
   // line, which only a line of several words costs.
   if (!more_words_on_the_line(text, after)) return false;
-  const auto stop = text.substr(unknown_line_size(text, nullptr));
+  const auto stop = text.substr(unknown_line_size(text, memo));
   if (stop.empty() || stop.front() != '{') return false;
   const auto rest = skip_blanks(stop.substr(1));
   return rest.empty() || kLineEnds.contains(rest.front());
@@ -483,7 +483,7 @@ ParseResult<std::string_view> parse_body_list_item(std::string_view text, WalkMe
   }
   if (text.front() != '"') {
     auto item = take_till1(text, kItemStop);
-    if (!item || !may_begin_unread_block(text, item->value.size())) return item;
+    if (!item || !may_begin_unread_block(text, item->value.size(), memo)) return item;
     return parse_list_item(skip_unread_blocks(text, memo));
   }
   // A quoted item without a backslash is also the quoted stretch that a header word would begin
@@ -597,7 +597,7 @@ bool pair_stands_alone(std::string_view text, std::size_t size, std::string_view
                        std::string_view rest) {
   const char first = text.front();
   if (first == '#' || first == '{' || first == '"' || text[size - 1] == '{') return false;
-  if (value.front() == '"' || value.back() == '{') return false;
+  if (value.front() == '"' || value.front() == '{' || value.back() == '{') return false;
   const auto next = skip_blanks(rest);
   return next.empty() || kLineEnds.contains(next.front()) || next.front() == '}';
 }
