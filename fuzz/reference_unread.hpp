@@ -13,6 +13,8 @@
 // - What no rule reads is taken whole: a comment line; a block under a header word; a line of
 //   words whose last opens a block; a block that begins its line; else the line up to a brace
 //   or its end.
+// - A stanza in whose reading a block that never closes is met is still open, and gives no
+//   object (reference_walk.hpp).
 #pragma once
 
 #include <cstddef>
@@ -259,23 +261,6 @@ inline std::optional<std::string_view> unread_pair_line(std::string_view t) {
   if (run == 0) return std::nullopt;
   if (run < t.size() && !is_line_end(t[run])) return std::nullopt;
   return t.substr(run);
-}
-
-// The comment lines and matched blocks at `t` among the items of a list or the pairs of a
-// block, each with the white space after it.
-inline std::string_view unread_blocks(std::string_view t) {
-  for (;;) {
-    if (const auto after = comment_line(t)) {
-      t = *after;
-      continue;
-    }
-    std::size_t open = header_block(t);
-    if (open == kNone && !t.empty() && t[0] == '{' && first_on_line(t.data())) open = 0;
-    if (open == kNone) return t;
-    const auto end = block_end(t, open);
-    if (end == kNone) return t;
-    t = skip_white_space(t.substr(end));
-  }
 }
 
 }  // namespace tolvek::reference::unread
