@@ -239,8 +239,8 @@ SkipResult entry_body(std::string_view after_open, Lines lines) {
 
 // A one-line value from the key's line: the key, blanks, the rest of the line. A value that
 // begins with a quote opening a stretch that closes on a later line, with only blanks after its
-// closing quote, is that whole stretch. In an entry, a line that ends in a "}" that no "{" of
-// the line opens leaves that "}" to close the entry, and the blanks before it end the value.
+// closing quote, is that whole stretch. In an entry, a line that ends in a "}" leaves the first
+// "}" that no "{" of the line opens to close the entry, and the blanks before it end the value.
 ParseResult<std::string_view> value_line(std::string_view text, std::string_view key,
                                          bool in_entry) {
   auto line = parse_entry_value_line(text, key);
@@ -254,6 +254,10 @@ ParseResult<std::string_view> value_line(std::string_view text, std::string_view
       return Parsed<std::string_view>{from_value.substr(end), from_value.substr(0, end)};
   }
   if (!in_entry) return line;
+  // A line that ends in "}": its first "}" that no "{" of the line opens closes the entry.
+  auto trimmed = value;
+  while (!trimmed.empty() && unread::is_blank(trimmed.back())) trimmed.remove_suffix(1);
+  if (trimmed.empty() || trimmed.back() != '}') return line;
   std::size_t depth = 0;
   for (std::size_t i = 0; i < value.size(); ++i) {
     const char c = value[i];
@@ -264,7 +268,6 @@ ParseResult<std::string_view> value_line(std::string_view text, std::string_view
         --depth;
         continue;
       }
-      if (!unread::only_blanks_to_line_end(value.substr(i + 1))) break;
       auto kept = value.substr(0, i);
       while (!kept.empty() && unread::is_blank(kept.back())) kept.remove_suffix(1);
       if (kept.empty()) return parse_error(value, ParseErrorKind::IsNot);
@@ -330,7 +333,9 @@ std::string_view skip_unread_in_list(std::string_view t) {
         const bool several = words.find_first_of(" \t") != std::string_view::npos;
         // The last word opens the block: the "{" ends it, or an empty block is glued to it.
         const auto after = run + 1 < t.size() ? t[run + 1] : ' ';
-        const bool opens = unread::is_white(after) || after == '}';
+        const auto last_word = words.substr(words.find_last_of(" \t") + 1);
+        const bool opens = (unread::is_white(after) || after == '}') &&
+                           (last_word.empty() || last_word[0] != '"');
         if (run < t.size() && t[run] == '{' && several && opens) open = run;
       }
     }
