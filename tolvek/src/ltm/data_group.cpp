@@ -109,15 +109,15 @@ ParseResult<std::optional<std::string_view>> parse_quoted_value_line(std::string
   // A stretch over several lines with more after its closing quote is no value of this line
   // (an opening quote lost its closing one, and a later quote closed it): the line keeps the
   // rule of an unquoted one, and costs nothing else.
+  // Nor is an empty pair of quotes: the line keeps that rule too, which finds no value on a line
+  // of `""` alone and reads the rest of the line after them.
   if (end != std::string_view::npos &&
-      value_start.substr(0, end).find_first_of("\r\n") != std::string_view::npos &&
-      !only_blanks_to_line_end(value_start.substr(end)))
+      (end == 2 || (value_start.substr(0, end).find_first_of("\r\n") != std::string_view::npos &&
+                    !only_blanks_to_line_end(value_start.substr(end)))))
     end = std::string_view::npos;
   if (end != std::string_view::npos) {
     value = value_start.substr(1, end - 2);
     rest = value_start.substr(end);
-    if (value.empty() && only_blanks_to_line_end(rest))
-      return parse_error(value_start.substr(end - 1), ParseErrorKind::IsNot);
   } else {
     auto read = parse_optionally_quoted_text(value_start);
     if (!read) return pass_on(read);
