@@ -840,6 +840,14 @@ ParseResult<std::vector<PolicyEntry>> parse_policies_block(std::string_view text
       if (t[0] == '}') return Parsed<PolicyEntry>{t.substr(1), std::move(e)};
       auto word = parse_word_item(t);
       if (!word) return pass_on(word);
+      // A quoted value that runs on past its word (over its line end, a TAB or a "}") makes
+      // the block no entry: it is skipped whole.
+      for (std::size_t i = 0; i < word->value.size(); ++i) {
+        const auto end = word->value[i] == '"' ? unread::stretch_at(t, i) : unread::kNone;
+        if (end != unread::kNone && end > word->value.size())
+          return parse_error(at, ParseErrorKind::Tag);
+        if (end != unread::kNone) i = end - 1;
+      }
       e.second.push_back(word->value);
       t = word->rest;
       if (t.empty() || !unread::is_white(t[0])) return parse_error(t, ParseErrorKind::SeparatedList);

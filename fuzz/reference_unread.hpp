@@ -154,6 +154,10 @@ inline std::size_t word_size(std::string_view t, bool on_its_line = false) {
 // that begins with a brace heads nothing. With `on_its_line`, only blanks may stand between the word and its "{".
 inline std::size_t header_block(std::string_view t, bool on_its_line = false) {
   if (t.empty() || t[0] == '{' || t[0] == '}') return kNone;
+  // On its line (a list), a quoted text over several lines is read by the list's own item rule,
+  // and heads nothing.
+  if (on_its_line && t[0] == '"' && stretch_on_the_line(t, 0) == kNone && stretch_at(t, 0) != kNone)
+    return kNone;
   const auto word = word_size(t, on_its_line);
   if (word > 1 && t[word - 1] == '{') return word - 1;
   std::size_t i = word;

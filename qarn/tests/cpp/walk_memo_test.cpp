@@ -514,7 +514,8 @@ TEST(WalkMemo, UnreadTextAtEveryLineReadsAsPlainGrammar) {
       "\"q { x\" y\n",
       "\"k { x\" { a }\n",
       "/Common/zz:80 { description \"json {\\\"k\\\": 1}\" }\n",
-      "zzb {\n    value \"a\n b }\"\n}\n",
+      "zzb {\n    value \"a\n    # b }\"\n}\n",
+      "description \"a {\n    # b\"\n",
       "address 10.0.0.9 }\n",
       "zzk zzv }\n",
       "# zz }\n",
@@ -525,19 +526,20 @@ TEST(WalkMemo, UnreadTextAtEveryLineReadsAsPlainGrammar) {
     lines.emplace_back(kStanzas.substr(at, end - at));
     at = end;
   }
-  const auto written = [](std::string text, std::string_view line_end, bool tabs) {
+  // Each four spaces of indentation as a TAB where `tabs`, and each LF as `line_end`.
+  const auto written = [](std::string_view text, std::string_view line_end, bool tabs) {
     std::string out;
     bool line_start = true;
-    for (const char c : text) {
-      if (c == '\n') {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n') {
         out += line_end;
         line_start = true;
-      } else if (line_start && c == ' ' && tabs) {
+      } else if (line_start && tabs && text.substr(i, 4) == "    ") {
         out += '\t';
-        line_start = true;
+        i += 3;
       } else {
-        line_start = line_start && c == ' ';
-        out += c;
+        line_start = line_start && text[i] == ' ';
+        out += text[i];
       }
     }
     return out;
