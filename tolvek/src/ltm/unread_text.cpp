@@ -414,11 +414,16 @@ std::size_t quoted_word_end_on_line(std::string_view text, std::size_t i) {
 // Where the block of the header word at the start of `t` opens on the word's own line: the
 // offset of its "{", or npos. As `block_after_header`, but a quoted stretch of the word closes on
 // its line and only blanks stand between the word and its "{".
-std::size_t header_open_on_line(std::string_view t) {
+std::size_t header_open_on_line(std::string_view t, WalkMemo* memo) {
   if (t.empty() || t.front() == '{' || t.front() == '}') return std::string_view::npos;
   std::size_t bare = 0;
   if (t.front() == '"') {
-    if (const auto end = quoted_word_end_on_line(t, 0); end != std::string_view::npos) bare = end;
+    if (const auto end = quoted_word_end_on_line(t, 0); end != std::string_view::npos) {
+      bare = end;
+    } else if (quoted_word_end(t, 0, memo) != std::string_view::npos) {
+      // A quoted text over several lines is the list's own item, which heads nothing.
+      return std::string_view::npos;
+    }
   }
   std::size_t word = bare;
   while (word < t.size() && !kWhiteSpace.contains(t[word])) ++word;
@@ -470,7 +475,7 @@ std::string_view skip_unread_blocks_at(std::string_view text, WalkMemo* memo) {
     if (text.front() == '{') {
       if (begins_line(text)) open = 0;
     } else {
-      open = header_open_on_line(text);
+      open = header_open_on_line(text, memo);
       if (open == std::string_view::npos && text.front() != '}' && begins_line(text))
         open = last_word_block_on_line(text);
     }
@@ -488,7 +493,7 @@ std::string_view skip_unread_pair_blocks(std::string_view text, WalkMemo* memo) 
       continue;
     }
     if (text.empty() || text.front() == '}') return text;
-    std::size_t open = header_open_on_line(text);
+    std::size_t open = header_open_on_line(text, memo);
     if (open == std::string_view::npos) {
       if (text.front() == '{') {
         if (begins_line(text)) open = 0;
