@@ -64,6 +64,8 @@ TEST(DataGroup, ReadsStanzas) {
        "x|(a=)|Maps \\\"{tenant}\\\" to pools|"},
       {"ltm data-group internal x {\n description \"two\n type lines # not a comment\"\n}",
        "x||two\n type lines # not a comment|"},
+      // The stanza's "}" may close it on the closing quote's line.
+      {"ltm data-group internal x {\n description \"two\nlines\" }", "x||two\nlines|"},
       {"ltm data-group internal x {\n type a\n type b\n description c\n description d\n}", "x||d|b"},
   };
   for (const auto& c : cases) {

@@ -90,6 +90,13 @@ bool only_blanks_to_line_end(std::string_view text) {
   return rest.empty() || kLineEnds.contains(rest.front());
 }
 
+// Whether what follows a value on its line is what may follow it: blanks, and the "}" of a
+// stanza written on one line or of the stanza whose last line it is.
+bool ends_a_value(std::string_view text) {
+  const auto rest = skip_blanks(text);
+  return rest.empty() || kLineEnds.contains(rest.front()) || rest.front() == '}';
+}
+
 }  // namespace
 
 ParseResult<std::optional<std::string_view>> parse_quoted_value_line(std::string_view text,
@@ -113,7 +120,7 @@ ParseResult<std::optional<std::string_view>> parse_quoted_value_line(std::string
   // of `""` alone and reads the rest of the line after them.
   if (end != std::string_view::npos &&
       (end == 2 || (value_start.substr(0, end).find_first_of("\r\n") != std::string_view::npos &&
-                    !only_blanks_to_line_end(value_start.substr(end)))))
+                    !ends_a_value(value_start.substr(end)))))
     end = std::string_view::npos;
   if (end != std::string_view::npos) {
     value = value_start.substr(1, end - 2);
@@ -124,9 +131,7 @@ ParseResult<std::optional<std::string_view>> parse_quoted_value_line(std::string
     value = read->value;
     rest = read->rest;
   }
-  // What may follow a value on its line: blanks, and the "}" of a stanza written on one line.
-  const auto tail = skip_blanks(rest);
-  if (!tail.empty() && !kLineEnds.contains(tail.front()) && tail.front() != '}') {
+  if (!ends_a_value(rest)) {
     auto skipped = skip_unread_line(t, memo);
     if (!skipped) return pass_on(skipped);
     return Parsed<std::optional<std::string_view>>{skip_white_space(*skipped), std::nullopt};
