@@ -266,7 +266,10 @@ TEST(UnreadText, ListsAndPairsSkipWhatIsNoItem) {
       {"fqdn {\n  # old {\n  name a\n  zzk\n  zzb { zzq }\n  autopopulate enabled\n  zzk\n}",
        "(name=a)(autopopulate=enabled)|ok|"},
       {"fqdn { name }", "|error|Tag|name }"},
-      {"fqdn { a b name }", "(a=b)|error|Tag|name }"},
+      // A line is read whole or not at all: the pair before the key without its value is never
+      // handed over.
+      {"fqdn { a b name }", "|error|Tag|name }"},
+      {"fqdn {\n  a b name\n  name c\n}", "(name=c)|ok|"},
   };
   for (const auto& c : pairs) {
     SCOPED_TRACE(c.text);

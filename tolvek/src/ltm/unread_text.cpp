@@ -185,10 +185,12 @@ ParseResult<std::string_view> parse_value_line(std::string_view text, std::strin
     // (an opening quote lost its closing one, and a later quote closed it): the line keeps its
     // raw value, and costs nothing else.
     const auto end = quoted_stretch_end(value_start, 0, memo);
-    if (end == std::string_view::npos) return line;
-    const auto tail = skip_blanks(value_start.substr(end));
-    if (!tail.empty() && !kLineEnds.contains(tail.front())) return line;
-    return Parsed<std::string_view>{tail, value_start.substr(0, end)};
+    if (end != std::string_view::npos) {
+      const auto tail = skip_blanks(value_start.substr(end));
+      if (tail.empty() || kLineEnds.contains(tail.front()))
+        return Parsed<std::string_view>{tail, value_start.substr(0, end)};
+    }
+    // Else the quote is an ordinary character of the line, which an entry's "}" may end.
   }
   if (in_entry) {
     if (const auto brace = unopened_closing_brace(line.value)) {
@@ -568,7 +570,18 @@ bool may_begin_unread_block(std::string_view text, std::size_t size) {
 // only a "#" or a "{" in its place can be skipped.
 ParseResult<std::string_view> parse_body_list_item(std::string_view text, WalkMemo* memo) {
   static constexpr CharSet kItemStop{" \t\r\n}"};
-  if (text.empty() || text.front() == '#' || text.front() == '{' || text.front() == '"') {
+  if (text.empty() || text.front() == '#' || text.front() == '{') {
+    return parse_list_item(skip_unread_blocks(text, memo));
+  }
+  if (text.front() == '"') {
+    // A quoted item closed on its line with no "{" after it there (`"Log illegal requests"`)
+    // heads no block and ends no line of words that opens one.
+    const auto end = quoted_word_end_on_line(text, 0);
+    if (end != std::string_view::npos) {
+      std::size_t i = end;
+      while (i < text.size() && !kLineEnds.contains(text[i]) && text[i] != '{') ++i;
+      if (i == text.size() || text[i] != '{') return parse_list_item(text);
+    }
     return parse_list_item(skip_unread_blocks(text, memo));
   }
   auto item = take_till1(text, kItemStop);
@@ -633,9 +646,10 @@ namespace {
 constexpr CharSet kPairWordStop{" \t\r\n}"};
 
 // A pair of a key/value block: a key of characters other than white space and "}", blanks, a
-// value. A value that begins with a quote opening a quoted stretch is that stretch, with what
-// is glued after it (`zzk "a } b"` is one pair, whose "}" closes nothing); else the run up to
-// white space or "}".
+// value. A value that begins with a quote opening a quoted stretch after which only blanks
+// stand on the closing line is that stretch (`zzk "a } b"` is one pair, whose "}" closes
+// nothing); else the run up to white space or "}" (`e "}"}`: the pair `e "`, whose line the
+// block's "}" cuts short).
 ParseResult<KeyValuePair> parse_pair_with_quotes(std::string_view text, WalkMemo* memo) {
   auto key = take_till1(text, kPairWordStop);
   if (!key) return pass_on(key);
@@ -644,53 +658,64 @@ ParseResult<KeyValuePair> parse_pair_with_quotes(std::string_view text, WalkMemo
   const auto value_start = blanks->rest;
   std::size_t size = 0;
   if (!value_start.empty() && value_start.front() == '"') {
-    if (const auto end = quoted_stretch_end(value_start, 0, memo); end != std::string_view::npos)
-      size = end;
+    // The whole stretch only where blanks and the line end follow it, as any one-line value.
+    if (const auto end = quoted_stretch_end(value_start, 0, memo);
+        end != std::string_view::npos) {
+      const auto tail = skip_blanks(value_start.substr(end));
+      if (tail.empty() || kLineEnds.contains(tail.front())) size = end;
+    }
   }
   while (size < value_start.size() && !kPairWordStop.contains(value_start[size])) ++size;
   if (size == 0) return parse_error(value_start, ParseErrorKind::IsNot);
   return Parsed<KeyValuePair>{value_start.substr(size), {key->value, value_start.substr(0, size)}};
 }
 
-// Whether the line of pairs that begins at `text` reads whole: pairs separated by blanks, up to
-// the line end, the end of the text, or a "}" that closes the block. A line that begins with a
-// quoted text, that holds a word without its value, or whose last word opens a block does not.
-bool pair_line_reads(std::string_view text, WalkMemo* memo) {
+// Whether the line of pairs from `text` (its start, or where the pairs of its block begin on it)
+// reads whole: pairs separated by blanks, up to the line end, the end of the text, or the first
+// "}" outside the quoted stretches of the line, which closes the block. nullopt where it does;
+// else where its pairs stop. A line that begins with a quoted text, that holds a word without its
+// value, or whose last word opens a block does not read.
+std::optional<std::string_view> pair_line_unread(std::string_view text, WalkMemo* memo) {
+  // Where the line ends: its line end, or a "}" outside the quoted stretches on it.
+  const auto* stop = text.data() + unknown_line_size(text, memo);
+  const auto start = text;
   for (;;) {
-    if (text.empty() || text.front() == '"') return false;
+    if (text.empty() || text.front() == '"') return text;
     auto pair = parse_pair_with_quotes(text, memo);
-    if (!pair) return false;
+    if (!pair) return text.data() == start.data() ? start : text;
     const auto after = skip_blanks(pair->rest);
-    if (after.empty() || kLineEnds.contains(after.front()) || after.front() == '}') return true;
-    if (after.front() == '{') return false;
+    if (after.empty() || kLineEnds.contains(after.front()) || after.front() == '}') {
+      if (after.data() == stop) return std::nullopt;
+      return after;
+    }
+    if (after.front() == '{') return start;
     text = after;
   }
 }
 
-// Whether a pair whose key is `size` bytes at `text` and whose value is `value` may be read as
-// it stands, without a look at its whole line: nothing but a line end or "}" follows it, and no
-// comment line, block or quoted text begins there.
-bool pair_stands_alone(std::string_view text, std::size_t size, std::string_view value,
-                       std::string_view rest) {
-  const char first = text.front();
-  if (first == '#' || first == '{' || first == '"' || text[size - 1] == '{') return false;
-  // A "{" in the key or the value is a header glued to its block, or the block of a line of
-  // words, which the line goes with.
-  if (value.front() == '"' || text.substr(0, size).find('{') != std::string_view::npos ||
-      value.find('{') != std::string_view::npos)
-    return false;
-  const auto next = skip_blanks(rest);
-  return next.empty() || kLineEnds.contains(next.front()) || next.front() == '}';
-}
-
 // `parse_body_pair`, whose common answer is given here, where the lists of pairs can inline it:
-// a pair of bare words alone on its line.
+// a pair of bare words alone on its line, read as `parse_key_value_pair` reads it, when nothing
+// but a line end or "}" follows it and no comment line, block or quoted text begins there. Its
+// words are scanned up to a "{" as well: a "{" in the key or the value is a header glued to its
+// block, or the block of a line of words, which the line goes with.
 ParseResult<KeyValuePair> parse_body_pair_here(std::string_view text, WalkMemo* memo) {
-  if (!text.empty()) {
-    auto pair = parse_key_value_pair(text);
-    if (pair ? pair_stands_alone(text, pair->value.first.size(), pair->value.second, pair->rest)
-             : text.front() == '}')
-      return pair;
+  static constexpr CharSet kWordOrBraceStop{" \t\r\n{}"};
+  const std::size_t n = text.size();
+  if (n != 0 && text.front() == '}') return parse_key_value_pair(text);
+  if (n != 0 && text.front() != '#' && text.front() != '"') {
+    std::size_t key = 0;
+    while (key < n && !kWordOrBraceStop.contains(text[key])) ++key;
+    std::size_t value = key;
+    while (value < n && kBlanks.contains(text[value])) ++value;
+    std::size_t end = value;
+    while (end < n && !kWordOrBraceStop.contains(text[end])) ++end;
+    std::size_t after = end;
+    while (after < n && kBlanks.contains(text[after])) ++after;
+    if (key != 0 && value != key && end != value && text[value] != '"' &&
+        (after == n || kLineEnds.contains(text[after]) || text[after] == '}') &&
+        (end == n || text[end] != '{'))
+      return Parsed<KeyValuePair>{text.substr(end),
+                                  {text.substr(0, key), text.substr(value, end - value)}};
   }
   return parse_body_pair(text, memo);
 }
@@ -700,11 +725,14 @@ ParseResult<KeyValuePair> parse_body_pair_here(std::string_view text, WalkMemo* 
 ParseResult<KeyValuePair> parse_body_pair(std::string_view text, WalkMemo* memo) {
   for (;;) {
     text = skip_unread_pair_blocks(text, memo);
-    // A line is read whole or not at all: a line that begins with a pair is read only when
-    // every word of it reads as pairs; else it is unread text, every pair of it absent.
-    if (!text.empty() && text.front() != '}' && begins_line(text) && !pair_line_reads(text, memo)) {
-      auto skipped = skip_unread_line(text, memo);
-      if (!skipped) return parse_error(text, ParseErrorKind::Tag);
+    // A line is read whole or not at all: a line of pairs is read only when every word of it
+    // reads as pairs; else it is unread text, every pair of it absent.
+    if (const auto unread = text.empty() || text.front() == '}' ? std::nullopt
+                                                                 : pair_line_unread(text, memo)) {
+      // Only a whole line: one that the block's "}" cuts short leaves the block unread.
+      auto skipped = skip_unread_line_to_its_end(text, memo);
+      // The error where the line's pairs stopped.
+      if (!skipped) return parse_error(*unread, ParseErrorKind::Tag);
       text = *skipped;
       continue;
     }
@@ -718,10 +746,14 @@ ParseResult<KeyValuePair> parse_body_pair(std::string_view text, WalkMemo* memo)
 
 SkipResult parse_pairs_close(std::string_view text, WalkMemo* memo) {
   for (;;) {
-    text = skip_unread_pair_blocks(text, memo);
+    if (text.empty() || text.front() != '}') text = skip_unread_pair_blocks(text, memo);
     if (!text.empty() && text.front() == '}') return text.substr(1);
     const auto line = skip_whole_unknown_line(text, memo);
-    if (!line) return parse_error(text, ParseErrorKind::Tag);
+    if (!line) {
+      // The error where the line's pairs stopped, as `parse_body_pair` gives it.
+      const auto at = text.empty() ? std::nullopt : pair_line_unread(text, memo);
+      return parse_error(at ? *at : text, ParseErrorKind::Tag);
+    }
     text = *line;
   }
 }
