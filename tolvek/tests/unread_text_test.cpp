@@ -270,6 +270,9 @@ TEST(UnreadText, ListsAndPairsSkipWhatIsNoItem) {
       // handed over.
       {"fqdn { a b name }", "|error|Tag|name }"},
       {"fqdn {\n  a b name\n  name c\n}", "(name=c)|ok|"},
+      // A quoted value with only blanks after it is its whole stretch; with more after it, the
+      // run up to white space, and a line that then does not read whole is skipped.
+      {"fqdn {\n  name \"a b\"  \n  autopopulate \"x\" y\n}", "(name=\"a b\")|ok|"},
   };
   for (const auto& c : pairs) {
     SCOPED_TRACE(c.text);
