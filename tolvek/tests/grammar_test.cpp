@@ -206,6 +206,8 @@ TEST(KeyValueBlock, PairsInTextOrder) {
       {"fqdn {\n  e b{}\n  name a\n}", "(name=a)", "ok|"},
       {"fqdn {\n  e b{ x } c\n  name a\n}", "(name=a)", "ok|"},
       {"fqdn { e \"}\"}", "", "error|Tag|}\"}"},
+      // A quote that opens no stretch is an ordinary character, of a key too.
+      {"fqdn{\" a}", "(\"=a)", "ok|"},
       {" fqdn { }", "", "error|Tag| fqdn { }"},
       {"fqdn x", "", "error|Tag|x"},
   };

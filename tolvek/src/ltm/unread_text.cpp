@@ -673,14 +673,15 @@ ParseResult<KeyValuePair> parse_pair_with_quotes(std::string_view text, WalkMemo
 // Whether the line of pairs from `text` (its start, or where the pairs of its block begin on it)
 // reads whole: pairs separated by blanks, up to the line end, the end of the text, or the first
 // "}" outside the quoted stretches of the line, which closes the block. nullopt where it does;
-// else where its pairs stop. A line that begins with a quoted text, that holds a word without its
-// value, or whose last word opens a block does not read.
+// else where its pairs stop. A line that holds a word without its value, or whose last word
+// opens a block, does not read; a quoted text that begins it reads as the words it holds (its
+// key cannot be one that a block reads).
 std::optional<std::string_view> pair_line_unread(std::string_view text, WalkMemo* memo) {
   // Where the line ends: its line end, or a "}" outside the quoted stretches on it.
   const auto* stop = text.data() + unknown_line_size(text, memo);
   const auto start = text;
   for (;;) {
-    if (text.empty() || text.front() == '"') return text;
+    if (text.empty()) return text;
     auto pair = parse_pair_with_quotes(text, memo);
     if (!pair) return text.data() == start.data() ? start : text;
     const auto after = skip_blanks(pair->rest);
