@@ -333,9 +333,12 @@ std::string_view skip_unread_in_list(std::string_view t) {
         const bool several = words.find_first_of(" \t") != std::string_view::npos;
         // The last word opens the block: the "{" ends it, or an empty block is glued to it.
         const auto after = run + 1 < t.size() ? t[run + 1] : ' ';
-        const auto last_word = words.substr(words.find_last_of(" \t") + 1);
+        // A "{" glued to a word that begins with a quote opens nothing (`"{` begins a quoted text).
+        const auto glued_to = run > 0 && !unread::is_blank(t[run - 1])
+                                  ? words.substr(words.find_last_of(" \t") + 1)
+                                  : std::string_view();
         const bool opens = (unread::is_white(after) || after == '}') &&
-                           (last_word.empty() || last_word[0] != '"');
+                           (glued_to.empty() || glued_to[0] != '"');
         if (run < t.size() && t[run] == '{' && several && opens) open = run;
       }
     }
