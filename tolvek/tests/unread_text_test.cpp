@@ -167,12 +167,13 @@ TEST(UnreadText, EachShapeTakenWhole) {
       {"zzk zzv\nnext", "ok|next", "zzk zzv\nnext"},
       {"zzb zzc {\n  zzq\n}\nnext", "ok|next", "next"},
       // Among items, a line of several words goes with the block that its last word opens, on
-      // its line or beyond; a "{" glued to more than a "}", or after a quoted last word, opens
-      // none there.
+      // its line or beyond; a "{" glued to more than a "}", or to a word that begins with a
+      // quote, opens none there.
       {"zzk zzv { }\nnext", "ok|next", "next"},
       {"zzk zzv{}\nnext", "ok|next", "next"},
       {"zzk zzv {x}\nnext", "ok|next", "zzk zzv {x}\nnext"},
-      {"zzk \"zzv\" { }\nnext", "ok|next", "zzk \"zzv\" { }\nnext"},
+      {"zzk \"zzv\" { }\nnext", "ok|next", "next"},
+      {"zzk \"zzv{ }\nnext", "ok|next", "zzk \"zzv{ }\nnext"},
       {"zzb{}\nnext", "ok|\nnext", "next"},
       // Items are read on their line: a quote closed only on a later line heads no block there.
       {"\" }\r\"{ }\n}", "ok|\n}", "\" }\r\"{ }\n}"},

@@ -450,15 +450,17 @@ std::size_t line_run_on_line(std::string_view t) {
 }
 
 // Where a line of several words at `t` (beginning its line) opens the block of its last word:
-// the offset of that "{", which blanks, a line end or "}" follow, and no quoted word stands
-// last before it; npos otherwise.
+// the offset of that "{", which blanks, a line end or "}" follow, and which is not glued to a
+// word that begins with a quote; npos otherwise.
 std::size_t last_word_block_on_line(std::string_view t) {
   const auto run = line_run_on_line(t);
   if (run >= t.size() || t[run] != '{') return std::string_view::npos;
   const auto words = trim_blanks_back(t.substr(0, run));
   const auto gap = words.find_last_of(" \t");
   if (gap == std::string_view::npos) return std::string_view::npos;
-  if (words[gap + 1] == '"') return std::string_view::npos;
+  // A "{" glued to a word that begins with a quote opens nothing there (`"{` begins a quoted
+  // text); a lone "{" opens its block whatever stands before it.
+  if (!kBlanks.contains(t[run - 1]) && words[gap + 1] == '"') return std::string_view::npos;
   const char after = run + 1 < t.size() ? t[run + 1] : ' ';
   if (!kWhiteSpace.contains(after) && after != '}') return std::string_view::npos;
   return run;
