@@ -4,7 +4,7 @@
 #include <functional>
 #include <utility>
 
-#include "ltm/unread_text.hpp"
+#include "reference_unread.hpp"
 
 namespace tolvek::reference {
 
@@ -19,16 +19,56 @@ ParseResult<std::uint16_t> parse_number_line(std::string_view text, std::string_
 
 ParseResult<std::vector<KeyValuePair>> parse_key_value_block(std::string_view text,
                                                              std::string_view key) {
+  using unread::is_line_end;
   auto after_key = parse_literal(text, key);
   if (!after_key) return pass_on(after_key);
   auto after_brace = parse_literal(skip_white_space(*after_key), "{");
   if (!after_brace) return pass_on(after_brace);
-  auto pairs = parse_spaced_list<KeyValuePair>(
-      skip_white_space(*after_brace), [](std::string_view t) { return parse_body_pair(t); });
-  if (!pairs) return pass_on(pairs);
-  auto after_close = parse_pairs_close(skip_white_space(pairs->rest));
-  if (!after_close) return pass_on(after_close);
-  return Parsed<std::vector<KeyValuePair>>{*after_close, std::move(pairs->value)};
+  std::vector<KeyValuePair> pairs;
+  auto t = skip_white_space(*after_brace);
+  for (;;) {
+    if (t.empty()) return parse_error(t, ParseErrorKind::Tag);
+    if (t[0] == '}') return Parsed<std::vector<KeyValuePair>>{t.substr(1), std::move(pairs)};
+    // A comment line or a block, before any pair: `zzb {` is no pair of the value "{".
+    if (const auto after = unread::comment_line(t)) {
+      t = *after;
+      continue;
+    }
+    std::size_t open = unread::header_block(t, /*on_its_line=*/true);
+    if (open == unread::kNone && t[0] == '{' && unread::first_on_line(t.data())) open = 0;
+    // A line whose last word opens a block goes with it.
+    if (open == unread::kNone && t[0] != '{') {
+      const auto run = unread::line_run(t);
+      if (run < t.size() && t[run] == '{') open = run;
+    }
+    if (const auto end = open == unread::kNone ? unread::kNone : unread::block_end(t, open);
+        end != unread::kNone) {
+      t = skip_white_space(t.substr(end));
+      continue;
+    }
+    // The pairs of the line, read only when they take it whole, up to its end or the "}".
+    std::vector<KeyValuePair> line;
+    auto p = t;
+    while (auto pair = parse_key_value_pair(p)) {
+      line.push_back(pair->value);
+      p = skip_blanks(pair->rest);
+      if (p.empty() || is_line_end(p[0]) || p[0] == '}') break;
+    }
+    // Where the line ends: its line end, or a "}" outside the quoted stretches on it.
+    std::size_t stop = 0;
+    while (stop < t.size() && t[stop] != '}' && !is_line_end(t[stop])) {
+      const auto end = t[stop] == '"' ? unread::stretch_at(t, stop) : unread::kNone;
+      stop = end == unread::kNone ? stop + 1 : end;
+    }
+    if (!line.empty() && p.data() == t.data() + stop) {
+      pairs.insert(pairs.end(), line.begin(), line.end());
+      t = skip_white_space(p);
+      continue;
+    }
+    const auto skipped = unread::unread_pair_line(t);
+    if (!skipped) return parse_error(line.empty() ? t : p, ParseErrorKind::Tag);
+    t = skip_white_space(*skipped);
+  }
 }
 
 SkipResult skip_attribute_line(std::string_view text) {
@@ -88,12 +128,17 @@ ParseResult<Attribute> first_of(
 
 // What the attributes of a stanza or an entry, whose keys are `keys`, do not read: a line that
 // begins with one of the keys as such lines always were, anything else as what no rule reads.
+SkipResult or_error(std::optional<std::string_view> rest, std::string_view at) {
+  if (rest) return *rest;
+  return parse_error(at, ParseErrorKind::Tag);
+}
+
 template <std::size_t N>
 SkipResult skip_unread(std::string_view text, const std::array<std::string_view, N>& keys) {
   for (const auto key : keys) {
-    if (begins_with_key(text, key)) return skip_unread_attribute(text);
+    if (begins_with_key(text, key)) return or_error(unread::unread_key_line(text), text);
   }
-  return skip_unread_line(text);
+  return or_error(unread::unread_line(text), text);
 }
 
 constexpr std::array<std::string_view, 6> kPoolKeys{
@@ -108,14 +153,131 @@ constexpr std::array<std::string_view, 22> kVirtualKeys{
     "rules", "disabled"};
 
 // The entries of a block read by `entry`, a piece with a value, each value to `take`.
+// Up to the block's "}", which stays in the rest; a comment line, else an entry, else what no
+// rule reads at each place.
 template <class Entry, class Take>
 SkipResult entries(std::string_view text, Entry entry, Take take) {
-  return read_entries(text, nullptr, [&](std::string_view t) -> SkipResult {
-    auto r = entry(t);
-    if (!r) return pass_on(r);
-    take(std::move(r->value));
-    return r->rest;
-  });
+  for (;;) {
+    const auto t = skip_white_space(text);
+    if (t.empty() || t[0] == '}') return t;
+    if (const auto after = unread::comment_line(t)) {
+      text = *after;
+    } else if (auto r = entry(t)) {
+      take(std::move(r->value));
+      text = r->rest;
+    } else if (const auto skipped = unread::unread_line(t)) {
+      text = *skipped;
+    } else {
+      return t;
+    }
+  }
+}
+
+// An entry's name at `t`: the run up to white space. A name that begins with a quote that it
+// does not close is none: its quoted text runs on past it (`"q { x" y`), and such a line is
+// what no rule reads.
+ParseResult<std::string_view> entry_name(std::string_view t) {
+  auto name = take_name_before_block(t);
+  if (name && name->value[0] == '"') {
+    bool closed = false;
+    for (std::size_t i = 1; i < name->value.size() && !closed; ++i) {
+      if (name->value[i] == '\\') {
+        ++i;
+      } else {
+        closed = name->value[i] == '"';
+      }
+    }
+    if (!closed) return parse_error(t, ParseErrorKind::Tag);
+  }
+  return name;
+}
+
+// An entry's name and the text right after its "{".
+ParseResult<std::string_view> entry_header(std::string_view text) {
+  auto name = entry_name(skip_white_space(text));
+  if (!name) return name;
+  auto after_brace = parse_literal(skip_white_space(name->rest), "{");
+  if (!after_brace) return pass_on(after_brace);
+  return Parsed<std::string_view>{*after_brace, name->value};
+}
+
+// An entry's body from right after its "{" to after its "}" and the white space after it.
+// `lines` reads the body's lines (a SkipResult of the text). An entry whose "}" stands on the
+// line of its "{" is read from the body between them, which its lines must take whole.
+template <class Lines>
+SkipResult entry_body(std::string_view after_open, Lines lines) {
+  using unread::is_blank;
+  using unread::is_line_end;
+  std::size_t i = 0;
+  while (i < after_open.size() && is_blank(after_open[i])) ++i;
+  bool one_line = i < after_open.size() && !is_line_end(after_open[i]);
+  if (one_line && after_open[i] == '}') return skip_white_space(after_open.substr(i + 1));
+  std::size_t depth = 1;
+  for (std::size_t j = 0; one_line && j < after_open.size(); ++j) {
+    const char c = after_open[j];
+    if (is_line_end(c)) {
+      one_line = false;
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}' && --depth == 0) {
+      auto body = after_open.substr(0, j);
+      while (!body.empty() && is_blank(body.back())) body.remove_suffix(1);
+      auto read = lines(body);
+      if (!read) return read;
+      if (!skip_white_space(*read).empty()) return parse_error(*read, ParseErrorKind::Tag);
+      return skip_white_space(after_open.substr(j + 1));
+    } else if (c == '"') {
+      const auto end = unread::stretch_on_the_line(after_open, j);
+      if (end != unread::kNone) j = end - 1;
+    }
+  }
+  if (one_line) return parse_error(after_open, ParseErrorKind::Tag);
+  auto read = lines(after_open);
+  if (!read) return read;
+  return parse_block_close(*read);
+}
+
+// A one-line value from the key's line: the key, blanks, the rest of the line. A value that
+// begins with a quote opening a stretch that closes on a later line, with only blanks after its
+// closing quote, is that whole stretch. In an entry, a line that ends in a "}" leaves the first
+// "}" that no "{" of the line opens to close the entry, and the blanks before it end the value.
+ParseResult<std::string_view> value_line(std::string_view text, std::string_view key,
+                                         bool in_entry) {
+  auto line = parse_entry_value_line(text, key);
+  if (!line) return line;
+  const auto value = line->value;
+  const std::string_view from_value(value.data(), value.size() + line->rest.size());
+  if (value[0] == '"') {
+    const auto end = unread::stretch_at(from_value, 0);
+    if (end != unread::kNone && end > value.size() &&
+        unread::only_blanks_to_line_end(from_value.substr(end)))
+      return Parsed<std::string_view>{from_value.substr(end), from_value.substr(0, end)};
+  }
+  if (!in_entry) return line;
+  // A line that ends in "}": its first "}" that no "{" of the line opens closes the entry.
+  auto trimmed = value;
+  while (!trimmed.empty() && unread::is_blank(trimmed.back())) trimmed.remove_suffix(1);
+  if (trimmed.empty() || trimmed.back() != '}') return line;
+  std::size_t depth = 0;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      if (depth > 0) {
+        --depth;
+        continue;
+      }
+      auto kept = value.substr(0, i);
+      while (!kept.empty() && unread::is_blank(kept.back())) kept.remove_suffix(1);
+      if (kept.empty()) return parse_error(value, ParseErrorKind::IsNot);
+      return Parsed<std::string_view>{from_value.substr(i), kept};
+    } else if (c == '"') {
+      const auto end = unread::stretch_on_the_line(value, i);
+      if (end != unread::kNone) i = end - 1;
+    }
+  }
+  return line;
 }
 
 using PoolKind = PoolAttributeKind;
@@ -124,20 +286,226 @@ using MemberKind = PoolMemberAttributeKind;
 template <class A>
 auto text_line(std::string_view key, decltype(A::kind) kind, bool in_entry = false) {
   return [key, kind, in_entry](std::string_view t) {
-    return as_attribute<A>(parse_value_line(t, key, in_entry), kind);
+    return as_attribute<A>(value_line(t, key, in_entry), kind);
   };
 }
+// A number line of an entry, whose line may end in the entry's "}".
+ParseResult<std::uint16_t> entry_number_line(std::string_view text, std::string_view key) {
+  const auto start = skip_white_space(text);
+  auto line = value_line(start, key, /*in_entry=*/true);
+  if (!line) return pass_on(line);
+  const auto number = parse_number_value(line->value);
+  if (!number) return parse_error(start, ParseErrorKind::MapRes);
+  return Parsed<std::uint16_t>{line->rest, *number};
+}
 template <class A>
-auto number_line(std::string_view key, decltype(A::kind) kind, bool in_entry = false) {
-  return [key, kind, in_entry](std::string_view t) -> ParseResult<A> {
-    if (!in_entry) return as_attribute<A>(parse_number_line(t, key), kind);
-    const auto start = skip_white_space(t);
-    auto line = parse_value_line(start, key, true);
-    if (!line) return pass_on(line);
-    const auto number = parse_number_value(line->value);
-    if (!number) return parse_error(start, ParseErrorKind::MapRes);
-    return Parsed<A>{line->rest, A{kind, *number}};
-  };
+auto number_line(std::string_view key, decltype(A::kind) kind) {
+  return [key, kind](std::string_view t) { return as_attribute<A>(entry_number_line(t, key), kind); };
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// What lists skip, and the data group's own lines
+
+namespace {
+
+// The comment lines and blocks at `t` among the items of a list or the words of a policies
+// entry, each with the white space after it: a block under a header word on its own line (a
+// quoted stretch, a word glued to its "{"), a block that begins its line, and a line of several
+// words whose last opens a block, with that block.
+std::string_view skip_unread_in_list(std::string_view t) {
+  for (;;) {
+    if (const auto after = unread::comment_line(t)) {
+      t = *after;
+      continue;
+    }
+    if (t.empty()) return t;
+    std::size_t open = unread::kNone;
+    if (t[0] == '{') {
+      if (unread::first_on_line(t.data())) open = 0;
+    } else {
+      open = unread::header_block(t, /*on_its_line=*/true);
+      if (open == unread::kNone && t[0] != '}' && unread::first_on_line(t.data())) {
+        const auto run = unread::line_run(t, /*on_its_line=*/true);
+        auto words = t.substr(0, run);
+        while (!words.empty() && unread::is_blank(words.back())) words.remove_suffix(1);
+        const bool several = words.find_first_of(" \t") != std::string_view::npos;
+        // The last word opens the block: the "{" ends it, or an empty block is glued to it.
+        const auto after = run + 1 < t.size() ? t[run + 1] : ' ';
+        // A "{" glued to a word that begins with a quote opens nothing (`"{` begins a quoted text).
+        const auto glued_to = run > 0 && !unread::is_blank(t[run - 1])
+                                  ? words.substr(words.find_last_of(" \t") + 1)
+                                  : std::string_view();
+        const bool opens = (unread::is_white(after) || after == '}') &&
+                           (glued_to.empty() || glued_to[0] != '"');
+        if (run < t.size() && t[run] == '{' && several && opens) open = run;
+      }
+    }
+    if (open == unread::kNone) return t;
+    const auto end = unread::block_end(t, open);
+    if (end == unread::kNone) return t;
+    t = skip_white_space(t.substr(end));
+  }
+}
+
+// A description or type line of a data group: the key, blanks, then the value. A value that
+// begins with a quote opening a stretch (over lines too) followed by nothing but blanks on its
+// closing line is the text between its quotes, escapes and line breaks kept. Else the value
+// runs up to a quote or the line end, quotes around it dropped. nullopt as the value when text other than blanks stays on the line after
+// it: the line is then not read.
+using MaybeValue = std::optional<std::string_view>;
+
+// Whether only blanks follow, up to the line end or a "}" (which closes a stanza written on one
+// line): what the rules read after a value.
+bool ends_its_line(std::string_view t) {
+  const auto rest = skip_blanks(t);
+  return rest.empty() || unread::is_line_end(rest[0]) || rest[0] == '}';
+}
+ParseResult<MaybeValue> data_group_value_line(std::string_view text, std::string_view key) {
+  static constexpr CharSet kQuotedValueStop{"\"\r\n"};
+  auto after_key = parse_literal(skip_white_space(text), key);
+  if (!after_key) return pass_on(after_key);
+  auto blanks = take_while1(*after_key, kBlanks, ParseErrorKind::IsA);
+  if (!blanks) return pass_on(blanks);
+  auto v = blanks->rest;
+  if (!v.empty() && v[0] == '"') {
+    const auto end = unread::stretch_at(v, 0);
+    if (end != unread::kNone && end > 2 && ends_its_line(v.substr(end)))
+      return Parsed<MaybeValue>{skip_white_space(v.substr(end)), v.substr(1, end - 2)};
+  }
+  while (!v.empty() && v[0] == '"') v.remove_prefix(1);
+  auto value = take_till1(v, kQuotedValueStop);
+  if (!value) return pass_on(value);
+  auto rest = value->rest;
+  while (!rest.empty() && rest[0] == '"') rest.remove_prefix(1);
+  if (!ends_its_line(rest)) return Parsed<MaybeValue>{rest, std::nullopt};
+  return Parsed<MaybeValue>{skip_white_space(rest), value->value};
+}
+
+// A record's name: in quotes closed on its line and followed by blanks and "{", the text
+// between them; a line that begins with any other quoted text closed on its line is no record.
+// Else a bare run up to white space or a quote (a quote before and after it dropped), which
+// ends before a "{" glued to it.
+ParseResult<std::string_view> record_name(std::string_view t) {
+  static constexpr CharSet kNameStop{" \t\r\n\""};
+  if (!t.empty() && t[0] == '"' && unread::stretch_on_the_line(t, 0) != unread::kNone) {
+    for (std::size_t i = 1; i < t.size() && !unread::is_line_end(t[i]); ++i) {
+      if (t[i] == '\\' && i + 1 < t.size() && !unread::is_line_end(t[i + 1])) {
+        ++i;
+      } else if (t[i] == '"') {
+        const auto after = skip_blanks(t.substr(i + 1));
+        if (i == 1 || after.empty() || after[0] != '{') break;
+        return Parsed<std::string_view>{t.substr(i + 1), t.substr(1, i - 1)};
+      }
+    }
+    return parse_error(t, ParseErrorKind::Tag);
+  }
+  const bool quoted = !t.empty() && t[0] == '"';
+  auto name = take_till1(quoted ? t.substr(1) : t, kNameStop);
+  if (!name) return name;
+  if (!quoted && end_before_glued_brace(*name, t)) return name;
+  if (!name->rest.empty() && name->rest[0] == '"') name->rest.remove_prefix(1);
+  return name;
+}
+
+// A record's data line: the key, blanks, then quoted data (a stretch, over lines too, followed
+// by blanks and the line end or the record's "}"): the text between the quotes; else the value
+// up to a quote or the line end, quotes around it dropped, and, unquoted and running to the
+// line end, without a "}" that ends it. nullopt as the value when other text stays on the line.
+ParseResult<MaybeValue> data_line(std::string_view text) {
+  static constexpr CharSet kQuotedValueStop{"\"\r\n"};
+  auto after_key = parse_literal(skip_white_space(text), "data");
+  if (!after_key) return pass_on(after_key);
+  auto blanks = take_while1(*after_key, kBlanks, ParseErrorKind::IsA);
+  if (!blanks) return pass_on(blanks);
+  const auto v = blanks->rest;
+  if (v[0] == '"') {
+    const auto end = unread::stretch_at(v, 0);
+    if (end != unread::kNone) {
+      const auto after = skip_blanks(v.substr(end));
+      if (after.empty() || unread::is_line_end(after[0]) || after[0] == '}')
+        return Parsed<MaybeValue>{skip_white_space(v.substr(end)), v.substr(1, end - 2)};
+      // Closed on its line with more after it: the line is not read. A stretch that a later
+      // line closes (its own closing quote lost) leaves the line to the rule of the others.
+      if (v.substr(0, end).find_first_of("\r\n") == std::string_view::npos)
+        return Parsed<MaybeValue>{v, std::nullopt};
+    }
+  }
+  auto from = v;
+  while (!from.empty() && from[0] == '"') from.remove_prefix(1);
+  auto value = take_till1(from, kQuotedValueStop);
+  if (!value) return pass_on(value);
+  if (v[0] != '"' && unread::only_blanks_to_line_end(value->rest) && value->rest.size() + value->value.size() == v.size()) {
+    auto inner = value->value;
+    while (!inner.empty() && unread::is_blank(inner.back())) inner.remove_suffix(1);
+    if (inner.size() > 1 && inner.back() == '}') {
+      inner.remove_suffix(1);
+      while (!inner.empty() && unread::is_blank(inner.back())) inner.remove_suffix(1);
+      if (!inner.empty()) {
+        auto brace = v.substr(inner.size());
+        return Parsed<MaybeValue>{skip_white_space(brace.substr(brace.find('}'))), inner};
+      }
+    }
+  }
+  auto rest = value->rest;
+  while (!rest.empty() && rest[0] == '"') rest.remove_prefix(1);
+  if (!unread::only_blanks_to_line_end(rest)) return Parsed<MaybeValue>{rest, std::nullopt};
+  return Parsed<MaybeValue>{skip_white_space(rest), value->value};
+}
+
+// A record: its name, "{", its lines: data lines, of which the last read wins, and what no rule
+// reads. A record whose data lines none read is none.
+ParseResult<std::pair<std::string_view, std::string_view>> record(std::string_view text) {
+  auto name = record_name(skip_white_space(text));
+  if (!name) return pass_on(name);
+  auto open = parse_literal(skip_white_space(name->rest), "{");
+  if (!open) return pass_on(open);
+  std::string_view data = open->substr(0, 0);
+  bool data_seen = false;
+  bool data_read = false;
+  auto rest = entry_body(*open, [&](std::string_view body) -> SkipResult {
+    for (;;) {
+      const auto t = skip_white_space(body);
+      if (t.empty() || t[0] == '}') return t;
+      if (begins_with_key(t, "data")) {
+        data_seen = true;
+        if (auto line = data_line(t); line && line->value) {
+          data = *line->value;
+          data_read = true;
+          body = line->rest;
+          continue;
+        }
+      }
+      const auto skipped = unread::unread_line(t);
+      if (!skipped) return t;
+      body = *skipped;
+    }
+  });
+  if (!rest) return pass_on(rest);
+  if (data_seen && !data_read) return parse_error(text, ParseErrorKind::Tag);
+  return Parsed<std::pair<std::string_view, std::string_view>>{*rest, {name->value, data}};
+}
+
+// "records", "{", the records, "}": a name read again keeps its first place and takes the later
+// data.
+ParseResult<DataGroupRecords> records_block(std::string_view text) {
+  auto opener = parse_block_opener(text, "records");
+  if (!opener) return pass_on(opener);
+  DataGroupRecords read;
+  auto rest = entries(*opener, record, [&](std::pair<std::string_view, std::string_view>&& r) {
+    for (auto& kept : read) {
+      if (kept.first == r.first) {
+        kept.second = r.second;
+        return;
+      }
+    }
+    read.push_back(r);
+  });
+  if (!rest) return pass_on(rest);
+  auto close = parse_literal(skip_white_space(*rest), "}");
+  if (!close) return pass_on(close);
+  return Parsed<DataGroupRecords>{skip_white_space(*close), std::move(read)};
 }
 
 }  // namespace
@@ -152,7 +520,9 @@ ParseResult<PoolAttribute> parse_pool_attribute(std::string_view text) {
       [](std::string_view t) { return as_attribute<A>(parse_pool_members_block(t), PoolKind::Members); },
       text_line<A>("load-balancing-mode", PoolKind::LoadBalancingMode),
       text_line<A>("description", PoolKind::Description),
-      number_line<A>("min-active-members", PoolKind::MinActiveMembers),
+      [](std::string_view t) {
+        return as_attribute<A>(parse_number_line(t, "min-active-members"), PoolKind::MinActiveMembers);
+      },
       text_line<A>("partition", PoolKind::Partition),
       text_line<A>("monitor", PoolKind::Monitor),
       [](std::string_view t) { return as_ignored<A>(skip_unread(t, kPoolKeys)); },
@@ -205,11 +575,11 @@ ParseResult<std::vector<PoolMemberEntity>> parse_pool_members_block(std::string_
 }
 
 ParseResult<PoolMemberEntity> parse_pool_member(std::string_view text) {
-  auto header = parse_pool_member_header(text);
+  auto header = entry_header(text);
   if (!header) return pass_on(header);
   PoolMemberEntity member;
   member.name = make_path_entity(header->value);
-  auto close = read_entry_body(header->rest, nullptr, [&](std::string_view body, WalkMemo*) {
+  auto close = entry_body(header->rest, [&](std::string_view body) {
     return repeat0(body, parse_pool_member_attribute, [&](PoolMemberAttribute&& a) {
       fold_pool_member_attribute(member, std::move(a));
     });
@@ -224,11 +594,11 @@ ParseResult<PoolMemberAttribute> parse_pool_member_attribute(std::string_view te
   static const std::array<std::function<ParseResult<A>(std::string_view)>, 8> kAlternatives{{
       [](std::string_view t) { return as_attribute<A>(parse_member_fqdn_block(t), MemberKind::Fqdn); },
       text_line<A>("address", MemberKind::Address, true),
-      number_line<A>("priority-group", MemberKind::PriorityGroup, true),
+      number_line<A>("priority-group", MemberKind::PriorityGroup),
       text_line<A>("session", MemberKind::Session, true),
       text_line<A>("state", MemberKind::State, true),
       text_line<A>("monitor", MemberKind::Monitor, true),
-      number_line<A>("ratio", MemberKind::Ratio, true),
+      number_line<A>("ratio", MemberKind::Ratio),
       [](std::string_view t) { return as_ignored<A>(skip_unread(t, kMemberKeys)); },
   }};
   return first_of(text, kAlternatives);
@@ -261,11 +631,11 @@ ParseResult<std::optional<std::string_view>> parse_entry_lines(std::string_view 
                                                                std::string_view key) {
   std::optional<std::string_view> last;
   auto line = [key](std::string_view t) -> ParseResult<std::optional<std::string_view>> {
-    auto value = parse_value_line(t, key, true);
+    auto value = value_line(t, key, /*in_entry=*/true);
     if (value) return Parsed<std::optional<std::string_view>>{value->rest, value->value};
     if (!value.error().is_error()) return pass_on(value);
     const auto at = skip_white_space(t);
-    auto skipped = begins_with_key(at, key) ? skip_unread_attribute(at) : skip_unread_line(at);
+    auto skipped = or_error(begins_with_key(at, key) ? unread::unread_key_line(at) : unread::unread_line(at), at);
     if (!skipped) return pass_on(skipped);
     return Parsed<std::optional<std::string_view>>{*skipped, std::nullopt};
   };
@@ -279,10 +649,10 @@ ParseResult<std::optional<std::string_view>> parse_entry_lines(std::string_view 
 // An entry header, the lines of which the last `key` line counts, "}".
 ParseResult<std::pair<std::string_view, std::optional<std::string_view>>> parse_entry(
     std::string_view text, std::string_view key) {
-  auto header = parse_entry_header(text);
+  auto header = entry_header(text);
   if (!header) return pass_on(header);
   std::optional<std::string_view> value;
-  auto close = read_entry_body(header->rest, nullptr, [&](std::string_view body, WalkMemo*) -> SkipResult {
+  auto close = entry_body(header->rest, [&](std::string_view body) -> SkipResult {
     auto lines = parse_entry_lines(body, key);
     if (!lines) return pass_on(lines);
     value = lines->value;
@@ -412,7 +782,7 @@ ParseResult<std::optional<PersistenceEntity>> parse_persist_attribute(std::strin
     return Parsed<std::optional<PersistenceEntity>>{*close, chosen};
   }();
   if (final_outcome(block)) return block;
-  auto line = parse_entry_value_line(text, "persist");
+  auto line = value_line(text, "persist", /*in_entry=*/false);
   if (!line) return pass_on(line);
   return Parsed<std::optional<PersistenceEntity>>{line->rest, PersistenceEntity{line->value, std::nullopt}};
 }
@@ -435,10 +805,22 @@ ParseResult<std::vector<std::string_view>> parse_name_list_block(std::string_vie
                                                                  std::string_view key) {
   auto after_key = parse_literal(skip_white_space(text), key);
   if (!after_key) return pass_on(after_key);
-  auto list = parse_body_list_block(*after_key);
-  if (!list) return list;
-  list->rest = skip_white_space(list->rest);
-  return list;
+  auto open = parse_literal(skip_white_space(*after_key), "{");
+  if (!open) return pass_on(open);
+  std::vector<std::string_view> items;
+  auto t = skip_white_space(*open);
+  for (;;) {
+    t = skip_unread_in_list(t);
+    if (t.empty()) return parse_error(t, ParseErrorKind::Tag);
+    if (t[0] == '}') return Parsed<std::vector<std::string_view>>{skip_white_space(t.substr(1)), std::move(items)};
+    auto item = parse_list_item(t);
+    if (!item) return pass_on(item);
+    items.push_back(item->value);
+    t = item->rest;
+    // Items stand apart.
+    if (t.empty() || !unread::is_white(t[0])) return parse_error(t, ParseErrorKind::SeparatedList);
+    t = skip_white_space(t);
+  }
 }
 
 ParseResult<std::vector<PolicyEntry>> parse_policies_block(std::string_view text) {
@@ -447,8 +829,35 @@ ParseResult<std::vector<PolicyEntry>> parse_policies_block(std::string_view text
   auto after_brace = parse_literal(skip_white_space(*after_key), "{");
   if (!after_brace) return pass_on(after_brace);
   std::vector<PolicyEntry> read;
-  auto rest = entries(*after_brace, [](std::string_view t) { return parse_body_word_block(t); },
-                      [&](PolicyEntry&& e) { read.push_back(std::move(e)); });
+  // An entry: a name, "{", words up to a TAB or a line end, "}".
+  const auto entry = [](std::string_view at) -> ParseResult<PolicyEntry> {
+    auto name = entry_name(skip_white_space(at));
+    if (!name) return pass_on(name);
+    auto open = parse_literal(skip_white_space(name->rest), "{");
+    if (!open) return pass_on(open);
+    PolicyEntry e{name->value, {}};
+    auto t = skip_white_space(*open);
+    for (;;) {
+      t = skip_unread_in_list(t);
+      if (t.empty()) return parse_error(t, ParseErrorKind::Tag);
+      if (t[0] == '}') return Parsed<PolicyEntry>{t.substr(1), std::move(e)};
+      auto word = parse_word_item(t);
+      if (!word) return pass_on(word);
+      // A quoted value that runs on past its word (over its line end, a TAB or a "}") makes
+      // the block no entry: it is skipped whole.
+      for (std::size_t i = 0; i < word->value.size(); ++i) {
+        const auto end = word->value[i] == '"' ? unread::stretch_at(t, i) : unread::kNone;
+        if (end != unread::kNone && end > word->value.size())
+          return parse_error(at, ParseErrorKind::Tag);
+        if (end != unread::kNone) i = end - 1;
+      }
+      e.second.push_back(word->value);
+      t = word->rest;
+      if (t.empty() || !unread::is_white(t[0])) return parse_error(t, ParseErrorKind::SeparatedList);
+      t = skip_white_space(t);
+    }
+  };
+  auto rest = entries(*after_brace, entry, [&](PolicyEntry&& e) { read.push_back(std::move(e)); });
   if (!rest) return pass_on(rest);
   auto after_close = parse_literal(skip_white_space(*rest), "}");
   if (!after_close) return pass_on(after_close);
@@ -467,14 +876,14 @@ ParseResult<bool> parse_flag(std::string_view text, std::string_view keyword) {
 ParseResult<SnatPoolAttribute> parse_snatpool_attribute(std::string_view text) {
   const auto at_key = skip_white_space(text);
   if (!begins_with_key(at_key, "members") && !begins_with_key(at_key, "partition")) {
-    auto skipped = skip_unread_line_to_its_end(at_key);
+    auto skipped = or_error(unread::unread_line(at_key, /*whole_lines=*/true), at_key);
     if (!skipped) return pass_on(skipped);
     return Parsed<SnatPoolAttribute>{*skipped, SnatPoolAttribute{}};
   }
   auto members = parse_name_list_block(text, "members");
   if (final_outcome(members))
     return as_attribute<SnatPoolAttribute>(std::move(members), SnatPoolAttributeKind::Members);
-  return as_attribute<SnatPoolAttribute>(parse_entry_value_line(text, "partition"),
+  return as_attribute<SnatPoolAttribute>(value_line(text, "partition", /*in_entry=*/false),
                                          SnatPoolAttributeKind::Partition);
 }
 
@@ -493,14 +902,14 @@ void fold_snatpool_attribute(SnatPoolEntity& entity, SnatPoolAttribute&& attribu
 ParseResult<PartitionAttribute> parse_partition_attribute(std::string_view text) {
   const auto at_key = skip_white_space(text);
   if (!begins_with_key(at_key, "default-route-domain") && !begins_with_key(at_key, "description")) {
-    auto skipped = skip_unread_line(at_key);
+    auto skipped = or_error(unread::unread_line(at_key), at_key);
     if (!skipped) return pass_on(skipped);
     return Parsed<PartitionAttribute>{*skipped, PartitionAttribute{}};
   }
   auto route_domain = parse_number_line(at_key, "default-route-domain");
   if (final_outcome(route_domain))
     return as_attribute<PartitionAttribute>(std::move(route_domain), PartitionAttributeKind::RouteDomain);
-  return as_attribute<PartitionAttribute>(parse_value_line(at_key, "description", false),
+  return as_attribute<PartitionAttribute>(value_line(at_key, "description", /*in_entry=*/false),
                                           PartitionAttributeKind::Description);
 }
 
@@ -522,26 +931,27 @@ ParseResult<DataGroupAttribute> parse_data_group_attribute(std::string_view text
     if (!e.is_error()) return std::unexpected(e);
     return parse_error(line, ParseErrorKind::Tag);
   };
-  if (begins_with_key(line, "description")) {
-    auto description = parse_quoted_value_line(line, "description");
-    if (!description) return refused(description.error());
-    if (!description->value) return Parsed<DataGroupAttribute>{description->rest, DataGroupAttribute{}};
-    return Parsed<DataGroupAttribute>{
-        description->rest, {DataGroupAttributeKind::Description, *description->value}};
+  // A key's line whose value reads with text left after it on the line is what no rule reads.
+  const auto unread_key_line = [&]() -> ParseResult<DataGroupAttribute> {
+    const auto skipped = unread::unread_line(line);
+    if (!skipped) return parse_error(line, ParseErrorKind::Tag);
+    return Parsed<DataGroupAttribute>{skip_white_space(*skipped), DataGroupAttribute{}};
+  };
+  for (const auto& [key, kind] : {std::pair{std::string_view("description"), DataGroupAttributeKind::Description},
+                                 std::pair{std::string_view("type"), DataGroupAttributeKind::Type}}) {
+    if (!begins_with_key(line, key)) continue;
+    auto value = data_group_value_line(line, key);
+    if (!value) return refused(value.error());
+    if (!value->value) return unread_key_line();
+    return Parsed<DataGroupAttribute>{value->rest, {kind, *value->value}};
   }
   if (begins_with_key(line, "records")) {
-    auto records = parse_records_block(line);
+    auto records = records_block(line);
     if (!records) return refused(records.error());
     return Parsed<DataGroupAttribute>{
         records->rest, {DataGroupAttributeKind::Records, std::move(records->value)}};
   }
-  if (begins_with_key(line, "type")) {
-    auto type = parse_quoted_value_line(line, "type");
-    if (!type) return refused(type.error());
-    if (!type->value) return Parsed<DataGroupAttribute>{type->rest, DataGroupAttribute{}};
-    return Parsed<DataGroupAttribute>{type->rest, {DataGroupAttributeKind::Type, *type->value}};
-  }
-  auto skipped = skip_unread_line(line);
+  auto skipped = or_error(unread::unread_line(line), line);
   if (!skipped) return parse_error(line, ParseErrorKind::Tag);
   return Parsed<DataGroupAttribute>{skip_white_space(*skipped), DataGroupAttribute{}};
 }

@@ -3,8 +3,9 @@
 // The library reads each stanza from one table of its attributes and stores every value in
 // place. Here every attribute is read as a value of its own (a kind and what it carries), the
 // alternatives are tried one after another in their order with no dispatch on the first byte,
-// and the values are folded into the record in text order. Built only into the tests and the
-// fuzz targets, so the check never runs the code that it checks.
+// and the values are folded into the record in text order. What no rule reads is skipped by
+// pieces of its own (reference_unread.hpp), none of the library's skippers. Built only into the
+// tests and the fuzz targets, so the check never runs the code that it checks.
 #pragma once
 
 #include <cstdint>

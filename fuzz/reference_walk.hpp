@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "ltm/unicode.hpp"
-#include "ltm/unread_text.hpp"
 #include "ltm/walker.hpp"
 #include "reference_grammar.hpp"
+#include "reference_unread.hpp"
 
 namespace tolvek::reference {
 
@@ -39,10 +39,10 @@ inline std::size_t plain_next_stanza_line(std::string_view text) {
 template <class Read>
 auto plain_bounded(std::string_view text, Read read) -> decltype(read(text)) {
   const auto cut = plain_next_stanza_line(text);
-  const auto unclosed = unclosed_blocks_met();
+  const auto unclosed = unread::unclosed_blocks_met();
   auto r = read(text.substr(0, cut));
   // A stanza still open, as the skippers count, gives no object.
-  if (r && unclosed_blocks_met() != unclosed)
+  if (r && unread::unclosed_blocks_met() != unclosed)
     r = std::unexpected(ParseError::error(text, ParseErrorKind::Tag));
   const auto whole = [&](std::string_view part) {
     return text.substr(static_cast<std::size_t>(part.data() - text.data()));

@@ -41,10 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto reference = tolvek::reference::walk_without_memo(text);
   fuzz::check(reference.rest.data() == rest.data(), "the walk ends elsewhere without its memo");
   fuzz::check(reference.value == walked->value, "the walk reads other entities than the plain walk");
-  // Each stanza grammar on its own, as the text constructors run it, errors included.
+  // Each stanza grammar on its own, as the text constructors run it: the same record and rest,
+  // or a failure on both sides (the plain grammar words its errors its own way).
   const auto same = [](const auto& a, const auto& b) {
     if (a.has_value() != b.has_value()) return false;
-    if (!a) return a.error() == b.error();
+    if (!a) return true;
     return a->rest.data() == b->rest.data() && a->value == b->value;
   };
   fuzz::check(same(tolvek::parse_ltm_virtual(text), tolvek::reference::virtual_server(text)),

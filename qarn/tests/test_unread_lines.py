@@ -322,6 +322,12 @@ def case(name, text, kind, read):
     case("quoted profile name", stanza(*VS, "pool /Common/p", "profiles {", "    /Common/http { }",
                                        '    "/Common/my tcp" {', "        context all", "    }", "    /Common/tcp { }",
                                        "}", *VS_TAIL[5:]), "virtual_servers", VS_READ),
+    # A quote that opens no stretch is an ordinary character of its value, whose line the
+    # member's "}" may end.
+    case("value with a lone quote before the member's }", stanza("ltm pool /Common/p", "members {", *M1[:2],
+                                                                  '        session "user-enabled }', *M2, "}",
+                                                                  "monitor /Common/http"), "pools",
+         dict(POOL_READ, members=[dict(MEMBERS_READ[0], session='"user-enabled'), MEMBERS_READ[1]])),
     # Unchanged: a ratio out of range is skipped as if it were not there.
     case("ratio out of range", stanza("ltm pool /Common/p", "members {", *M1[:2], "        ratio 70000", *M1[2:],
                                       *M2, "}", "monitor /Common/http"), "pools", POOL_READ),

@@ -50,7 +50,10 @@ TEST(DataGroup, ReadsStanzas) {
       {"ltm data-group internal x {\n description two words  \n}", "x||two words  |"},
       {"ltm data-group internal x {\n description \"web\n}", "x||web|"},
       // A quoted value followed by more than blanks is not read, and no part of it is kept.
-      {"ltm data-group internal x {\n description \"\"a\"\"\n}", "x|||"},
+      // An empty pair of quotes is no quoted value: the line keeps the rule of optional quotes
+      // at each end, which reads it whole.
+      {"ltm data-group internal x {\n description \"\"a\"\"\n}", "x||a|"},
+      {"ltm data-group internal x {\n description \"\" x\n type ip\n}", "x|| x|ip"},
       {"ltm data-group internal x {\n description \"a\" b\n type ip\n}", "x|||ip"},
       {"ltm data-group internal x {\n description abc\"def\n type ip\n}", "x|||ip"},
       // A quoted description is the text between its quotes, escapes and line breaks as written.
@@ -61,6 +64,8 @@ TEST(DataGroup, ReadsStanzas) {
        "x|(a=)|Maps \\\"{tenant}\\\" to pools|"},
       {"ltm data-group internal x {\n description \"two\n type lines # not a comment\"\n}",
        "x||two\n type lines # not a comment|"},
+      // The stanza's "}" may close it on the closing quote's line.
+      {"ltm data-group internal x {\n description \"two\nlines\" }", "x||two\nlines|"},
       {"ltm data-group internal x {\n type a\n type b\n description c\n description d\n}", "x||d|b"},
   };
   for (const auto& c : cases) {
@@ -209,6 +214,7 @@ TEST(DataGroup, Failures) {
       {"ltm data-group internal x {\n type ip\n description\t\n}", "error|Tag|description\t\n}"},
       {"ltm data-group internal x {\n type ip\n", "error|Tag|"},
       {"ltm data-group internal x {\n description \"\"\n}", "error|Tag|description \"\"\n}"},
+      {"ltm data-group internal x { description \"\" }", "error|Tag|"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

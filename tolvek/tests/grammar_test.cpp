@@ -201,6 +201,13 @@ TEST(KeyValueBlock, PairsInTextOrder) {
       // A key without a value ends the list before it; the block then misses its brace.
       {"fqdn { name }", "", "error|Tag|name }"},
       {"fqdn { a b name }", "", "error|Tag|name }"},
+      // A line whose run stops at a "{" goes with that block, glued or not; a quoted value with
+      // more than blanks after it on its line is no stretch, and the block's "}" cuts it short.
+      {"fqdn {\n  e b{}\n  name a\n}", "(name=a)", "ok|"},
+      {"fqdn {\n  e b{ x } c\n  name a\n}", "(name=a)", "ok|"},
+      {"fqdn { e \"}\"}", "", "error|Tag|}\"}"},
+      // A quote that opens no stretch is an ordinary character, of a key too.
+      {"fqdn{\" a}", "(\"=a)", "ok|"},
       {" fqdn { }", "", "error|Tag| fqdn { }"},
       {"fqdn x", "", "error|Tag|x"},
   };

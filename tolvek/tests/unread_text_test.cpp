@@ -56,7 +56,11 @@ TEST(NestedBlock, HeaderGluedToItsBrace) {
        "error|SeparatedList|}\n  }\n  monitor m\n}", true},
       {"metadata{\r\n    k { }\r\n}\r\nx", "ok|\r\nx", "error|SeparatedList|}\r\n}\r\nx", true},
       {"x{\n  a b\n}\nratio 3", "error|Tag|{\n  a b\n}\nratio 3", "ok|\nratio 3", true},
-      {"x{}y", "error|Tag|", "error|Tag|", false},
+      // An empty block glued into a word is that word's block, wherever it stands in the word.
+      {"x{}y", "error|Tag|{}y", "ok|y", true},
+      {"x{}}\nratio 3", "error|Tag|{}}\nratio 3", "ok|}\nratio 3", true},
+      // A first "{" that opens more than an empty block leaves the word no header.
+      {"n{{}\n}", "error|Tag|}", "error|Tag|}", false},
       {"x{ }\ny", "error|Tag|{ }\ny", "ok|\ny", true},
       // Only the last brace of the word opens the block; a blank and a brace after it are body.
       {"a{b{ {\n k { }\n}\n}x", "ok|x", "error|SeparatedList|}\n}\n}x", true},
@@ -162,9 +166,17 @@ TEST(UnreadText, EachShapeTakenWhole) {
       {"{ a { b } }\nnext", "ok|\nnext", "next"},
       {"zzk zzv\nnext", "ok|next", "zzk zzv\nnext"},
       {"zzb zzc {\n  zzq\n}\nnext", "ok|next", "next"},
-      // Among items, only a line whose last word opens a block goes with that block; one that
-      // closes on the line leaves the words before it to the list.
-      {"zzk zzv { }\nnext", "ok|next", "zzk zzv { }\nnext"},
+      // Among items, a line of several words goes with the block that its last word opens, on
+      // its line or beyond; a "{" glued to more than a "}", or to a word that begins with a
+      // quote, opens none there.
+      {"zzk zzv { }\nnext", "ok|next", "next"},
+      {"zzk zzv{}\nnext", "ok|next", "next"},
+      {"zzk zzv {x}\nnext", "ok|next", "zzk zzv {x}\nnext"},
+      {"zzk \"zzv\" { }\nnext", "ok|next", "next"},
+      {"zzk \"zzv{ }\nnext", "ok|next", "zzk \"zzv{ }\nnext"},
+      {"zzb{}\nnext", "ok|\nnext", "next"},
+      // Items are read on their line: a quote closed only on a later line heads no block there.
+      {"\" }\r\"{ }\n}", "ok|\n}", "\" }\r\"{ }\n}"},
       {"zzk\n}", "ok|}", "zzk\n}"},
       {"zzk zzv }", "ok|}", "zzk zzv }"},
       {"}", "error|IsNot|}", "}"},
@@ -255,7 +267,13 @@ TEST(UnreadText, ListsAndPairsSkipWhatIsNoItem) {
       {"fqdn {\n  # old {\n  name a\n  zzk\n  zzb { zzq }\n  autopopulate enabled\n  zzk\n}",
        "(name=a)(autopopulate=enabled)|ok|"},
       {"fqdn { name }", "|error|Tag|name }"},
-      {"fqdn { a b name }", "(a=b)|error|Tag|name }"},
+      // A line is read whole or not at all: the pair before the key without its value is never
+      // handed over.
+      {"fqdn { a b name }", "|error|Tag|name }"},
+      {"fqdn {\n  a b name\n  name c\n}", "(name=c)|ok|"},
+      // A quoted value with only blanks after it is its whole stretch; with more after it, the
+      // run up to white space, and a line that then does not read whole is skipped.
+      {"fqdn {\n  name \"a b\"  \n  autopopulate \"x\" y\n}", "(name=\"a b\")|ok|"},
   };
   for (const auto& c : pairs) {
     SCOPED_TRACE(c.text);

@@ -90,6 +90,13 @@ bool only_blanks_to_line_end(std::string_view text) {
   return rest.empty() || kLineEnds.contains(rest.front());
 }
 
+// Whether what follows a value on its line is what may follow it: blanks, and the "}" of a
+// stanza written on one line or of the stanza whose last line it is.
+bool ends_a_value(std::string_view text) {
+  const auto rest = skip_blanks(text);
+  return rest.empty() || kLineEnds.contains(rest.front()) || rest.front() == '}';
+}
+
 }  // namespace
 
 ParseResult<std::optional<std::string_view>> parse_quoted_value_line(std::string_view text,
@@ -109,24 +116,22 @@ ParseResult<std::optional<std::string_view>> parse_quoted_value_line(std::string
   // A stretch over several lines with more after its closing quote is no value of this line
   // (an opening quote lost its closing one, and a later quote closed it): the line keeps the
   // rule of an unquoted one, and costs nothing else.
+  // Nor is an empty pair of quotes: the line keeps that rule too, which finds no value on a line
+  // of `""` alone and reads the rest of the line after them.
   if (end != std::string_view::npos &&
-      value_start.substr(0, end).find_first_of("\r\n") != std::string_view::npos &&
-      !only_blanks_to_line_end(value_start.substr(end)))
+      (end == 2 || (value_start.substr(0, end).find_first_of("\r\n") != std::string_view::npos &&
+                    !ends_a_value(value_start.substr(end)))))
     end = std::string_view::npos;
   if (end != std::string_view::npos) {
     value = value_start.substr(1, end - 2);
     rest = value_start.substr(end);
-    if (value.empty() && only_blanks_to_line_end(rest))
-      return parse_error(value_start.substr(end - 1), ParseErrorKind::IsNot);
   } else {
     auto read = parse_optionally_quoted_text(value_start);
     if (!read) return pass_on(read);
     value = read->value;
     rest = read->rest;
   }
-  // What may follow a value on its line: blanks, and the "}" of a stanza written on one line.
-  const auto tail = skip_blanks(rest);
-  if (!tail.empty() && !kLineEnds.contains(tail.front()) && tail.front() != '}') {
+  if (!ends_a_value(rest)) {
     auto skipped = skip_unread_line(t, memo);
     if (!skipped) return pass_on(skipped);
     return Parsed<std::optional<std::string_view>>{skip_white_space(*skipped), std::nullopt};

@@ -25,6 +25,22 @@ bool is_stanza_header_line(std::string_view text, std::size_t at) {
   return end > at && text[end - 1] == '{';
 }
 
+// A word glued to an empty block (`x{}`, `"k"{}`) heads that block: the offset of its "{" in the
+// word of `size` bytes at the start of `word`, when the first "{" after the quoted stretch that
+// may begin the word is followed at once by "}" within the word; nullopt otherwise. A word with
+// a "{" inside that opens more than an empty block heads nothing: that "{" is read where it
+// stands.
+std::optional<std::size_t> glued_empty_block(std::string_view word, std::size_t size,
+                                             WalkMemo* memo) {
+  std::size_t from = 1;
+  if (word.front() == '"') {
+    if (const auto end = quoted_word_end(word, 0, memo); end != std::string_view::npos) from = end;
+  }
+  const auto open = word.substr(0, size).find('{', from);
+  if (open == std::string_view::npos || open + 1 >= size || word[open + 1] != '}') return std::nullopt;
+  return open;
+}
+
 // Where the block of the header word at the start of `start` opens (its "{" is not checked), or
 // nullopt when no word there can be a header. A word that ends in "{" (not inside a quoted
 // stretch) opens its block at that brace; any other word opens it after the white space that
@@ -34,10 +50,10 @@ std::optional<std::string_view> block_after_header(std::string_view start, WalkM
   if (start.empty() || start.front() == '{' || start.front() == '}') return std::nullopt;
   const std::size_t word = skipped_word_size(start, memo);
   if (word > 1 && start[word - 1] == '{') return start.substr(word - 1);
-  // A bare word glued to an empty block (`x{}`) is that block's header.
-  if (word > 2 && start[word - 2] == '{' && start[word - 1] == '}' && start.front() != '"')
-    return start.substr(word - 2);
-  return skip_white_space(start.substr(word));
+  const auto after = skip_white_space(start.substr(word));
+  if (!after.empty() && after.front() == '{') return after;
+  if (const auto glued = glued_empty_block(start, word, memo)) return start.substr(*glued);
+  return after;
 }
 
 // An item of a flat block that a stanza skips: the run up to a TAB, a line end or "}" of the
@@ -169,10 +185,12 @@ ParseResult<std::string_view> parse_value_line(std::string_view text, std::strin
     // (an opening quote lost its closing one, and a later quote closed it): the line keeps its
     // raw value, and costs nothing else.
     const auto end = quoted_stretch_end(value_start, 0, memo);
-    if (end == std::string_view::npos) return line;
-    const auto tail = skip_blanks(value_start.substr(end));
-    if (!tail.empty() && !kLineEnds.contains(tail.front())) return line;
-    return Parsed<std::string_view>{tail, value_start.substr(0, end)};
+    if (end != std::string_view::npos) {
+      const auto tail = skip_blanks(value_start.substr(end));
+      if (tail.empty() || kLineEnds.contains(tail.front()))
+        return Parsed<std::string_view>{tail, value_start.substr(0, end)};
+    }
+    // Else the quote is an ordinary character of the line, which an entry's "}" may end.
   }
   if (in_entry) {
     if (const auto brace = unopened_closing_brace(line.value)) {
@@ -295,33 +313,6 @@ bool settles(const R& r) {
   return r || !r.error().is_error();
 }
 
-// A block that stands at `text` and whose braces match: under a header word, or without one at
-// the start of its line.
-std::optional<std::string_view> skip_matched_block(std::string_view text, WalkMemo* memo) {
-  if (may_open_skipped_block(text, memo)) {
-    if (auto r = skip_block(text, /*need_inner=*/false, memo)) return *r;
-  } else if (!text.empty() && text.front() == '{' && begins_line(text)) {
-    if (auto r = skip_braces(text, /*need_inner=*/false, memo)) return *r;
-  }
-  return std::nullopt;
-}
-
-// A line of several words whose last opens a block (`x y {` and its lines), standing at the
-// start of its line, with that block when its braces match.
-std::optional<std::string_view> skip_line_with_block(std::string_view text, WalkMemo* memo) {
-  if (text.empty() || text.front() == '}' || text.front() == '{' || !begins_line(text))
-    return std::nullopt;
-  const auto size = unknown_line_size(text, memo);
-  const auto stop = text.substr(size);
-  if (size == 0 || stop.empty() || stop.front() != '{') return std::nullopt;
-  // Only a block that the line's last word opens: a block that closes on the line after other
-  // words (`a b { c }` in a list) leaves those words to the list, as it always did.
-  const auto after = skip_blanks(stop.substr(1));
-  if (!after.empty() && !kLineEnds.contains(after.front())) return std::nullopt;
-  if (auto block = skip_braces(stop, /*need_inner=*/false, memo)) return *block;
-  return std::nullopt;
-}
-
 // Whether the rest of the line after an item (or a pair) at `after` holds more words, that a
 // line whose last word opens a block may end in: only where the item began its line.
 bool more_words_on_the_line(std::string_view text, std::string_view after) {
@@ -403,17 +394,122 @@ SkipResult skip_unread_line_to_its_end(std::string_view text, WalkMemo* memo) {
   return skip_unread(text, memo, /*whole_lines=*/true);
 }
 
+namespace {
+
+// The end of the quoted stretch that begins a word at `text[i]` and closes on its line (a
+// backslash escapes no line end), or npos. Items of a list are read on their line: a quote that
+// closes only on a later line opens nothing there.
+std::size_t quoted_word_end_on_line(std::string_view text, std::size_t i) {
+  static constexpr CharSet kWordStarters{" \t\r\n{}"};
+  if (text[i] != '"' || (i != 0 && !kWordStarters.contains(text[i - 1])))
+    return std::string_view::npos;
+  for (std::size_t j = i + 1; j < text.size() && !kLineEnds.contains(text[j]); ++j) {
+    if (text[j] == '\\' && j + 1 < text.size() && !kLineEnds.contains(text[j + 1])) {
+      ++j;
+    } else if (text[j] == '"') {
+      return j + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Where the block of the header word at the start of `t` opens on the word's own line: the
+// offset of its "{", or npos. As `block_after_header`, but a quoted stretch of the word closes on
+// its line and only blanks stand between the word and its "{".
+std::size_t header_open_on_line(std::string_view t, WalkMemo* memo) {
+  if (t.empty() || t.front() == '{' || t.front() == '}') return std::string_view::npos;
+  std::size_t bare = 0;
+  if (t.front() == '"') {
+    if (const auto end = quoted_word_end_on_line(t, 0); end != std::string_view::npos) {
+      bare = end;
+    } else if (quoted_word_end(t, 0, memo) != std::string_view::npos) {
+      // A quoted text over several lines is the list's own item, which heads nothing.
+      return std::string_view::npos;
+    }
+  }
+  std::size_t word = bare;
+  while (word < t.size() && !kWhiteSpace.contains(t[word])) ++word;
+  if (word > 1 && t[word - 1] == '{') return word - 1;
+  std::size_t i = word;
+  while (i < t.size() && kBlanks.contains(t[i])) ++i;
+  if (i < t.size() && t[i] == '{') return i;
+  const auto open = t.substr(0, word).find('{', bare == 0 ? 1 : bare);
+  if (open == std::string_view::npos || open + 1 >= word || t[open + 1] != '}')
+    return std::string_view::npos;
+  return open;
+}
+
+// The line at `t` up to a brace or its end, a quoted stretch closed on the line one unit.
+std::size_t line_run_on_line(std::string_view t) {
+  std::size_t i = 0;
+  while (i < t.size() && !kUnknownLineStop.contains(t[i])) {
+    const auto end = t[i] == '"' ? quoted_word_end_on_line(t, i) : std::string_view::npos;
+    i = end == std::string_view::npos ? i + 1 : end;
+  }
+  return i;
+}
+
+// Where a line of several words at `t` (beginning its line) opens the block of its last word:
+// the offset of that "{", which blanks, a line end or "}" follow, and which is not glued to a
+// word that begins with a quote; npos otherwise.
+std::size_t last_word_block_on_line(std::string_view t) {
+  const auto run = line_run_on_line(t);
+  if (run >= t.size() || t[run] != '{') return std::string_view::npos;
+  const auto words = trim_blanks_back(t.substr(0, run));
+  const auto gap = words.find_last_of(" \t");
+  if (gap == std::string_view::npos) return std::string_view::npos;
+  // A "{" glued to a word that begins with a quote opens nothing there (`"{` begins a quoted
+  // text); a lone "{" opens its block whatever stands before it.
+  if (!kBlanks.contains(t[run - 1]) && words[gap + 1] == '"') return std::string_view::npos;
+  const char after = run + 1 < t.size() ? t[run + 1] : ' ';
+  if (!kWhiteSpace.contains(after) && after != '}') return std::string_view::npos;
+  return run;
+}
+
+}  // namespace
+
 std::string_view skip_unread_blocks_at(std::string_view text, WalkMemo* memo) {
   for (;;) {
     if (const auto after = skip_comment_line(text)) {
       text = *after;
-    } else if (const auto after_block = skip_matched_block(text, memo)) {
-      text = skip_white_space(*after_block);
-    } else if (const auto after_line = skip_line_with_block(text, memo)) {
-      text = skip_white_space(*after_line);
-    } else {
-      return text;
+      continue;
     }
+    if (text.empty()) return text;
+    std::size_t open = std::string_view::npos;
+    if (text.front() == '{') {
+      if (begins_line(text)) open = 0;
+    } else {
+      open = header_open_on_line(text, memo);
+      if (open == std::string_view::npos && text.front() != '}' && begins_line(text))
+        open = last_word_block_on_line(text);
+    }
+    if (open == std::string_view::npos) return text;
+    const auto after = skip_braces(text.substr(open), /*need_inner=*/false, memo);
+    if (!after) return text;
+    text = skip_white_space(*after);
+  }
+}
+
+std::string_view skip_unread_pair_blocks(std::string_view text, WalkMemo* memo) {
+  for (;;) {
+    if (const auto after = skip_comment_line(text)) {
+      text = *after;
+      continue;
+    }
+    if (text.empty() || text.front() == '}') return text;
+    std::size_t open = header_open_on_line(text, memo);
+    if (open == std::string_view::npos) {
+      if (text.front() == '{') {
+        if (begins_line(text)) open = 0;
+      } else {
+        const auto run = unknown_line_size(text, memo);
+        if (run < text.size() && text[run] == '{') open = run;
+      }
+    }
+    if (open == std::string_view::npos) return text;
+    const auto after = skip_braces(text.substr(open), /*need_inner=*/false, memo);
+    if (!after) return text;
+    text = skip_white_space(*after);
   }
 }
 
@@ -453,24 +549,22 @@ namespace {
 
 // Whether `skip_unread_blocks` may take anything at `text`, for an item of `size` bytes that
 // `text` begins with, read as the lists read their items: a "#", a "{" or a quote first, an item
-// that ends in "{" (a header glued to its brace) or that a "}" cuts short, or a "{" after the
-// item on its line. Only then are the item's place and the text after it read again as a
-// header; otherwise the item stands as read. An item whose block opens on a later line is an
-// item, and that block is skipped on its own line.
-bool may_begin_unread_block(std::string_view text, std::size_t size, WalkMemo* memo) {
+// that ends in "{" (a header glued to its brace) or that a "}" cuts short, a "{" after the item
+// on its line, or a "{" later on a line of several words. Only then are the item's place and the
+// text after it read again as a header; otherwise the item stands as read. An item whose block
+// opens on a later line is an item, and that block is skipped on its own line.
+bool may_begin_unread_block(std::string_view text, std::size_t size) {
   const char first = text.front();
   if (first == '#' || first == '{' || first == '"' || text[size - 1] == '{') return true;
   const auto after = text.substr(size);
   if (!after.empty() && after.front() == '}') return true;
   const auto next = skip_blanks(after);
   if (!next.empty() && next.front() == '{') return true;
-  // A line of several words whose last opens a block: the block is found by the scan of the
-  // line, which only a line of several words costs.
+  // A line of several words whose last opens a block: only a line of several words that holds
+  // a "{" costs the look at its block.
   if (!more_words_on_the_line(text, after)) return false;
-  const auto stop = text.substr(unknown_line_size(text, memo));
-  if (stop.empty() || stop.front() != '{') return false;
-  const auto rest = skip_blanks(stop.substr(1));
-  return rest.empty() || kLineEnds.contains(rest.front());
+  const auto line = take_line(text).value;
+  return line.find('{', size) != std::string_view::npos;
 }
 
 // A list item after the comment lines and blocks that stand before it. A bare item is read
@@ -481,21 +575,19 @@ ParseResult<std::string_view> parse_body_list_item(std::string_view text, WalkMe
   if (text.empty() || text.front() == '#' || text.front() == '{') {
     return parse_list_item(skip_unread_blocks(text, memo));
   }
-  if (text.front() != '"') {
-    auto item = take_till1(text, kItemStop);
-    if (!item || !may_begin_unread_block(text, item->value.size(), memo)) return item;
+  if (text.front() == '"') {
+    // A quoted item closed on its line with no "{" after it there (`"Log illegal requests"`)
+    // heads no block and ends no line of words that opens one.
+    const auto end = quoted_word_end_on_line(text, 0);
+    if (end != std::string_view::npos) {
+      std::size_t i = end;
+      while (i < text.size() && !kLineEnds.contains(text[i]) && text[i] != '{') ++i;
+      if (i == text.size() || text[i] != '{') return parse_list_item(text);
+    }
     return parse_list_item(skip_unread_blocks(text, memo));
   }
-  // A quoted item without a backslash is also the quoted stretch that a header word would begin
-  // with; followed by white space and no "{" on its line, it heads no block.
-  auto item = parse_list_item(text);
-  if (item && item->value.data() == text.data() + 1 &&
-      item->value.find('\\') == std::string_view::npos) {
-    const auto after = text.substr(item->value.size() + 2);
-    if (after.empty() || (kWhiteSpace.contains(after.front()) &&
-                          (skip_blanks(after).empty() || skip_blanks(after).front() != '{')))
-      return item;
-  }
+  auto item = take_till1(text, kItemStop);
+  if (!item || !may_begin_unread_block(text, item->value.size())) return item;
   return parse_list_item(skip_unread_blocks(text, memo));
 }
 
@@ -556,9 +648,10 @@ namespace {
 constexpr CharSet kPairWordStop{" \t\r\n}"};
 
 // A pair of a key/value block: a key of characters other than white space and "}", blanks, a
-// value. A value that begins with a quote opening a quoted stretch is that stretch, with what
-// is glued after it (`zzk "a } b"` is one pair, whose "}" closes nothing); else the run up to
-// white space or "}".
+// value. A value that begins with a quote opening a quoted stretch after which only blanks
+// stand on the closing line is that stretch (`zzk "a } b"` is one pair, whose "}" closes
+// nothing); else the run up to white space or "}" (`e "}"}`: the pair `e "`, whose line the
+// block's "}" cuts short).
 ParseResult<KeyValuePair> parse_pair_with_quotes(std::string_view text, WalkMemo* memo) {
   auto key = take_till1(text, kPairWordStop);
   if (!key) return pass_on(key);
@@ -567,49 +660,65 @@ ParseResult<KeyValuePair> parse_pair_with_quotes(std::string_view text, WalkMemo
   const auto value_start = blanks->rest;
   std::size_t size = 0;
   if (!value_start.empty() && value_start.front() == '"') {
-    if (const auto end = quoted_stretch_end(value_start, 0, memo); end != std::string_view::npos)
-      size = end;
+    // The whole stretch only where blanks and the line end follow it, as any one-line value.
+    if (const auto end = quoted_stretch_end(value_start, 0, memo);
+        end != std::string_view::npos) {
+      const auto tail = skip_blanks(value_start.substr(end));
+      if (tail.empty() || kLineEnds.contains(tail.front())) size = end;
+    }
   }
   while (size < value_start.size() && !kPairWordStop.contains(value_start[size])) ++size;
   if (size == 0) return parse_error(value_start, ParseErrorKind::IsNot);
   return Parsed<KeyValuePair>{value_start.substr(size), {key->value, value_start.substr(0, size)}};
 }
 
-// Whether the line of pairs that begins at `text` reads whole: pairs separated by blanks, up to
-// the line end, the end of the text, or a "}" that closes the block. A line that begins with a
-// quoted text, that holds a word without its value, or whose last word opens a block does not.
-bool pair_line_reads(std::string_view text, WalkMemo* memo) {
+// Whether the line of pairs from `text` (its start, or where the pairs of its block begin on it)
+// reads whole: pairs separated by blanks, up to the line end, the end of the text, or the first
+// "}" outside the quoted stretches of the line, which closes the block. nullopt where it does;
+// else where its pairs stop. A line that holds a word without its value, or whose last word
+// opens a block, does not read; a quoted text that begins it reads as the words it holds (its
+// key cannot be one that a block reads).
+std::optional<std::string_view> pair_line_unread(std::string_view text, WalkMemo* memo) {
+  // Where the line ends: its line end, or a "}" outside the quoted stretches on it.
+  const auto* stop = text.data() + unknown_line_size(text, memo);
+  const auto start = text;
   for (;;) {
-    if (text.empty() || text.front() == '"') return false;
+    if (text.empty()) return text;
     auto pair = parse_pair_with_quotes(text, memo);
-    if (!pair) return false;
+    if (!pair) return text.data() == start.data() ? start : text;
     const auto after = skip_blanks(pair->rest);
-    if (after.empty() || kLineEnds.contains(after.front()) || after.front() == '}') return true;
-    if (after.front() == '{') return false;
+    if (after.empty() || kLineEnds.contains(after.front()) || after.front() == '}') {
+      if (after.data() == stop) return std::nullopt;
+      return after;
+    }
+    if (after.front() == '{') return start;
     text = after;
   }
 }
 
-// Whether a pair whose key is `size` bytes at `text` and whose value is `value` may be read as
-// it stands, without a look at its whole line: nothing but a line end or "}" follows it, and no
-// comment line, block or quoted text begins there.
-bool pair_stands_alone(std::string_view text, std::size_t size, std::string_view value,
-                       std::string_view rest) {
-  const char first = text.front();
-  if (first == '#' || first == '{' || first == '"' || text[size - 1] == '{') return false;
-  if (value.front() == '"' || value.front() == '{' || value.back() == '{') return false;
-  const auto next = skip_blanks(rest);
-  return next.empty() || kLineEnds.contains(next.front()) || next.front() == '}';
-}
-
 // `parse_body_pair`, whose common answer is given here, where the lists of pairs can inline it:
-// a pair of bare words alone on its line.
+// a pair of bare words alone on its line, read as `parse_key_value_pair` reads it, when nothing
+// but a line end or "}" follows it and no comment line, block or quoted text begins there. Its
+// words are scanned up to a "{" as well: a "{" in the key or the value is a header glued to its
+// block, or the block of a line of words, which the line goes with.
 ParseResult<KeyValuePair> parse_body_pair_here(std::string_view text, WalkMemo* memo) {
-  if (!text.empty()) {
-    auto pair = parse_key_value_pair(text);
-    if (pair ? pair_stands_alone(text, pair->value.first.size(), pair->value.second, pair->rest)
-             : text.front() == '}')
-      return pair;
+  static constexpr CharSet kWordOrBraceStop{" \t\r\n{}"};
+  const std::size_t n = text.size();
+  if (n != 0 && text.front() == '}') return parse_key_value_pair(text);
+  if (n != 0 && text.front() != '#' && text.front() != '"') {
+    std::size_t key = 0;
+    while (key < n && !kWordOrBraceStop.contains(text[key])) ++key;
+    std::size_t value = key;
+    while (value < n && kBlanks.contains(text[value])) ++value;
+    std::size_t end = value;
+    while (end < n && !kWordOrBraceStop.contains(text[end])) ++end;
+    std::size_t after = end;
+    while (after < n && kBlanks.contains(text[after])) ++after;
+    if (key != 0 && value != key && end != value && text[value] != '"' &&
+        (after == n || kLineEnds.contains(text[after]) || text[after] == '}') &&
+        (end == n || text[end] != '{'))
+      return Parsed<KeyValuePair>{text.substr(end),
+                                  {text.substr(0, key), text.substr(value, end - value)}};
   }
   return parse_body_pair(text, memo);
 }
@@ -618,12 +727,15 @@ ParseResult<KeyValuePair> parse_body_pair_here(std::string_view text, WalkMemo* 
 
 ParseResult<KeyValuePair> parse_body_pair(std::string_view text, WalkMemo* memo) {
   for (;;) {
-    text = skip_unread_blocks(text, memo);
-    // A line is read whole or not at all: a line that begins with a pair is read only when
-    // every word of it reads as pairs; else it is unread text, every pair of it absent.
-    if (!text.empty() && text.front() != '}' && begins_line(text) && !pair_line_reads(text, memo)) {
-      auto skipped = skip_unread_line(text, memo);
-      if (!skipped) return parse_error(text, ParseErrorKind::Tag);
+    text = skip_unread_pair_blocks(text, memo);
+    // A line is read whole or not at all: a line of pairs is read only when every word of it
+    // reads as pairs; else it is unread text, every pair of it absent.
+    if (const auto unread = text.empty() || text.front() == '}' ? std::nullopt
+                                                                 : pair_line_unread(text, memo)) {
+      // Only a whole line: one that the block's "}" cuts short leaves the block unread.
+      auto skipped = skip_unread_line_to_its_end(text, memo);
+      // The error where the line's pairs stopped.
+      if (!skipped) return parse_error(*unread, ParseErrorKind::Tag);
       text = *skipped;
       continue;
     }
@@ -637,10 +749,14 @@ ParseResult<KeyValuePair> parse_body_pair(std::string_view text, WalkMemo* memo)
 
 SkipResult parse_pairs_close(std::string_view text, WalkMemo* memo) {
   for (;;) {
-    text = skip_unread_blocks(text, memo);
+    if (text.empty() || text.front() != '}') text = skip_unread_pair_blocks(text, memo);
     if (!text.empty() && text.front() == '}') return text.substr(1);
     const auto line = skip_whole_unknown_line(text, memo);
-    if (!line) return parse_error(text, ParseErrorKind::Tag);
+    if (!line) {
+      // The error where the line's pairs stopped, as `parse_body_pair` gives it.
+      const auto at = text.empty() ? std::nullopt : pair_line_unread(text, memo);
+      return parse_error(at ? *at : text, ParseErrorKind::Tag);
+    }
     text = *line;
   }
 }

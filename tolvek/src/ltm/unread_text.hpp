@@ -177,10 +177,18 @@ SkipResult skip_unread_attribute(std::string_view text, WalkMemo* memo = nullptr
 // refused, as the stanza's rule for its lines always did.
 SkipResult skip_unread_line_to_its_end(std::string_view text, WalkMemo* memo = nullptr);
 
-// The comment lines and blocks (as `skip_unread_line` takes them, no unknown line) that stand
-// at `text`, and the white space after each: the rest where the next item of a list begins.
-// Never fails. `text` inside a block, as for `begins_line`.
+// The comment lines and blocks that stand at `text` among the items of a list, and the white
+// space after each: the rest where the next item begins. Items are read on their line, so a
+// block is taken only where it opens on its header's line (a quoted stretch in the header closed
+// on that line): under a header word, glued to it, or without one at the start of its line; or
+// after a line of several words whose last, not quoted, opens it, with blanks, a line end or
+// "}" after its "{". Only blocks whose braces match are taken. Never fails. `text` inside a
+// block, as for `begins_line`.
 std::string_view skip_unread_blocks_at(std::string_view text, WalkMemo* memo);
+// The same among the pairs of a key/value block, where any line whose run up to a brace stops
+// at a "{" goes with that block when its braces match (`e b{}`, `name a{ x }`): a pair's value
+// holds no brace.
+std::string_view skip_unread_pair_blocks(std::string_view text, WalkMemo* memo);
 // Asked before every item and every closing brace of a list: a "}" costs one comparison.
 inline std::string_view skip_unread_blocks(std::string_view text, WalkMemo* memo = nullptr) {
   if (text.empty() || text.front() == '}') return text;
