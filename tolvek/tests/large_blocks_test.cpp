@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -49,20 +48,17 @@ TEST(LargeBlocks, ReservingKeepsTheEntries) {
   }
 }
 
-// Advice is given only to a block that is a mapping of its own, which ends with the block: a
-// large block is one whatever the allocator served before, a small one never.
+// Advice is given only to a block that is a mapping of its own, which ends with the block: one
+// asked at the fresh size is one whatever the allocator served before, a small one never.
 TEST(LargeBlocks, OnlyBlocksOfTheirOwnMappingAreAdvised) {
   std::vector<Entry> small;
   small.reserve(16);
   EXPECT_FALSE(is_own_mapping(small.data()));
-  for (const std::size_t bytes : {kLargeBlockBytes, kFreshBlockBytes * 2}) {
-    SCOPED_TRACE(bytes);
-    // Memory that a large block of the same size used before is back with the allocator.
-    { std::vector<char> before(bytes); }
-    std::vector<Entry> large;
-    reserve_block(large, bytes / sizeof(Entry));
-    EXPECT_TRUE(is_own_mapping(large.data()));
-  }
+  // Memory that a large block used before is back with the allocator.
+  { std::vector<char> before(kLargeBlockBytes); }
+  std::vector<Entry> large;
+  reserve_block(large, kFreshBlockBytes / sizeof(Entry) + 1);
+  EXPECT_TRUE(is_own_mapping(large.data()));
 }
 
 TEST(LargeBlocks, RoomsFromHalfTheLargeSizeAreAskedFresh) {
@@ -109,10 +105,8 @@ TEST(RoomGrowth, LongUniformBlockMovesOnceItIsLong) {
     std::size_t doublings = 0;
     for (std::size_t c = 1; c * sizeof(Entry) < kLongRoomBytes; c *= 2) ++doublings;
     EXPECT_LE(moves, doublings + 2);
-    // Beyond its entries, a room holds only the untouched rest of a block asked fresh.
     if (!fresh) {
-      EXPECT_LE(room.capacity(),
-                std::max(count + count / 8 + 16, kFreshBlockBytes / sizeof(Entry) + 1));
+      EXPECT_LE(room.capacity(), count + count / 8 + 16);
     }
   }
 }

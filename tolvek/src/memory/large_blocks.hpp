@@ -54,10 +54,10 @@ void reserve_block(std::vector<T>& list, std::size_t count, std::size_t small_ta
     return;
   }
   std::vector<T> grown;
-  // Asked at kFreshBlockBytes at least (below), the block is a mapping of its own whatever the
-  // allocator has used before, so that it can be advised; what lies beyond its entries is never
-  // touched, and costs no memory.
-  grown.reserve(count * sizeof(T) < kFreshBlockBytes ? kFreshBlockBytes / sizeof(T) + 1 : count);
+  // Served where the allocator likes: memory that the process has freed (often what reading the
+  // text left behind) costs no fault and adds nothing to the peak; only a block that comes as a
+  // mapping of its own is advised (advise_large_block).
+  grown.reserve(count);
   const std::size_t bytes = count * sizeof(T);
   if (bytes > small_tail) advise_large_block(grown.data(), bytes - small_tail);
   grown.insert(grown.end(), std::make_move_iterator(list.begin()),
