@@ -58,7 +58,13 @@ TEST(LargeBlocks, OnlyBlocksOfTheirOwnMappingAreAdvised) {
   { std::vector<char> before(kLargeBlockBytes); }
   std::vector<Entry> large;
   reserve_block(large, kFreshBlockBytes / sizeof(Entry) + 1);
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's allocator places no block where glibc's own mappings begin: nothing of it
+  // is ever advised, and the reading is the same without the advice.
+  EXPECT_FALSE(is_own_mapping(large.data()));
+#else
   EXPECT_TRUE(is_own_mapping(large.data()));
+#endif
 }
 
 TEST(LargeBlocks, RoomsFromHalfTheLargeSizeAreAskedFresh) {
