@@ -389,17 +389,21 @@ ParseResult<MaybeValue> data_group_value_line(std::string_view text, std::string
   auto blanks = take_while1(*after_key, kBlanks, ParseErrorKind::IsA);
   if (!blanks) return pass_on(blanks);
   auto v = blanks->rest;
+  const char* stretch_end = nullptr;
   if (!v.empty() && v[0] == '"') {
     const auto end = unread::stretch_at(v, 0);
     if (end != unread::kNone && end > 2 && ends_its_line(v.substr(end)))
       return Parsed<MaybeValue>{skip_white_space(v.substr(end)), v.substr(1, end - 2)};
+    if (end != unread::kNone) stretch_end = v.data() + end;
   }
   while (!v.empty() && v[0] == '"') v.remove_prefix(1);
   auto value = take_till1(v, kQuotedValueStop);
   if (!value) return pass_on(value);
   auto rest = value->rest;
   while (!rest.empty() && rest[0] == '"') rest.remove_prefix(1);
-  if (!ends_its_line(rest)) return Parsed<MaybeValue>{rest, std::nullopt};
+  // A "}" inside the quoted stretch that the value opens closes nothing.
+  const bool brace_in_stretch = !rest.empty() && rest[0] == '}' && rest.data() < stretch_end;
+  if (brace_in_stretch || !ends_its_line(rest)) return Parsed<MaybeValue>{rest, std::nullopt};
   return Parsed<MaybeValue>{skip_white_space(rest), value->value};
 }
 
