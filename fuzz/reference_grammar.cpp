@@ -17,6 +17,26 @@ ParseResult<std::uint16_t> parse_number_line(std::string_view text, std::string_
   return Parsed<std::uint16_t>{line->rest, *number};
 }
 
+namespace {
+
+// A pair: a key, blanks, a value. A value that begins with a quote opening a stretch (over lines
+// too) after which only blanks stand on its closing line is that whole stretch, quotes kept;
+// else the run up to white space or "}".
+ParseResult<KeyValuePair> pair_here(std::string_view text) {
+  auto pair = parse_key_value_pair(text);
+  if (!pair) return pair;
+  const auto value = pair->value.second;
+  if (value[0] != '"') return pair;
+  const std::string_view from_value(value.data(), value.size() + pair->rest.size());
+  const auto end = unread::stretch_at(from_value, 0);
+  if (end == unread::kNone || !unread::only_blanks_to_line_end(from_value.substr(end)))
+    return pair;
+  return Parsed<KeyValuePair>{from_value.substr(end),
+                              {pair->value.first, from_value.substr(0, end)}};
+}
+
+}  // namespace
+
 ParseResult<std::vector<KeyValuePair>> parse_key_value_block(std::string_view text,
                                                              std::string_view key) {
   using unread::is_line_end;
@@ -49,7 +69,7 @@ ParseResult<std::vector<KeyValuePair>> parse_key_value_block(std::string_view te
     // The pairs of the line, read only when they take it whole, up to its end or the "}".
     std::vector<KeyValuePair> line;
     auto p = t;
-    while (auto pair = parse_key_value_pair(p)) {
+    while (auto pair = pair_here(p)) {
       line.push_back(pair->value);
       p = skip_blanks(pair->rest);
       if (p.empty() || is_line_end(p[0]) || p[0] == '}') break;
@@ -369,27 +389,52 @@ ParseResult<MaybeValue> data_group_value_line(std::string_view text, std::string
   auto blanks = take_while1(*after_key, kBlanks, ParseErrorKind::IsA);
   if (!blanks) return pass_on(blanks);
   auto v = blanks->rest;
+  const char* stretch_end = nullptr;
   if (!v.empty() && v[0] == '"') {
     const auto end = unread::stretch_at(v, 0);
     if (end != unread::kNone && end > 2 && ends_its_line(v.substr(end)))
       return Parsed<MaybeValue>{skip_white_space(v.substr(end)), v.substr(1, end - 2)};
+    if (end != unread::kNone) stretch_end = v.data() + end;
   }
   while (!v.empty() && v[0] == '"') v.remove_prefix(1);
   auto value = take_till1(v, kQuotedValueStop);
   if (!value) return pass_on(value);
   auto rest = value->rest;
   while (!rest.empty() && rest[0] == '"') rest.remove_prefix(1);
-  if (!ends_its_line(rest)) return Parsed<MaybeValue>{rest, std::nullopt};
+  // A "}" inside the quoted stretch that the value opens closes nothing.
+  const bool brace_in_stretch = !rest.empty() && rest[0] == '}' && rest.data() < stretch_end;
+  if (brace_in_stretch || !ends_its_line(rest)) return Parsed<MaybeValue>{rest, std::nullopt};
   return Parsed<MaybeValue>{skip_white_space(rest), value->value};
 }
 
+// Whether the block whose "{" stands right before `after_open` closes on that line, braces
+// counted outside the quoted stretches that close on it.
+bool closes_on_its_line(std::string_view after_open) {
+  std::size_t depth = 1;
+  for (std::size_t j = 0; j < after_open.size() && !unread::is_line_end(after_open[j]); ++j) {
+    const char c = after_open[j];
+    if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      if (--depth == 0) return true;
+    } else if (c == '"') {
+      const auto end = unread::stretch_on_the_line(after_open, j);
+      if (end != unread::kNone) j = end - 1;
+    }
+  }
+  return false;
+}
+
 // A record's name: in quotes closed on its line and followed by blanks and "{", the text
-// between them; a line that begins with any other quoted text closed on its line is no record.
-// Else a bare run up to white space or a quote (a quote before and after it dropped), which
-// ends before a "{" glued to it.
+// between them. Else a bare run up to white space or a quote (a quote before and after it
+// dropped), which ends before a "{" glued to it. Where another quoted text closed on its line
+// begins the name, the bare name stands only when its record closes on that line too: else the
+// "{" may stand inside that quoted text, and the line is no record.
 ParseResult<std::string_view> record_name(std::string_view t) {
   static constexpr CharSet kNameStop{" \t\r\n\""};
+  bool closed_quote_first = false;
   if (!t.empty() && t[0] == '"' && unread::stretch_on_the_line(t, 0) != unread::kNone) {
+    closed_quote_first = true;
     for (std::size_t i = 1; i < t.size() && !unread::is_line_end(t[i]); ++i) {
       if (t[i] == '\\' && i + 1 < t.size() && !unread::is_line_end(t[i + 1])) {
         ++i;
@@ -399,13 +444,17 @@ ParseResult<std::string_view> record_name(std::string_view t) {
         return Parsed<std::string_view>{t.substr(i + 1), t.substr(1, i - 1)};
       }
     }
-    return parse_error(t, ParseErrorKind::Tag);
   }
   const bool quoted = !t.empty() && t[0] == '"';
   auto name = take_till1(quoted ? t.substr(1) : t, kNameStop);
   if (!name) return name;
   if (!quoted && end_before_glued_brace(*name, t)) return name;
   if (!name->rest.empty() && name->rest[0] == '"') name->rest.remove_prefix(1);
+  if (closed_quote_first) {
+    const auto open = skip_white_space(name->rest);
+    if (open.empty() || open[0] != '{' || !closes_on_its_line(open.substr(1)))
+      return parse_error(t, ParseErrorKind::Tag);
+  }
   return name;
 }
 
@@ -450,7 +499,7 @@ ParseResult<MaybeValue> data_line(std::string_view text) {
   }
   auto rest = value->rest;
   while (!rest.empty() && rest[0] == '"') rest.remove_prefix(1);
-  if (!unread::only_blanks_to_line_end(rest)) return Parsed<MaybeValue>{rest, std::nullopt};
+  if (!ends_its_line(rest)) return Parsed<MaybeValue>{rest, std::nullopt};
   return Parsed<MaybeValue>{skip_white_space(rest), value->value};
 }
 
