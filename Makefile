@@ -64,7 +64,8 @@ check-install: deps
 	@PYTHON=$(PYTHON) tools/check-install.sh
 
 # The fuzz targets (fuzz/) in a clang build of their own, each run for FUZZ_SECONDS from its
-# seeds; fails on any finding.
+# seeds; fails on any finding (a crash, a sanitizer report), and lists the texts that the library
+# reads otherwise than the plain grammar (FUZZ_STRICT=1 makes those findings too).
 FUZZ_BUILD ?= build-fuzz
 fuzz:
 	@QARN_FUZZ=1 tools/install-deps.sh

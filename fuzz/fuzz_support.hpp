@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,33 @@ namespace qarn::fuzz {
 
 inline void check(bool ok, const char* what, std::string_view detail = {}) {
   if (!ok) fail(what, detail);
+}
+
+// The comparisons of a text's reading with the plain grammar's. A difference is a finding,
+// unless QARN_FUZZ_DIFFERENCES names a folder: the input is then kept there (named by its hash)
+// and the run goes on, so that a bounded run lists every difference it meets instead of
+// stopping at the first; what decides them is read by hand. Crashes and sanitizer reports
+// stop the run either way.
+struct Comparison {
+  bool same;
+  const char* what;
+};
+inline void against_plain_grammar(std::string_view text, std::initializer_list<Comparison> all) {
+  for (const auto& c : all) {
+    if (c.same) continue;
+    static const char* const folder = std::getenv("QARN_FUZZ_DIFFERENCES");
+    if (folder == nullptr || *folder == '\0') fail(c.what);
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char ch : text) hash = (hash ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+    char name[32];
+    std::snprintf(name, sizeof name, "/%016llx", static_cast<unsigned long long>(hash));
+    const std::string path = std::string(folder) + name;
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+      std::fwrite(text.data(), 1, text.size(), f);
+      std::fclose(f);
+    }
+    return;
+  }
 }
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. The text of a

@@ -85,6 +85,10 @@ ParseResult<std::vector<KeyValuePair>> parse_key_value_block(std::string_view te
       t = skip_white_space(p);
       continue;
     }
+    // A block that does not begin its line (`key{{ }`, right after the block's own brace) is
+    // no line of the block: the block does not read, and its key's line is skipped as a key's
+    // line is, its header word opening at its last brace.
+    if (t[0] == '{') return parse_error(t, ParseErrorKind::Tag);
     const auto skipped = unread::unread_pair_line(t);
     if (!skipped) return parse_error(line.empty() ? t : p, ParseErrorKind::Tag);
     t = skip_white_space(*skipped);

@@ -39,8 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Neither the walk's memo of failed attempts nor the stanza readers, which store what they
   // read in place, change a result.
   auto reference = tolvek::reference::walk_without_memo(text);
-  fuzz::check(reference.rest.data() == rest.data(), "the walk ends elsewhere without its memo");
-  fuzz::check(reference.value == walked->value, "the walk reads other entities than the plain walk");
   // Each stanza grammar on its own, as the text constructors run it: the same record and rest,
   // or a failure on both sides (the plain grammar words its errors its own way).
   const auto same = [](const auto& a, const auto& b) {
@@ -48,22 +46,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!a) return true;
     return a->rest.data() == b->rest.data() && a->value == b->value;
   };
-  fuzz::check(same(tolvek::parse_ltm_virtual(text), tolvek::reference::virtual_server(text)),
-              "a virtual server reads otherwise than its plain grammar");
-  fuzz::check(same(tolvek::parse_ltm_pool(text), tolvek::reference::pool(text)),
-              "a pool reads otherwise than its plain grammar");
-  fuzz::check(same(tolvek::parse_ltm_snatpool(text), tolvek::reference::snat_pool(text)),
-              "a snat pool reads otherwise than its plain grammar");
-  fuzz::check(same(tolvek::parse_ltm_data_group(text), tolvek::reference::data_group(text)),
-              "a data group reads otherwise than its plain grammar");
-  fuzz::check(same(tolvek::parse_auth_partition(text), tolvek::reference::partition(text)),
-              "a partition reads otherwise than its plain grammar");
-
-  // The conversion copies every viewed byte, so a view that strays outside the text is an
-  // AddressSanitizer report here.
   const Ltm ltm = reference::ltm_from_entity(walked->value);
-  fuzz::check(ltm == reference::ltm_from_entity(reference.value),
-              "the walk reads other records without its memo");
+  fuzz::against_plain_grammar(
+      text, {{reference.rest.data() == rest.data(), "the walk ends elsewhere without its memo"},
+             {reference.value == walked->value, "the walk reads other entities than the plain walk"},
+             {same(tolvek::parse_ltm_virtual(text), tolvek::reference::virtual_server(text)),
+              "a virtual server reads otherwise than its plain grammar"},
+             {same(tolvek::parse_ltm_pool(text), tolvek::reference::pool(text)),
+              "a pool reads otherwise than its plain grammar"},
+             {same(tolvek::parse_ltm_snatpool(text), tolvek::reference::snat_pool(text)),
+              "a snat pool reads otherwise than its plain grammar"},
+             {same(tolvek::parse_ltm_data_group(text), tolvek::reference::data_group(text)),
+              "a data group reads otherwise than its plain grammar"},
+             {same(tolvek::parse_auth_partition(text), tolvek::reference::partition(text)),
+              "a partition reads otherwise than its plain grammar"},
+             // The conversion copies every viewed byte, so a view that strays outside the text
+             // is an AddressSanitizer report here.
+             {ltm == reference::ltm_from_entity(reference.value),
+              "the walk reads other records without its memo"}});
   auto direct = ltm_from_text(text);
   fuzz::check(direct.has_value() && *direct == ltm,
               "converting each record as it is read gives other records");
