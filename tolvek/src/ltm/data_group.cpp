@@ -179,11 +179,9 @@ ParseResult<std::string_view> parse_data_line(std::string_view text, WalkMemo* m
   const bool unquoted = blanks->rest.front() != '"';
   if (unquoted && value->value.size() == blanks->rest.size() - value->rest.size() &&
       only_blanks_to_line_end(value->rest)) {
-    auto inner = value->value;
-    while (!inner.empty() && kBlanks.contains(inner.back())) inner.remove_suffix(1);
+    auto inner = trim_blanks_back(value->value);
     if (inner.size() > 1 && inner.back() == '}') {
-      inner.remove_suffix(1);
-      while (!inner.empty() && kBlanks.contains(inner.back())) inner.remove_suffix(1);
+      inner = trim_blanks_back(inner.substr(0, inner.size() - 1));
       if (!inner.empty()) {
         const auto brace = blanks->rest.substr(inner.size());
         return Parsed<std::string_view>{skip_white_space(brace.substr(brace.find('}'))), inner};

@@ -91,7 +91,7 @@ ParseResult<std::string_view> parse_entry_value_line(std::string_view text, std:
 
 std::optional<std::uint16_t> parse_u16_value_before_blanks(std::string_view value) {
   const auto size = value.size();
-  while (!value.empty() && kBlanks.contains(value.back())) value.remove_suffix(1);
+  value = trim_blanks_back(value);
   if (value.size() == size) return std::nullopt;
   return parse_u16_value(value);
 }

@@ -163,6 +163,11 @@ inline std::string_view skip_blanks(std::string_view text) {
   while (i < text.size() && kBlanks.contains(text[i])) ++i;
   return text.substr(i);
 }
+// `text` without the blanks at its end.
+inline std::string_view trim_blanks_back(std::string_view text) {
+  while (!text.empty() && kBlanks.contains(text.back())) text.remove_suffix(1);
+  return text;
+}
 // At least one white-space character ("MultiSpace" when there is none); the value is the run.
 inline ParseResult<std::string_view> parse_white_space1(std::string_view text) {
   const auto rest = skip_white_space(text);

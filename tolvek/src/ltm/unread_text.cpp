@@ -523,9 +523,7 @@ std::optional<OneLineBody> one_line_body_on_the_line(std::string_view after_open
       ++depth;
     } else if (c == '}') {
       if (--depth > 0) continue;
-      auto body = after_open.substr(0, i);
-      while (!body.empty() && kBlanks.contains(body.back())) body.remove_suffix(1);
-      return OneLineBody{body, after_open.substr(i + 1)};
+      return OneLineBody{trim_blanks_back(after_open.substr(0, i)), after_open.substr(i + 1)};
     } else if (c == '"' && (i == 0 || kQuoteOpeners.contains(after_open[i - 1]))) {
       // A quoted stretch that closes on this line is one unit. When none closes, no quote later
       // on the line opens one either (any later unescaped quote would have closed this one), so

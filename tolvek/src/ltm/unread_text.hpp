@@ -76,11 +76,6 @@ inline bool quote_runs_past_name(std::string_view name) {
   return !name.empty() && name.front() == '"' && !quote_closes_on_line(name);
 }
 
-// `text` without the blanks at its end.
-inline std::string_view trim_blanks_back(std::string_view text) {
-  while (!text.empty() && kBlanks.contains(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 // The offset in the value `line` (one line) of a "}" that no "{" of the line opens, when the
 // line ends in such a "}" (blanks after it allowed): braces are counted outside the quoted
